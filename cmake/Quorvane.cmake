@@ -1,0 +1,52 @@
+# Shared settings and helpers of every Quorvane target. Settings travel on the
+# interface target quorvane_options, never as global flags, so that a parent
+# project that pulls Quorvane in with add_subdirectory() keeps its own.
+
+add_library(quorvane_options INTERFACE)
+target_compile_features(quorvane_options INTERFACE cxx_std_20)
+target_compile_options(quorvane_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wno-unused-parameter>)
+if(QUORVANE_SANITIZE)
+  target_compile_options(quorvane_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quorvane_module(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [PCH ...])
+# Makes the static library torv_<name> from modules/<name>, with its public
+# headers under include/ and its heavy outside headers precompiled.
+function(quorvane_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS;PCH" ${ARGN})
+  set(target torv_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(torv::${name} ALIAS ${target})
+  target_include_directories(${target}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC quorvane_options ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+# quorvane_module_tests(<name> SOURCES ... [LINKS ...])
+# One GoogleTest program per module, registered with CTest as one test so that
+# the suite's start-up cost is paid once per module. A module whose tests need
+# set-up before they run (quieting the kernel) lists its own tests/main.cpp;
+# the others get GoogleTest's main.
+function(quorvane_module_tests name)
+  if(NOT QUORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  set(target torv_${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE torv_${name} ${ARG_LINKS} GTest::gtest GTest::gmock)
+  if(NOT "tests/main.cpp" IN_LIST ARG_SOURCES)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${target})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QUORVANE_TEST_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/tests")
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "torv/core/result.hpp"
+
+// What the programs ask of the operating system, in one place.
+namespace torv::core::platform {
+
+// A path as UTF-8 text, for messages and files (C++20's u8string is char8_t).
+[[nodiscard]] std::string pathText(const std::filesystem::path& path);
+
+// The file beside `target` that is written before it replaces the target:
+// the target's path with `suffix` appended ("part.kxdesign" + ".saving").
+[[nodiscard]] std::filesystem::path neighbourOf(const std::filesystem::path& target,
+                                                std::string_view suffix);
+
+// Commits a fully written `neighbour` to the disk and moves it over `target`
+// in one step. On failure the neighbour is removed and the target is left as
+// it was; the error has code 6.
+[[nodiscard]] Result<bool> moveOver(const std::filesystem::path& neighbour,
+                                    const std::filesystem::path& target);
+
+// Writes `bytes` as the whole content of `target` through the neighbour with
+// `suffix`, so that a failed write never changes the target (code 6).
+[[nodiscard]] Result<bool> writeWhole(const std::filesystem::path& target, std::string_view bytes,
+                                      std::string_view suffix);
+
+}  // namespace torv::core::platform
