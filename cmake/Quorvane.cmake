@@ -12,13 +12,22 @@ if(QUORVANE_SANITIZE)
   target_link_options(quorvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# quorvane_module(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [PCH ...])
-# Makes the static library torv_<name> from modules/<name>, with its public
-# headers under include/ and its heavy outside headers precompiled.
+# quorvane_module(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [PCH ...])
+# Makes the static library torv_<name> from every src/*.cpp of the module, with
+# its public headers under include/ and its heavy outside headers precompiled.
+# A module that so far has only headers is an interface library.
 function(quorvane_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS;PCH" ${ARGN})
   set(target torv_${name})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    add_library(torv::${name} ALIAS ${target})
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${target} INTERFACE quorvane_options ${ARG_PUBLIC_LINKS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
   add_library(torv::${name} ALIAS ${target})
   target_include_directories(${target}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
@@ -30,8 +39,8 @@ function(quorvane_module name)
   endif()
 endfunction()
 
-# quorvane_module_tests(<name> SOURCES ... [LINKS ...])
-# One GoogleTest program per module, registered with CTest as one test so that
+# quorvane_module_tests(<name> [LINKS ...])
+# One GoogleTest program per module, from every tests/*.cpp, registered with CTest as one test so that
 # the suite's start-up cost is paid once per module. A module whose tests need
 # set-up before they run (quieting the kernel) lists its own tests/main.cpp;
 # the others get GoogleTest's main.
@@ -39,12 +48,16 @@ function(quorvane_module_tests name)
   if(NOT QUORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   set(target torv_${name}_tests)
-  add_executable(${target} ${ARG_SOURCES})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE torv_${name} ${ARG_LINKS} GTest::gtest GTest::gmock)
-  if(NOT "tests/main.cpp" IN_LIST ARG_SOURCES)
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   add_test(NAME ${name} COMMAND ${target})
