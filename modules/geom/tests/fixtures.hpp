@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "torv/core/result.hpp"
+#include "torv/geom/body.hpp"
+#include "torv/geom/frame.hpp"
+#include "torv/geom/primitives.hpp"
+
+namespace torv::geom::testing {
+
+inline const Frame world{};
+
+// The value of a result that must have succeeded.
+template <class T>
+T expectValue(core::Result<T> r) {
+  if (core::isError(r)) {
+    ADD_FAILURE() << "unexpected error: " << core::errorOf(r).message;
+    return T{};
+  }
+  return std::move(core::valueOf(r));
+}
+
+template <class T>
+void expectError(const core::Result<T>& r, int code, const std::string& message) {
+  ASSERT_TRUE(core::isError(r)) << "expected: " << message;
+  EXPECT_EQ(core::errorOf(r).code, code);
+  EXPECT_EQ(core::errorOf(r).message, message);
+}
+
+inline Body box(double l, double w, double h, const Frame& frame = world) {
+  return expectValue(makeBox(frame, l, w, h));
+}
+
+inline void expectNear(const math::Vector3& a, const math::Vector3& b, double tolerance = 1e-9) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+inline void expectBounds(const math::Bounds3& b, const math::Vector3& min, const math::Vector3& max,
+                         double tolerance = 1e-9) {
+  expectNear(b.min, min, tolerance);
+  expectNear(b.max, max, tolerance);
+}
+
+}  // namespace torv::geom::testing
