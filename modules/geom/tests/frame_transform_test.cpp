@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
+
+#include "body_impl.hpp"
+#include "fixtures.hpp"
+#include "occt_bridge.hpp"
+#include "torv/geom/kernel_version.hpp"
+
+namespace torv::geom {
+namespace {
+
+using namespace testing;
+
+TEST(KernelError, NamesTheOperationAndAddsTheKernelTextOnlyWhenThereIsOne) {
+  const core::Error bare = occt::kernelError("Transform", "");
+  EXPECT_EQ(bare.code, core::code::kernel);
+  EXPECT_EQ(bare.message, "Transform failed in the geometry kernel");
+  EXPECT_EQ(occt::kernelError("Heal", nullptr).message, "Heal failed in the geometry kernel");
+  EXPECT_EQ(occt::kernelError("BOX", "bad").message, "BOX failed in the geometry kernel: bad");
+}
+
+TEST(KernelError, GuardTurnsKernelAndStandardExceptionsIntoErrors) {
+  auto kernel = occt::guarded<int>("LOFT", []() -> core::Result<int> { throw Standard_Failure("no way"); });
+  expectError(kernel, core::code::kernel, "LOFT failed in the geometry kernel: no way");
+  auto standard = occt::guarded<int>("LOFT", []() -> core::Result<int> { throw std::bad_alloc(); });
+  expectError(standard, core::code::kernel, "LOFT failed in the geometry kernel: std::bad_alloc");
+}
+
+TEST(KernelVersion, IsTheExtendedVersionOfTheKernel) {
+  const KernelVersion v = kernelVersion();
+  EXPECT_TRUE(v.known);
+  EXPECT_EQ(v.name, "Open CASCADE Technology");
+  EXPECT_EQ(v.version.rfind("7.6", 0), 0u);
+}
+
+TEST(Frame, AxisSystemTakesDefaultAndProjectedXDirections) {
+  const struct {
+    math::Vector3 z, x, expectedX;
+  } cases[] = {
+      {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}},
+      {{0, 0, -1}, {0, 0, 0}, {-1, 0, 0}},
+      {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}},
+      {{0, 0, 3}, {0, 2, 0}, {0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    auto axes = expectValue(occt::toAx2({{1, 2, 3}, c.z, c.x}));
+    expectNear(occt::toVector(axes.XDirection()), c.expectedX);
+    expectNear(occt::toVector(axes.Location()), {1, 2, 3});
+    expectNear(occt::toVector(axes.Direction()), c.z.normalized());
+  }
+}
+
+TEST(Frame, DegenerateAxesAreRefused) {
+  expectError(occt::toAx2({{}, {0, 0, 1e-11}, {1, 0, 0}}), core::code::refused, "frame Z axis is zero");
+  expectError(occt::toAx2({{}, {NAN, 0, 1}, {1, 0, 0}}), core::code::refused, "frame Z axis is zero");
+  expectError(occt::toAx2({{}, {0, 0, 1}, {0, 0, 5}}), core::code::refused, "frame X axis is parallel to Z");
+}
+
+math::Matrix4 withElement(int index, double value) {
+  math::Matrix4 m;
+  m.m[index] = value;
+  return m;
+}
+
+TEST(Transform, RigidMoveSharesTheKernelShapeAndKeepsTags) {
+  const Body b = box(1, 2, 3).withFaceTags({SubshapeColor{4, 0x00ff00}}).withMarkers({2, 7});
+  const Body same = expectValue(b.transformed(math::Matrix4::identity()));
+  EXPECT_TRUE(same.shape().IsPartner(b.shape()));
+  const Body moved = expectValue(b.transformed(math::Matrix4::translation({10, 0, 0})));
+  expectBounds(moved.bounds(), {10, 0, 0}, {11, 2, 3});
+  EXPECT_TRUE(moved.shape().IsPartner(b.shape()));
+  EXPECT_EQ(moved.impl()->meshLock, b.impl()->meshLock);
+  EXPECT_EQ(moved.faceTags(), b.faceTags());
+  EXPECT_EQ(moved.markers(), b.markers());
+}
+
+TEST(Transform, MirrorAndUniformScaleCopyTheGeometryAndKeepTags) {
+  const Body b = box(1, 2, 3).withEdgeTags({std::nullopt, SubshapeColor{9, std::nullopt}});
+  const Body mirrored = expectValue(b.transformed(withElement(0, -1)));
+  expectBounds(mirrored.bounds(), {-1, 0, 0}, {0, 2, 3});
+  EXPECT_TRUE(mirrored.isValid());
+  EXPECT_EQ(mirrored.edgeTags(), b.edgeTags());
+  const Body doubled = expectValue(b.transformed(math::Matrix4::scaling(2)));
+  expectBounds(doubled.bounds(), {0, 0, 0}, {2, 4, 6});
+}
+
+TEST(Transform, NonSimilarMatricesAreRefused) {
+  math::Matrix4 secondColumnZero = math::Matrix4::identity();
+  secondColumnZero.m[5] = 0;
+  const struct {
+    math::Matrix4 m;
+    const char* says;
+  } cases[] = {
+      {math::Matrix4::scaling({2, 2, 1}), "a solid can only be moved, rotated, mirrored or scaled uniformly"},
+      {withElement(15, 2), "a solid cannot take a projective transform"},
+      {withElement(3, 0.5), "a solid cannot take a projective transform"},
+      {math::Matrix4::scaling({0, 1, 1}), "a solid cannot be scaled to nothing"},
+      {secondColumnZero, "a solid can only be moved, rotated, mirrored or scaled uniformly"},
+      {withElement(4, NAN), "a solid can only be moved, rotated, mirrored or scaled uniformly"},
+  };
+  const Body b = box(1, 1, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    expectError(b.transformed(c.m), core::code::refused, c.says);
+  }
+}
+
+TEST(Transform, EmptyBodiesPassUnchangedEvenUnderAProjectiveMatrix) {
+  EXPECT_EQ(core::valueOf(Body().transformed(withElement(15, 2))).impl(), nullptr);
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  const Body emptyCompound(compound);
+  EXPECT_EQ(expectValue(emptyCompound.transformed(withElement(15, 2))).impl(), emptyCompound.impl());
+}
+
+TEST(Heal, ValidBodyIsReturnedAsItIs) {
+  const Body b = box(1, 1, 1).withFaceTags({SubshapeColor{1, std::nullopt}});
+  EXPECT_EQ(expectValue(b.healed()).impl(), b.impl());
+}
+
+TEST(Heal, EmptyBodiesAreRefused) {
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  expectError(Body().healed(), core::code::refused, "nothing to heal: the body is empty");
+  expectError(Body(compound).healed(), core::code::refused, "nothing to heal: the body is empty");
+}
+
+TEST(Heal, RepairedBodyIsValidAndCarriesNoTags) {
+  // A face whose outer wire runs clockwise with respect to its normal fails
+  // the checker; the fixer reorients it.
+  gp_Pln plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  TopoDS_Face face = BRepBuilderAPI_MakeFace(plane, 0, 1, 0, 1).Face();
+  TopoDS_Face broken = TopoDS::Face(face.EmptyCopied());
+  BRep_Builder builder;
+  for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) builder.Add(broken, it.Current().Reversed());
+  const Body b = Body(broken).withFaceTags({SubshapeColor{1, std::nullopt}});
+  ASSERT_FALSE(b.isValid());
+  const Body repaired = expectValue(b.healed());
+  EXPECT_TRUE(repaired.isValid());
+  EXPECT_TRUE(repaired.faceTags().empty());
+}
+
+}  // namespace
+}  // namespace torv::geom
