@@ -7,7 +7,7 @@
 #include "torv/core/result.hpp"
 #include "torv/sketch/sketch.hpp"
 
-namespace torv::kest::sketch::testing {
+namespace torv::kest::sketch::fixture {
 
 // The refusal a result holds, copied out of it (results are often temporaries);
 // a default error and a test failure when it holds a value.
@@ -29,4 +29,4 @@ inline Sketch sketchOf(std::initializer_list<Entity> geometry) {
   return s;
 }
 
-}  // namespace torv::kest::sketch::testing
+}  // namespace torv::kest::sketch::fixture

@@ -9,7 +9,7 @@ namespace torv::kest::sketch {
 namespace {
 
 using math::Vector2;
-using namespace testing;
+using namespace fixture;
 constexpr double kPi = std::numbers::pi;
 
 TEST(SketchTables, KeysLabelsAndPhrasesAnswerForEveryValue) {
