@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "torv/core/result.hpp"
 #include "torv/sketch/sketch.hpp"
@@ -27,6 +28,13 @@ inline Sketch sketchOf(std::initializer_list<Entity> geometry) {
   Sketch s;
   for (const auto& g : geometry) EXPECT_FALSE(core::isError(s.addEntity(g, false)));
   return s;
+}
+
+// A constraint with a zero id and no parameter.
+inline Constraint constraintOf(ConstraintKind kind, std::vector<PointRef> points,
+                               std::vector<std::uint64_t> entities, double value = 0,
+                               bool driven = false, std::int32_t option = 0) {
+  return Constraint{0, kind, std::move(points), std::move(entities), value, driven, option, 0};
 }
 
 }  // namespace torv::kest::sketch::fixture

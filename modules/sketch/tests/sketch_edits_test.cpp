@@ -13,23 +13,14 @@ using K = ConstraintKind;
 using R = PointRole;
 constexpr double kPi = std::numbers::pi;
 
-Constraint make(K kind, std::vector<PointRef> points, std::vector<std::uint64_t> entities, double value = 0,
-                std::int32_t option = 0) {
-  return Constraint{0, kind, std::move(points), std::move(entities), value, false, option, 0};
-}
 
 std::uint64_t added(core::Result<std::uint64_t> r) {
   EXPECT_FALSE(core::isError(r)) << (core::isError(r) ? core::errorOf(r).message : "");
   return core::isError(r) ? 0 : core::valueOf(r);
 }
 
-void expectRefused(const core::Result<bool>& r, const std::string& says) {
-  auto e = refusalOf(r);
-  EXPECT_EQ(e.code, core::code::refused);
-  EXPECT_EQ(e.message, says);
-}
-
-void expectRefused(const core::Result<std::uint64_t>& r, const std::string& says) {
+template <class T>
+void expectRefused(const core::Result<T>& r, const std::string& says) {
   auto e = refusalOf(r);
   EXPECT_EQ(e.code, core::code::refused);
   EXPECT_EQ(e.message, says);
@@ -64,27 +55,27 @@ TEST(SketchAdd, FitSplinesGetChordLengthParametersOrAreRefused) {
 
 TEST(SketchAdd, RepeatedRelationsAndDimensionsAreRefused) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{0, 1}, {1, 2}}});
-  added(s.addConstraint(make(K::parallel, {}, {1, 2})));
-  expectRefused(s.addConstraint(make(K::parallel, {}, {2, 1})), "Parallel: that is constrained so already");
+  added(s.addConstraint(constraintOf(K::parallel, {}, {1, 2})));
+  expectRefused(s.addConstraint(constraintOf(K::parallel, {}, {2, 1})), "Parallel: that is constrained so already");
 
-  added(s.addConstraint(make(K::distance, {{1, R::start}, {2, R::start}}, {}, 3)));
-  expectRefused(s.addConstraint(make(K::distance, {{2, R::start}, {1, R::start}}, {}, 4)),
+  added(s.addConstraint(constraintOf(K::distance, {{1, R::start}, {2, R::start}}, {}, 3)));
+  expectRefused(s.addConstraint(constraintOf(K::distance, {{2, R::start}, {1, R::start}}, {}, 4)),
                 "Distance: these two points have a distance already (change its value)");
 
-  added(s.addConstraint(make(K::angle, {}, {1, 2}, 1, 0)));
-  added(s.addConstraint(make(K::angle, {}, {2, 1}, 1, 1)));
-  expectRefused(s.addConstraint(make(K::angle, {}, {1, 2}, 2, 0)),
+  added(s.addConstraint(constraintOf(K::angle, {}, {1, 2}, 1, false, 0)));
+  added(s.addConstraint(constraintOf(K::angle, {}, {2, 1}, 1, false, 1)));
+  expectRefused(s.addConstraint(constraintOf(K::angle, {}, {1, 2}, 2, false, 0)),
                 "Angle: that has this dimension already (change its value)");
   EXPECT_EQ(s.constraints.size(), 4u);
 }
 
 TEST(SketchAdd, SplineEndNodesAreStoredAsStartAndEnd) {
   Sketch s = sketchOf({Spline{{{0, 0}, {1, 1}, {2, 0}}, false, {}}, Line{{5, 0}, {6, 0}}});
-  auto id = added(s.addConstraint(make(K::coincident, {{1, R::node, 0}, {2, R::end}}, {})));
+  auto id = added(s.addConstraint(constraintOf(K::coincident, {{1, R::node, 0}, {2, R::end}}, {})));
   EXPECT_EQ(s.findConstraint(id)->points[0], (PointRef{1, R::start, 0}));
-  expectRefused(s.addConstraint(make(K::coincident, {{1, R::start}, {2, R::end}}, {})),
+  expectRefused(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::end}}, {})),
                 "Coincident: that is constrained so already");
-  id = added(s.addConstraint(make(K::fix, {{1, R::node, 2}}, {})));
+  id = added(s.addConstraint(constraintOf(K::fix, {{1, R::node, 2}}, {})));
   EXPECT_EQ(s.findConstraint(id)->points[0], (PointRef{1, R::end, 0}));
 }
 
@@ -108,10 +99,10 @@ TEST(SketchInsert, ArrivingIdsAreKeptReservedAndRefusedWhenTaken) {
 
 TEST(SketchRemove, AnEntityTakesEveryConstraintNamingItWhole) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}, Circle{{0, 3}, 1}, Circle{{5, 3}, 1}});
-  added(s.addConstraint(make(K::horizontal, {}, {1})));
-  added(s.addConstraint(make(K::coincident, {{1, R::start}, {2, R::point}}, {})));
-  added(s.addConstraint(make(K::tangent, {}, {1, 3})));
-  auto kept = added(s.addConstraint(make(K::equal, {}, {3, 4})));
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::tangent, {}, {1, 3})));
+  auto kept = added(s.addConstraint(constraintOf(K::equal, {}, {3, 4})));
   ASSERT_FALSE(core::isError(s.removeEntity(1)));
   EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{kept}));
   EXPECT_EQ(s.entities.size(), 3u);
@@ -123,18 +114,18 @@ TEST(SketchRemove, AnEntityTakesEveryConstraintNamingItWhole) {
 
 TEST(SketchRemove, ConstraintsAtAPointGoAndThoseNamingItsEntityStay) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}});
-  added(s.addConstraint(make(K::coincident, {{1, R::start}, {2, R::point}}, {})));
-  auto kept = added(s.addConstraint(make(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  auto kept = added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
   s.removeConstraintsAt({1, R::start});
   EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{kept}));
 }
 
 TEST(SketchGeometry, ANewKindDropsTheConstraintsThatNoLongerFit) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}, Line{{0, 1}, {1, 2}}, Line{{0, 2}, {1, 4}}});
-  added(s.addConstraint(make(K::horizontal, {}, {1})));
-  added(s.addConstraint(make(K::coincident, {{1, R::start}, {2, R::point}}, {})));
-  auto fix = added(s.addConstraint(make(K::fix, {}, {1})));
-  auto other = added(s.addConstraint(make(K::parallel, {}, {3, 4})));
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  auto fix = added(s.addConstraint(constraintOf(K::fix, {}, {1})));
+  auto other = added(s.addConstraint(constraintOf(K::parallel, {}, {3, 4})));
   ASSERT_FALSE(core::isError(s.setGeometry(1, Circle{{0, 0}, 2})));
   EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{fix, other}));
   expectRefused(s.setGeometry(7, Circle{{0, 0}, 2}), "the sketch has no such entity");
@@ -144,7 +135,7 @@ TEST(SketchGeometry, ANewKindDropsTheConstraintsThatNoLongerFit) {
 
 TEST(SketchGeometry, ReshapingKeepsTheKindAndEveryConstraint) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Spline{{{0, 0}, {1, 1}, {2, 0}}, true, {}}});
-  added(s.addConstraint(make(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
   ASSERT_FALSE(core::isError(s.reshapeEntity(1, Line{{0, 1}, {3, 2}})));
   EXPECT_EQ(std::get<Line>(s.findEntity(1)->geometry).end, math::Vector2(3, 2));
   EXPECT_EQ(s.constraints.size(), 1u);
@@ -167,8 +158,8 @@ TEST(SketchFlags, ConstructionAndReferenceAreSetOnKnownEntitiesOnly) {
 
 TEST(SketchDimensions, ValuesAreCheckedBeforeTheyAreStored) {
   Sketch s = sketchOf({Circle{{0, 0}, 1}, Line{{0, 0}, {1, 0}}});
-  auto radius = added(s.addConstraint(make(K::radius, {}, {1}, 1)));
-  auto horizontal = added(s.addConstraint(make(K::horizontal, {}, {2})));
+  auto radius = added(s.addConstraint(constraintOf(K::radius, {}, {1}, 1)));
+  auto horizontal = added(s.addConstraint(constraintOf(K::horizontal, {}, {2})));
   expectRefused(s.setDimensionValue(radius, 0), "Radius: the value must be more than nothing");
   EXPECT_EQ(s.findConstraint(radius)->value, 1);
   ASSERT_FALSE(core::isError(s.setDimensionValue(radius, 2.5)));
@@ -194,8 +185,8 @@ TEST(SketchDimensions, ADrivenDimensionBecomesDrivingOnlyWithAnAcceptableValue) 
 
 TEST(SketchDimensions, ParametersAreGivenToDimensionsOnly) {
   Sketch s = sketchOf({Circle{{0, 0}, 1}, Line{{0, 0}, {1, 0}}});
-  auto radius = added(s.addConstraint(make(K::radius, {}, {1}, 1)));
-  auto horizontal = added(s.addConstraint(make(K::horizontal, {}, {2})));
+  auto radius = added(s.addConstraint(constraintOf(K::radius, {}, {1}, 1)));
+  auto horizontal = added(s.addConstraint(constraintOf(K::horizontal, {}, {2})));
   ASSERT_FALSE(core::isError(s.setParameter(radius, 900)));
   EXPECT_EQ(s.findConstraint(radius)->parameter, 900u);
   expectRefused(s.setParameter(horizontal, 900), "Horizontal has no value for a parameter to give");
@@ -204,8 +195,8 @@ TEST(SketchDimensions, ParametersAreGivenToDimensionsOnly) {
 
 TEST(SketchRenumber, AnEntityTakesItsNewIdEverywhere) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}});
-  auto coincident = added(s.addConstraint(make(K::coincident, {{1, R::start}, {2, R::point}}, {})));
-  added(s.addConstraint(make(K::horizontal, {}, {1})));
+  auto coincident = added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
   EXPECT_FALSE(s.renumberEntity(1, coincident));
   EXPECT_FALSE(s.renumberEntity(1, 0));
   EXPECT_FALSE(s.renumberEntity(9, 20));
@@ -219,11 +210,11 @@ TEST(SketchRenumber, AnEntityTakesItsNewIdEverywhere) {
 TEST(SketchMovePoints, ConstraintsFollowThePointOrGoWhenTheyNoLongerFit) {
   // Line 1 is cut; its end passes to the new piece 2.
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{1, 0}, {2, 0}}, Point{{2, 0}}, Point{{5, 5}}});
-  added(s.addConstraint(make(K::coincident, {{1, R::end}, {2, R::start}}, {})));
-  auto moves = added(s.addConstraint(make(K::coincident, {{1, R::end}, {3, R::point}}, {})));
-  added(s.addConstraint(make(K::distance, {{1, R::end}, {4, R::point}}, {}, 3)));
-  auto original = added(s.addConstraint(make(K::distance, {{4, R::point}, {2, R::end}}, {}, 3)));
-  auto untouched = added(s.addConstraint(make(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::end}, {2, R::start}}, {})));
+  auto moves = added(s.addConstraint(constraintOf(K::coincident, {{1, R::end}, {3, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::distance, {{1, R::end}, {4, R::point}}, {}, 3)));
+  auto original = added(s.addConstraint(constraintOf(K::distance, {{4, R::point}, {2, R::end}}, {}, 3)));
+  auto untouched = added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
   s.movePointReferences({1, R::end}, {2, R::end});
   EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{moves, original, untouched}));
   EXPECT_EQ(s.findConstraint(moves)->points[0], (PointRef{2, R::end, 0}));
