@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "torv/core/result.hpp"
+#include "torv/sketch/sketch.hpp"
+
+namespace torv::kest::sketch::fixture {
+
+// The refusal a result holds, copied out of it (results are often temporaries);
+// a default error and a test failure when it holds a value.
+template <class T>
+core::Error refusalOf(const core::Result<T>& r) {
+  EXPECT_TRUE(core::isError(r));
+  return core::isError(r) ? core::errorOf(r) : core::Error();
+}
+
+inline void expectNear(math::Vector2 got, math::Vector2 want, double tolerance = 1e-12) {
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+}
+
+// A sketch holding the geometry in order, with ids 1, 2, 3, ...
+inline Sketch sketchOf(std::initializer_list<Entity> geometry) {
+  Sketch s;
+  for (const auto& g : geometry) EXPECT_FALSE(core::isError(s.addEntity(g, false)));
+  return s;
+}
+
+// A constraint with a zero id and no parameter.
+inline Constraint constraintOf(ConstraintKind kind, std::vector<PointRef> points,
+                               std::vector<std::uint64_t> entities, double value = 0,
+                               bool driven = false, std::int32_t option = 0) {
+  return Constraint{0, kind, std::move(points), std::move(entities), value, driven, option, 0};
+}
+
+}  // namespace torv::kest::sketch::fixture

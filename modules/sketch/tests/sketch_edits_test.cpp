@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "fixtures.hpp"
+#include "torv/sketch/sketch.hpp"
+
+namespace torv::kest::sketch {
+namespace {
+
+using namespace fixture;
+using K = ConstraintKind;
+using R = PointRole;
+constexpr double kPi = std::numbers::pi;
+
+
+std::uint64_t added(core::Result<std::uint64_t> r) {
+  EXPECT_FALSE(core::isError(r)) << (core::isError(r) ? core::errorOf(r).message : "");
+  return core::isError(r) ? 0 : core::valueOf(r);
+}
+
+template <class T>
+void expectRefused(const core::Result<T>& r, const std::string& says) {
+  auto e = refusalOf(r);
+  EXPECT_EQ(e.code, core::code::refused);
+  EXPECT_EQ(e.message, says);
+}
+
+std::vector<std::uint64_t> constraintIds(const Sketch& s) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& c : s.constraints) ids.push_back(c.id);
+  return ids;
+}
+
+TEST(SketchAdd, ArcsAreStoredNormalisedAndEqualEndsRefused) {
+  Sketch s;
+  auto id = added(s.addEntity(Arc{{0, 0}, 1, -kPi / 2, kPi / 2}, true));
+  const auto& arc = std::get<Arc>(s.findEntity(id)->geometry);
+  EXPECT_NEAR(arc.start, 3 * kPi / 2, 1e-15);
+  EXPECT_NEAR(arc.end, 5 * kPi / 2, 1e-15);
+  EXPECT_TRUE(s.findEntity(id)->construction);
+  EXPECT_FALSE(s.findEntity(id)->reference);
+  expectRefused(s.addEntity(Arc{{0, 0}, 1, 1, 1}, false),
+                "an arc needs a start and an end that differ (a whole turn is a circle)");
+  EXPECT_EQ(s.entities.size(), 1u);
+}
+
+TEST(SketchAdd, FitSplinesGetChordLengthParametersOrAreRefused) {
+  Sketch s;
+  auto id = added(s.addEntity(Spline{{{0, 0}, {3, 0}, {3, 4}}, true, {}}, false));
+  EXPECT_EQ(std::get<Spline>(s.findEntity(id)->geometry).parameters, (std::vector<double>{0, 3.0 / 7.0, 1}));
+  expectRefused(s.addEntity(Spline{{{0, 0}, {0, 0}, {1, 0}}, true, {}}, false),
+                "a spline through points needs each point away from the one before");
+}
+
+TEST(SketchAdd, RepeatedRelationsAndDimensionsAreRefused) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{0, 1}, {1, 2}}});
+  added(s.addConstraint(constraintOf(K::parallel, {}, {1, 2})));
+  expectRefused(s.addConstraint(constraintOf(K::parallel, {}, {2, 1})), "Parallel: that is constrained so already");
+
+  added(s.addConstraint(constraintOf(K::distance, {{1, R::start}, {2, R::start}}, {}, 3)));
+  expectRefused(s.addConstraint(constraintOf(K::distance, {{2, R::start}, {1, R::start}}, {}, 4)),
+                "Distance: these two points have a distance already (change its value)");
+
+  added(s.addConstraint(constraintOf(K::angle, {}, {1, 2}, 1, false, 0)));
+  added(s.addConstraint(constraintOf(K::angle, {}, {2, 1}, 1, false, 1)));
+  expectRefused(s.addConstraint(constraintOf(K::angle, {}, {1, 2}, 2, false, 0)),
+                "Angle: that has this dimension already (change its value)");
+  EXPECT_EQ(s.constraints.size(), 4u);
+}
+
+TEST(SketchAdd, SplineEndNodesAreStoredAsStartAndEnd) {
+  Sketch s = sketchOf({Spline{{{0, 0}, {1, 1}, {2, 0}}, false, {}}, Line{{5, 0}, {6, 0}}});
+  auto id = added(s.addConstraint(constraintOf(K::coincident, {{1, R::node, 0}, {2, R::end}}, {})));
+  EXPECT_EQ(s.findConstraint(id)->points[0], (PointRef{1, R::start, 0}));
+  expectRefused(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::end}}, {})),
+                "Coincident: that is constrained so already");
+  id = added(s.addConstraint(constraintOf(K::fix, {{1, R::node, 2}}, {})));
+  EXPECT_EQ(s.findConstraint(id)->points[0], (PointRef{1, R::end, 0}));
+}
+
+TEST(SketchInsert, ArrivingIdsAreKeptReservedAndRefusedWhenTaken) {
+  Sketch s;
+  ASSERT_FALSE(core::isError(s.insertEntity({40, Line{{0, 0}, {1, 0}}})));
+  EXPECT_EQ(added(s.addEntity(Point{{0, 0}}, false)), 41u);
+  ASSERT_FALSE(core::isError(s.insertConstraint({50, K::horizontal, {}, {40}})));
+  // A duplicate is accepted when it arrives with its own id.
+  ASSERT_FALSE(core::isError(s.insertConstraint({51, K::horizontal, {}, {40}})));
+  expectRefused(s.insertEntity({50, Point{{0, 0}}}), "sketch entity 50 is there twice");
+  expectRefused(s.insertEntity({0, Point{{0, 0}}}), "a sketch entity has no id");
+  expectRefused(s.insertConstraint({0, K::fix, {}, {40}}), "a sketch constraint has no id");
+  expectRefused(s.insertConstraint({40, K::fix, {}, {41}}), "sketch constraint 40 is there twice");
+  expectRefused(s.insertConstraint({60, K::fix, {}, {99}}), "Fix: the sketch has no such entity");
+  expectRefused(s.insertEntity({60, Line{{0, 0}, {0, 0}}}), "a line needs two different ends");
+  EXPECT_EQ(s.entities.size(), 2u);
+  EXPECT_EQ(s.constraints.size(), 2u);
+  EXPECT_EQ(s.nextId, 52u);
+}
+
+TEST(SketchRemove, AnEntityTakesEveryConstraintNamingItWhole) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}, Circle{{0, 3}, 1}, Circle{{5, 3}, 1}});
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::tangent, {}, {1, 3})));
+  auto kept = added(s.addConstraint(constraintOf(K::equal, {}, {3, 4})));
+  ASSERT_FALSE(core::isError(s.removeEntity(1)));
+  EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{kept}));
+  EXPECT_EQ(s.entities.size(), 3u);
+  expectRefused(s.removeEntity(1), "the sketch has no such entity");
+  expectRefused(s.removeConstraint(99), "the sketch has no such constraint");
+  ASSERT_FALSE(core::isError(s.removeConstraint(kept)));
+  EXPECT_TRUE(s.constraints.empty());
+}
+
+TEST(SketchRemove, ConstraintsAtAPointGoAndThoseNamingItsEntityStay) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}});
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  auto kept = added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  s.removeConstraintsAt({1, R::start});
+  EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{kept}));
+}
+
+TEST(SketchGeometry, ANewKindDropsTheConstraintsThatNoLongerFit) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}, Line{{0, 1}, {1, 2}}, Line{{0, 2}, {1, 4}}});
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  auto fix = added(s.addConstraint(constraintOf(K::fix, {}, {1})));
+  auto other = added(s.addConstraint(constraintOf(K::parallel, {}, {3, 4})));
+  ASSERT_FALSE(core::isError(s.setGeometry(1, Circle{{0, 0}, 2})));
+  EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{fix, other}));
+  expectRefused(s.setGeometry(7, Circle{{0, 0}, 2}), "the sketch has no such entity");
+  expectRefused(s.setGeometry(1, Circle{{0, 0}, 0}), "a circle's radius must be more than nothing");
+  EXPECT_EQ(std::get<Circle>(s.findEntity(1)->geometry).radius, 2);
+}
+
+TEST(SketchGeometry, ReshapingKeepsTheKindAndEveryConstraint) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Spline{{{0, 0}, {1, 1}, {2, 0}}, true, {}}});
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  ASSERT_FALSE(core::isError(s.reshapeEntity(1, Line{{0, 1}, {3, 2}})));
+  EXPECT_EQ(std::get<Line>(s.findEntity(1)->geometry).end, math::Vector2(3, 2));
+  EXPECT_EQ(s.constraints.size(), 1u);
+  expectRefused(s.reshapeEntity(1, Circle{{0, 0}, 1}), "a line cannot become a circle");
+  expectRefused(s.reshapeEntity(2, Spline{{{0, 0}, {1, 1}}, true, {}}), "a spline keeps the number of points it has");
+  expectRefused(s.reshapeEntity(2, Spline{{{0, 0}, {1, 1}, {2, 0}}, false, {}}),
+                "a spline through its points cannot become one drawn toward them, nor the other way");
+  expectRefused(s.reshapeEntity(1, Line{{0, 0}, {0, 0}}), "a line needs two different ends");
+  expectRefused(s.reshapeEntity(5, Line{{0, 0}, {1, 0}}), "the sketch has no such entity");
+}
+
+TEST(SketchFlags, ConstructionAndReferenceAreSetOnKnownEntitiesOnly) {
+  Sketch s = sketchOf({Point{{0, 0}}});
+  EXPECT_TRUE(s.setConstruction(1, true));
+  EXPECT_TRUE(s.setReference(1, true));
+  EXPECT_TRUE(s.entities[0].construction && s.entities[0].reference);
+  EXPECT_FALSE(s.setConstruction(2, true));
+  EXPECT_FALSE(s.setReference(2, true));
+}
+
+TEST(SketchDimensions, ValuesAreCheckedBeforeTheyAreStored) {
+  Sketch s = sketchOf({Circle{{0, 0}, 1}, Line{{0, 0}, {1, 0}}});
+  auto radius = added(s.addConstraint(constraintOf(K::radius, {}, {1}, 1)));
+  auto horizontal = added(s.addConstraint(constraintOf(K::horizontal, {}, {2})));
+  expectRefused(s.setDimensionValue(radius, 0), "Radius: the value must be more than nothing");
+  EXPECT_EQ(s.findConstraint(radius)->value, 1);
+  ASSERT_FALSE(core::isError(s.setDimensionValue(radius, 2.5)));
+  EXPECT_EQ(s.findConstraint(radius)->value, 2.5);
+  expectRefused(s.setDimensionValue(horizontal, 1), "Horizontal has no value");
+  expectRefused(s.setDimensionValue(77, 1), "the sketch has no such constraint");
+  ASSERT_FALSE(core::isError(s.setDriven(radius, true)));
+  expectRefused(s.setDimensionValue(radius, 3),
+                "Radius: a driven dimension's value is what the geometry measures; it cannot be set");
+  expectRefused(s.setDriven(horizontal, true), "Horizontal is not a dimension: it cannot be driven");
+  expectRefused(s.setDriven(77, true), "the sketch has no such constraint");
+}
+
+TEST(SketchDimensions, ADrivenDimensionBecomesDrivingOnlyWithAnAcceptableValue) {
+  Sketch s = sketchOf({Circle{{0, 0}, 1}});
+  auto id = added(s.addConstraint(Constraint{0, K::radius, {}, {1}, -2, true, 0, 0}));
+  expectRefused(s.setDriven(id, false), "Radius: the value must be more than nothing");
+  EXPECT_TRUE(s.findConstraint(id)->driven);
+  s.constraints[0].value = 1;  // as the solver would measure it
+  ASSERT_FALSE(core::isError(s.setDriven(id, false)));
+  EXPECT_FALSE(s.findConstraint(id)->driven);
+}
+
+TEST(SketchDimensions, ParametersAreGivenToDimensionsOnly) {
+  Sketch s = sketchOf({Circle{{0, 0}, 1}, Line{{0, 0}, {1, 0}}});
+  auto radius = added(s.addConstraint(constraintOf(K::radius, {}, {1}, 1)));
+  auto horizontal = added(s.addConstraint(constraintOf(K::horizontal, {}, {2})));
+  ASSERT_FALSE(core::isError(s.setParameter(radius, 900)));
+  EXPECT_EQ(s.findConstraint(radius)->parameter, 900u);
+  expectRefused(s.setParameter(horizontal, 900), "Horizontal has no value for a parameter to give");
+  expectRefused(s.setParameter(5, 900), "the sketch has no such constraint");
+}
+
+TEST(SketchRenumber, AnEntityTakesItsNewIdEverywhere) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Point{{0, 0}}});
+  auto coincident = added(s.addConstraint(constraintOf(K::coincident, {{1, R::start}, {2, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  EXPECT_FALSE(s.renumberEntity(1, coincident));
+  EXPECT_FALSE(s.renumberEntity(1, 0));
+  EXPECT_FALSE(s.renumberEntity(9, 20));
+  EXPECT_EQ(s.entities[0].id, 1u);
+  EXPECT_TRUE(s.renumberEntity(1, 20));
+  EXPECT_EQ(s.entities[0].id, 20u);
+  EXPECT_EQ(s.constraints[0].points[0].entity, 20u);
+  EXPECT_EQ(s.constraints[1].entities[0], 20u);
+}
+
+TEST(SketchMovePoints, ConstraintsFollowThePointOrGoWhenTheyNoLongerFit) {
+  // Line 1 is cut; its end passes to the new piece 2.
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{1, 0}, {2, 0}}, Point{{2, 0}}, Point{{5, 5}}});
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::end}, {2, R::start}}, {})));
+  auto moves = added(s.addConstraint(constraintOf(K::coincident, {{1, R::end}, {3, R::point}}, {})));
+  added(s.addConstraint(constraintOf(K::distance, {{1, R::end}, {4, R::point}}, {}, 3)));
+  auto original = added(s.addConstraint(constraintOf(K::distance, {{4, R::point}, {2, R::end}}, {}, 3)));
+  auto untouched = added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  s.movePointReferences({1, R::end}, {2, R::end});
+  EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{moves, original, untouched}));
+  EXPECT_EQ(s.findConstraint(moves)->points[0], (PointRef{2, R::end, 0}));
+}
+
+}  // namespace
+}  // namespace torv::kest::sketch
