@@ -190,15 +190,21 @@ TEST(Settle, TooFewStepsIsOutOfStepsAtTheLastAcceptedStep) {
 
 // x² = −1 has no root: the first step reaches 0, where the sum is least and
 // the Jacobian vanishes; neither the line search nor the damped fallback can
-// lower it from there.
-TEST(Settle, RootlessSystemEndsAsCannotMeet) {
-  Problem p({1.0});
-  const auto out = run(p, [&](std::vector<Dual>& r) {
-    r.clear();
-    r.push_back(p.x(0) * p.x(0) + 1.0);
-  });
-  EXPECT_EQ(out.settled, Settled::cannotMeet);
-  EXPECT_LT(std::fabs(p.values[0]), 1e-3);
+// lower it from there. With 96 idle variables beside x the same runs on the
+// sparse path, whose damped matrix then has columns with nothing stored.
+TEST(Settle, RootlessSystemEndsAsCannotMeetOnBothPaths) {
+  for (std::size_t n : {1u, 97u}) {
+    SCOPED_TRACE(n);
+    std::vector<double> start(n, 0.0);
+    start[0] = 1.0;
+    Problem p(start);
+    const auto out = run(p, [&](std::vector<Dual>& r) {
+      r.clear();
+      r.push_back(p.x(0) * p.x(0) + 1.0);
+    });
+    EXPECT_EQ(out.settled, Settled::cannotMeet);
+    EXPECT_LT(std::fabs(p.values[0]), 1e-3);
+  }
 }
 
 // A residual that is not finite never counts as settled, whatever the

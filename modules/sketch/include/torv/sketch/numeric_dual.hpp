@@ -26,8 +26,9 @@ struct Dual {
 
   // Zero: value 0, no partials.
   Dual() = default;
-  // A constant: no partials.
-  Dual(double constant) : value(constant) {}  // NOLINT: constants mix freely in equations
+  // A constant: no partials. Implicit, so that plain numbers enter equations
+  // as constants (x * 0.5).
+  Dual(double constant) : value(constant) {}
   // The variable at `index` of the value vector, holding one partial (index, 1).
   static Dual variable(double value, std::int32_t index);
 
