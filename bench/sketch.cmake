@@ -1,0 +1,1 @@
+quorvane_bench(sketch_settle_bench SOURCES sketch_settle_bench.cpp LINKS torv_sketch)
