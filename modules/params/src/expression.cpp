@@ -141,6 +141,7 @@ class Parser {
   int add(Node node);
   int binary(int op, int left, int right);
 
+  int leftChain(int (Parser::*operand)(), int firstToken, int firstOp, int secondToken, int secondOp);
   int comparison();
   int sum();
   int product();
@@ -191,24 +192,22 @@ int Parser::comparison() {
   return left;
 }
 
-int Parser::sum() {
-  int left = product();
-  while (left >= 0 && (peek().kind == Token::plus || peek().kind == Token::minus)) {
-    const int op = take().kind == Token::plus ? Node::plus : Node::minus;
-    const int right = product();
+// Left-grouped chains of one precedence level grow the tree to the left
+// without deepening the recursion.
+int Parser::leftChain(int (Parser::*operand)(), int firstToken, int firstOp, int secondToken, int secondOp) {
+  int left = (this->*operand)();
+  while (left >= 0 && (peek().kind == firstToken || peek().kind == secondToken)) {
+    const int op = take().kind == firstToken ? firstOp : secondOp;
+    const int right = (this->*operand)();
     left = right < 0 ? -1 : binary(op, left, right);
   }
   return left;
 }
 
+int Parser::sum() { return leftChain(&Parser::product, Token::plus, Node::plus, Token::minus, Node::minus); }
+
 int Parser::product() {
-  int left = signedValue();
-  while (left >= 0 && (peek().kind == Token::times || peek().kind == Token::divided)) {
-    const int op = take().kind == Token::times ? Node::times : Node::divided;
-    const int right = signedValue();
-    left = right < 0 ? -1 : binary(op, left, right);
-  }
-  return left;
+  return leftChain(&Parser::signedValue, Token::times, Node::times, Token::divided, Node::divided);
 }
 
 int Parser::signedValue() {
