@@ -66,6 +66,8 @@ TEST(Evaluation, Values) {
       {"if(0; 1 / 0; 3)", kNumber, 3},
       {"max(1 N; 2 N) / 1000", Dimension{1, 0, 1, -2}, 2},
       {"log10(1000)", kNumber, 3},
+      {"5. + .5", kNumber, 5.5},
+      {"1E2 - 1e-1", kNumber, 99.9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

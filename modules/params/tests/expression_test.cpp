@@ -50,6 +50,9 @@ TEST(ExpressionParser, ErrorsNameTheirColumn) {
       {"x'", "an operator is missing before \"'\" at column 2"},
       {"2 * *", "a value is expected at column 5, not \"*\""},
       {"1e999", "the number at column 1 is too large or not a number"},
+      {"2e", "\"e\" at column 2 is not a unit; an operator is missing before it"},
+      {"5 mm mm", "an operator is missing before \"mm\" at column 6"},
+      {"2 \xc3\xa9", "unexpected \"\xc3\" at column 3"},
       {"x y", "an operator is missing before \"y\" at column 3"},
   };
   for (const auto& c : cases) {
