@@ -16,6 +16,7 @@
 #include <TopoDS_Face.hxx>
 
 #include "occt_bridge.hpp"
+#include "single_or_compound.hpp"
 
 namespace torv::geom {
 namespace {
@@ -70,12 +71,7 @@ TopoDS_Shape solidsOf(const TopoDS_Shape& sewn, std::uint64_t& count) {
     solids.push_back(solid);
   }
   count = solids.size();
-  if (solids.size() == 1) return solids.front();
-  TopoDS_Compound compound;
-  BRep_Builder builder;
-  builder.MakeCompound(compound);
-  for (const auto& solid : solids) builder.Add(compound, solid);
-  return compound;
+  return occt::singleOrCompound(solids);
 }
 
 core::Result<Body> sewTriangles(const std::vector<MeshTriangle>& triangles, double tolerance,

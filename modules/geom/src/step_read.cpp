@@ -24,6 +24,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include "occt_bridge.hpp"
+#include "single_or_compound.hpp"
 #include "step_document.hpp"
 #include "torv/core/platform.hpp"
 #include "torv/geom/iges.hpp"
@@ -97,12 +98,7 @@ TopoDS_Shape sewOnce(const TopoDS_Shape& shape, double tolerance) {
     if (!isAcceptedSolid(solid)) return {};
     solids.push_back(solid);
   }
-  if (solids.size() == 1) return solids.front();
-  TopoDS_Compound compound;
-  BRep_Builder builder;
-  builder.MakeCompound(compound);
-  for (const auto& solid : solids) builder.Add(compound, solid);
-  return compound;
+  return occt::singleOrCompound(solids);
 }
 
 // Null when no try gives valid solids of positive volume.
