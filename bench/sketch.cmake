@@ -1,1 +1,2 @@
 quorvane_bench(sketch_settle_bench SOURCES sketch_settle_bench.cpp LINKS torv_sketch)
+quorvane_bench(sketch_profiles_bench SOURCES sketch_profiles_bench.cpp LINKS torv_sketch)
