@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "fixtures.hpp"
+#include "torv/core/error_codes.hpp"
+#include "torv/sketch/profile.hpp"
+
+namespace torv::kest::sketch {
+namespace {
+
+using fixture::sketchOf;
+using math::Vector2;
+constexpr double kPi = std::numbers::pi;
+constexpr double kTol = 1e-6;
+
+// Lines around the corners in order, closing back to the first.
+void addPolygon(Sketch& s, std::initializer_list<Vector2> corners) {
+  std::vector<Vector2> c(corners);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    EXPECT_FALSE(core::isError(s.addEntity(Line{c[i], c[(i + 1) % c.size()]}, false)));
+  }
+}
+
+void addSquare(Sketch& s, Vector2 low, double side) {
+  addPolygon(s, {low, low + Vector2{side, 0}, low + Vector2{side, side}, low + Vector2{0, side}});
+}
+
+TEST(Profiles, LoneCircleIsOneRegionAndOneClosedChain) {
+  auto p = buildProfiles(sketchOf({Circle{{1, 2}, 3}}), kTol);
+  ASSERT_EQ(p.regions.size(), 1u);
+  const auto& r = p.regions[0];
+  EXPECT_NEAR(r.area, 9 * kPi, 1e-9);
+  ASSERT_EQ(r.outer.pieces.size(), 1u);
+  EXPECT_EQ(r.outer.pieces[0].from, 0.0);
+  EXPECT_EQ(r.outer.pieces[0].to, 2 * kPi);
+  EXPECT_TRUE(r.holes.empty());
+  EXPECT_LT(math::distance(r.inside, {1, 2}), 3);
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities, std::vector<std::uint64_t>{1});
+  EXPECT_EQ(p.chains[0].reversed, std::vector<bool>{false});
+  EXPECT_TRUE(p.chains[0].closed);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, SquareOfLinesRunsCounterClockwise) {
+  Sketch s;
+  addSquare(s, {0, 0}, 4);
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 1u);
+  const auto& loop = p.regions[0].outer;
+  EXPECT_NEAR(p.regions[0].area, 16, 1e-12);
+  ASSERT_EQ(loop.pieces.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& a = loop.pieces[i];
+    const auto& b = loop.pieces[(i + 1) % 4];
+    EXPECT_EQ(a.end, b.start);
+    EXPECT_GT(math::cross(a.end - a.start, b.end - b.start), 0);
+  }
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities.size(), 4u);
+  EXPECT_TRUE(p.chains[0].closed);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, LShapeGivesAnOpenChainAndTwoOpenEnds) {
+  auto p = buildProfiles(sketchOf({Line{{0, 0}, {1, 0}}, Line{{1, 0}, {1, 1}}}), kTol);
+  EXPECT_TRUE(p.regions.empty());
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(p.chains[0].reversed, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(p.chains[0].closed);
+  ASSERT_EQ(p.openEnds.size(), 2u);
+  EXPECT_EQ(p.openEnds[0].entity, 1u);
+  EXPECT_EQ(p.openEnds[0].role, 1);
+  EXPECT_EQ(p.openEnds[1].entity, 2u);
+  EXPECT_EQ(p.openEnds[1].role, 2);
+  for (const auto& e : p.openEnds) EXPECT_NEAR(e.gap, std::sqrt(2.0), 1e-15);
+}
+
+TEST(Profiles, ChainWalksBackToItsFreeEndAndReversesCurves) {
+  // Drawn out of order and against the walk: 2 runs backwards into 1's start.
+  auto p = buildProfiles(sketchOf({Line{{1, 0}, {2, 0}}, Line{{1, 0}, {0, 0}}, Line{{2, 0}, {2, 1}}}), kTol);
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities, (std::vector<std::uint64_t>{2, 1, 3}));
+  EXPECT_EQ(p.chains[0].reversed, (std::vector<bool>{true, false, false}));
+}
+
+TEST(Profiles, CircleInsideSquareIsAHoleAndARegion) {
+  Sketch s;
+  addSquare(s, {0, 0}, 10);
+  ASSERT_FALSE(core::isError(s.addEntity(Circle{{5, 5}, 2}, false)));
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  EXPECT_EQ(p.regions[0].outer.pieces.size(), 4u);
+  ASSERT_EQ(p.regions[0].holes.size(), 1u);
+  EXPECT_LT(p.regions[0].holes[0].area, 0);
+  EXPECT_NEAR(p.regions[0].area, 100 - 4 * kPi, 1e-9);
+  EXPECT_TRUE(p.regions[0].contains(p.regions[0].inside));
+  EXPECT_FALSE(p.regions[0].contains({5, 5}));
+  EXPECT_NEAR(p.regions[1].area, 4 * kPi, 1e-9);
+}
+
+TEST(Profiles, LineThroughCircleGivesTwoHalfDiscs) {
+  auto p = buildProfiles(sketchOf({Circle{{0, 0}, 2}, Line{{-5, 0}, {5, 0}}}), kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  for (const auto& r : p.regions) EXPECT_NEAR(r.area, 2 * kPi, 1e-9);
+  for (const auto& r : p.regions) {
+    ASSERT_EQ(r.outer.pieces.size(), 2u);
+    for (const auto& piece : r.outer.pieces) {
+      EXPECT_LE(piece.start.length(), 2 + 1e-9);
+      EXPECT_LE(piece.end.length(), 2 + 1e-9);
+    }
+  }
+  ASSERT_EQ(p.openEnds.size(), 2u);
+  for (const auto& e : p.openEnds) EXPECT_NEAR(e.gap, 10, 1e-12);
+}
+
+TEST(Profiles, BridgeToAnInnerSquareIsRemoved) {
+  Sketch s;
+  addSquare(s, {0, 0}, 10);
+  addSquare(s, {4, 4}, 2);
+  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {4, 4}}, false)));
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  ASSERT_EQ(p.regions[0].holes.size(), 1u);
+  EXPECT_NEAR(p.regions[0].area, 96, 1e-12);
+  EXPECT_NEAR(p.regions[1].area, 4, 1e-12);
+  for (const auto& r : p.regions) {
+    for (const auto& piece : r.outer.pieces) EXPECT_NE(piece.entity, 9u);
+  }
+}
+
+TEST(Profiles, CoincidentCurvesLeaveOneEdge) {
+  Sketch lines;
+  addSquare(lines, {0, 0}, 2);
+  ASSERT_FALSE(core::isError(lines.addEntity(Line{{2, 0}, {0, 0}}, false)));
+  auto p = buildProfiles(lines, kTol);
+  ASSERT_EQ(p.regions.size(), 1u);
+  EXPECT_NEAR(p.regions[0].area, 4, 1e-12);
+  auto circles = buildProfiles(sketchOf({Circle{{0, 0}, 1}, Circle{{0, 0}, 1}}), kTol);
+  ASSERT_EQ(circles.regions.size(), 1u);
+  EXPECT_NEAR(circles.regions[0].area, kPi, 1e-9);
+}
+
+TEST(Profiles, ConstructionAndPointsGiveNothing) {
+  Sketch s;
+  ASSERT_FALSE(core::isError(s.addEntity(Circle{{0, 0}, 1}, true)));
+  ASSERT_FALSE(core::isError(s.addEntity(Point{{0, 0}}, false)));
+  auto p = buildProfiles(s, kTol);
+  EXPECT_TRUE(p.regions.empty());
+  EXPECT_TRUE(p.chains.empty());
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, RegionsKeepTheirOrderUnderTranslation) {
+  Sketch s;
+  addSquare(s, {0, 0}, 3);
+  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {3, 3}}, false)));
+  ASSERT_FALSE(core::isError(s.addEntity(Circle{{10, 0}, 1}, false)));
+  auto a = buildProfiles(s, kTol);
+  ASSERT_EQ(a.regions.size(), 3u);
+  // By smallest outline entity index: below the diagonal (1, 2, 5), above it
+  // (3, 4, 5), then the circle.
+  EXPECT_EQ(a.regions[0].key().sides.front().entity, 1u);
+  EXPECT_EQ(a.regions[1].key().sides.front().entity, 3u);
+  EXPECT_EQ(a.regions[2].key().sides.front().entity, 6u);
+  for (auto& e : s.entities) {
+    if (auto* l = std::get_if<Line>(&e.geometry)) l->start = l->start + Vector2{100, 50}, l->end = l->end + Vector2{100, 50};
+    if (auto* c = std::get_if<Circle>(&e.geometry)) c->center = c->center + Vector2{100, 50};
+  }
+  auto b = buildProfiles(s, kTol);
+  ASSERT_EQ(b.regions.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.regions[i].key().sides, b.regions[i].key().sides);
+    EXPECT_NEAR(a.regions[i].area, b.regions[i].area, 1e-9);
+  }
+}
+
+TEST(FindRegion, DiagonalTrianglesEachFindTheirOwn) {
+  Sketch s;
+  addSquare(s, {0, 0}, 2);
+  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  auto k0 = p.regions[0].key(), k1 = p.regions[1].key();
+  ASSERT_EQ(k0.sides.size(), 3u);
+  bool diagonal0 = false, diagonal1 = false;
+  for (const auto& side : k0.sides) {
+    if (side.entity == 5) diagonal0 = side.reversed;
+  }
+  for (const auto& side : k1.sides) {
+    if (side.entity == 5) diagonal1 = side.reversed;
+  }
+  EXPECT_NE(diagonal0, diagonal1);
+  auto f0 = findRegion(p, k0);
+  auto f1 = findRegion(p, k1);
+  ASSERT_FALSE(core::isError(f0));
+  ASSERT_FALSE(core::isError(f1));
+  EXPECT_EQ(core::valueOf(f0), 0u);
+  EXPECT_EQ(core::valueOf(f1), 1u);
+}
+
+TEST(FindRegion, GoneRegionIsNotFound) {
+  Sketch s;
+  addSquare(s, {0, 0}, 2);
+  auto key = buildProfiles(s, kTol).regions.at(0).key();
+  ASSERT_FALSE(core::isError(s.removeEntity(2)));
+  auto r = findRegion(buildProfiles(s, kTol), key);
+  auto e = fixture::refusalOf(r);
+  EXPECT_EQ(e.code, core::code::notFound);
+  EXPECT_EQ(e.message, "the profile is no longer there: no region is bounded by those curves in that way");
+}
+
+TEST(FindRegion, SeveralMatchesPickTheOneHoldingTheInsidePoint) {
+  Profiles p;
+  for (double x : {0.0, 10.0}) {
+    Region r;
+    r.outer.pieces.push_back({7, 0, 1, {}, {}});
+    r.outer.polygon = {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
+    r.inside = {x + 0.5, 0.5};
+    p.regions.push_back(r);
+  }
+  ProfileKey key{{{7, false}}, {10.2, 0.2}};
+  EXPECT_EQ(core::valueOf(findRegion(p, key)), 1u);
+  key.inside = {4, 0.5};  // in neither: the nearest inside point
+  EXPECT_EQ(core::valueOf(findRegion(p, key)), 0u);
+}
+
+TEST(WindingNumber, CountsTurnsWithSign) {
+  std::vector<Vector2> ccw{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  std::vector<Vector2> cw(ccw.rbegin(), ccw.rend());
+  EXPECT_EQ(windingNumber(ccw, {0.5, 0.5}), 1);
+  EXPECT_EQ(windingNumber(cw, {0.5, 0.5}), -1);
+  EXPECT_EQ(windingNumber(ccw, {1.5, 0.5}), 0);
+  EXPECT_EQ(windingNumber({}, {0, 0}), 0);
+}
+
+}  // namespace
+}  // namespace torv::kest::sketch
