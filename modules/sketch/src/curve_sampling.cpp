@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "torv/sketch/curve_sampling.hpp"
+#include "gauss_legendre.hpp"
 
 namespace torv::kest::sketch {
 namespace {
@@ -255,21 +256,12 @@ double SampledCurve::project(Vector2 p) const {
 double signedArea(const SampledCurve& c, double from, double to, int n) {
   // Integrated over the rising range so a piece and its reverse cancel exactly.
   if (from > to) return -signedArea(c, to, from, n);
-  constexpr double x1 = 0.538469310105683, x2 = 0.906179845938664;
-  constexpr double w0 = 0.568888888888889, w1 = 0.478628670499366, w2 = 0.236926885056189;
   auto f = [&](double t) {
     Vector2 p = c.pointAt(t);
     Vector2 d = c.derivativeAt(t);
     return (p.x * d.y - p.y * d.x) / 2;
   };
-  double h = (to - from) / n;
-  double sum = 0;
-  for (int i = 0; i < n; ++i) {
-    double m = from + (i + 0.5) * h;
-    double r = h / 2;
-    sum += w0 * f(m) + w1 * (f(m - x1 * r) + f(m + x1 * r)) + w2 * (f(m - x2 * r) + f(m + x2 * r));
-  }
-  return sum * h / 2;
+  return integrateGauss5(f, from, to, n);
 }
 
 int integrationParts(const SampledCurve& c, double from, double to) {

@@ -5,6 +5,7 @@
 
 #include "torv/sketch/sketch.hpp"
 #include "torv/sketch/spline.hpp"
+#include "gauss_legendre.hpp"
 
 namespace torv::kest::sketch {
 namespace {
@@ -13,22 +14,6 @@ using math::Vector2;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * kPi;
-
-// Five-point Gauss–Legendre over [a, b] in n equal intervals.
-template <class F>
-double integrate(F f, double a, double b, int n) {
-  constexpr double x1 = 0.538469310105683, x2 = 0.906179845938664;
-  constexpr double w0 = 0.568888888888889, w1 = 0.478628670499366, w2 = 0.236926885056189;
-  double h = (b - a) / n;
-  double total = 0;
-  for (int i = 0; i < n; ++i) {
-    double m = a + (i + 0.5) * h;
-    double c = h / 2;
-    double sum = w0 * f(m) + w1 * (f(m - x1 * c) + f(m + x1 * c)) + w2 * (f(m - x2 * c) + f(m + x2 * c));
-    total += sum * c;
-  }
-  return total;
-}
 
 // Held to [lo, hi]; NaN gives lo.
 double held(double v, double lo, double hi) { return v > lo ? std::min(v, hi) : lo; }
@@ -56,7 +41,7 @@ double splineLength(const Spline& s) {
   auto knots = curve.basis.distinctKnots();
   double total = 0;
   for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
-    total += integrate([&](double t) { return curve.at(t, 1).length(); }, knots[i], knots[i + 1], 4);
+    total += integrateGauss5([&](double t) { return curve.at(t, 1).length(); }, knots[i], knots[i + 1], 4);
   }
   return total;
 }
@@ -67,11 +52,11 @@ struct LengthOf {
   double operator()(const Circle& c) const { return kTwoPi * c.radius; }
   double operator()(const Arc& a) const { return a.radius * (a.end - a.start); }
   double operator()(const Ellipse& e) const {
-    return integrate([&](double t) { return ellipseSpeed(e.radius_x, e.radius_y, t); }, 0, kTwoPi, 32);
+    return integrateGauss5([&](double t) { return ellipseSpeed(e.radius_x, e.radius_y, t); }, 0, kTwoPi, 32);
   }
   double operator()(const EllipticalArc& a) const {
     int n = static_cast<int>(held(std::ceil((a.end - a.start) / (kPi / 16)), 4, 64));
-    return integrate([&](double t) { return ellipseSpeed(a.radius_x, a.radius_y, t); }, a.start, a.end, n);
+    return integrateGauss5([&](double t) { return ellipseSpeed(a.radius_x, a.radius_y, t); }, a.start, a.end, n);
   }
   double operator()(const Spline& s) const { return splineLength(s); }
 };
