@@ -11,9 +11,9 @@ namespace {
 using testing::box;
 using testing::expectError;
 using testing::expectValue;
+using testing::at;
+using testing::volumeOf;
 
-Frame at(double x, double y, double z) { return Frame{{x, y, z}, {0, 0, 1}, {1, 0, 0}}; }
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
 
 // Every result face has an entry; records never repeat.
 void expectSoundHistory(const Body& body, const History& h, size_t inputs) {

@@ -16,19 +16,14 @@ namespace {
 using testing::box;
 using testing::expectError;
 using testing::expectValue;
+using testing::rectangle;
+using testing::at;
+using testing::volumeOf;
 using testing::world;
 
-Frame at(double x, double y, double z) { return Frame{{x, y, z}, {0, 0, 1}, {1, 0, 0}}; }
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
-
-ProfileLoop square(double size) {
-  ProfileLoop loop;
-  loop.points = {{0, 0}, {size, 0}, {size, size}, {0, size}};
-  return loop;
-}
 
 ProfileSweep prism(double height) {
-  return expectValue(makeExtrudedProfileAlongTraced(world, {square(1)}, {0, 0, height}));
+  return expectValue(makeExtrudedProfileAlongTraced(world, {rectangle(0, 0, 1, 1)}, {0, 0, height}));
 }
 
 int countKind(const std::vector<FaceOrigin>& faces, int kind, int side = -1) {

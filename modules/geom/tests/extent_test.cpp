@@ -14,15 +14,10 @@ namespace {
 using testing::box;
 using testing::expectError;
 using testing::expectValue;
+using testing::rectangle;
+using testing::at;
+using testing::volumeOf;
 
-Frame at(double x, double y, double z) { return Frame{{x, y, z}, {0, 0, 1}, {1, 0, 0}}; }
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
-
-ProfileLoop square(double x0, double y0, double size) {
-  ProfileLoop loop;
-  loop.points = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
-  return loop;
-}
 
 Extent distance(double value, double taper = 0) {
   Extent e;
@@ -53,7 +48,7 @@ int faceAtZ(const Body& body, bool top) {
 
 ExtrudeSpec unitSquare() {
   ExtrudeSpec spec;
-  spec.loops = {square(0, 0, 1)};
+  spec.loops = {rectangle(0, 0, 1, 1)};
   return spec;
 }
 
@@ -210,7 +205,7 @@ TEST(ExtrudeExtent, StartFaceBeginsTheSweepAtThatFace) {
 
 RevolveSpec quarterRing() {
   RevolveSpec spec;
-  spec.loops = {square(2, 0, 1)};
+  spec.loops = {rectangle(2, 0, 3, 1)};
   spec.axisDirection = {0, 1, 0};
   return spec;
 }

@@ -12,13 +12,10 @@ namespace {
 
 using testing::expectError;
 using testing::expectValue;
+using testing::volumeOf;
+using testing::rectangle;
 using testing::world;
 
-ProfileLoop rectangle(double x0, double y0, double x1, double y1) {
-  ProfileLoop loop;
-  loop.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return loop;
-}
 
 ProfileLoop circle(double cx, double r) {
   ProfileLoop loop;
@@ -27,7 +24,6 @@ ProfileLoop circle(double cx, double r) {
   return loop;
 }
 
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
 
 std::vector<FaceOrigin> sorted(std::vector<FaceOrigin> faces) {
   std::sort(faces.begin(), faces.end(), [](const FaceOrigin& a, const FaceOrigin& b) {

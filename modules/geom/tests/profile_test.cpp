@@ -11,15 +11,11 @@ namespace {
 
 using testing::expectError;
 using testing::expectValue;
+using testing::areaOf;
+using testing::rectangle;
 using testing::world;
 
-ProfileLoop rectangle(double x0, double y0, double x1, double y1) {
-  ProfileLoop loop;
-  loop.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return loop;
-}
 
-double areaOf(const Body& body) { return expectValue(massProperties(body)).area; }
 
 TEST(ProfileRegion, TwoHalfCirclesMakeOneCircularFace) {
   ProfileLoop disc;

@@ -12,6 +12,7 @@ namespace {
 
 using testing::expectError;
 using testing::expectValue;
+using testing::volumeOf;
 using testing::world;
 
 // A 1 x 2 rectangle 2 to 3 away from the Y axis, in the XY plane.
@@ -26,7 +27,6 @@ constexpr math::Vector3 kYAxis{0, 1, 0};
 // Pappus: area 2 at mean radius 2.5.
 constexpr double kRingVolumePerRadian = 2 * 2.5;
 
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
 int countKind(const std::vector<FaceOrigin>& faces, int kind) {
   return static_cast<int>(std::count_if(faces.begin(), faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
 }
