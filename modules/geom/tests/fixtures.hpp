@@ -7,6 +7,8 @@
 #include "torv/core/result.hpp"
 #include "torv/geom/body.hpp"
 #include "torv/geom/frame.hpp"
+#include "torv/geom/mass_properties.hpp"
+#include "torv/geom/profile.hpp"
 #include "torv/geom/primitives.hpp"
 
 namespace torv::geom::testing {
@@ -28,6 +30,19 @@ void expectError(const core::Result<T>& r, int code, const std::string& message)
   ASSERT_TRUE(core::isError(r)) << "expected: " << message;
   EXPECT_EQ(core::errorOf(r).code, code);
   EXPECT_EQ(core::errorOf(r).message, message);
+}
+
+// The world frame moved to (x, y, z).
+inline Frame at(double x, double y, double z) { return Frame{{x, y, z}, {0, 0, 1}, {1, 0, 0}}; }
+
+inline double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
+inline double areaOf(const Body& body) { return expectValue(massProperties(body)).area; }
+
+// A counter-clockwise axis-aligned rectangle loop.
+inline ProfileLoop rectangle(double x0, double y0, double x1, double y1) {
+  ProfileLoop loop;
+  loop.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return loop;
 }
 
 inline Body box(double l, double w, double h, const Frame& frame = world) {
