@@ -5,7 +5,7 @@
 
 #include "torv/math/vector.hpp"
 #include "torv/sketch/entity.hpp"
-#include "torv/sketch/spline2.hpp"
+#include "torv/math/spline2.hpp"
 
 // A sketch spline as a linear combination of its own points:
 // C(t) = Σ_j w_j(t)·P_j. The weights depend only on the number of points, the
