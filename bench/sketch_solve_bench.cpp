@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "sketch_bench_fixtures.hpp"
 #include "torv/sketch/freedom.hpp"
 #include "torv/sketch/solve.hpp"
 
@@ -14,25 +15,7 @@ namespace {
 using namespace torv::kest::sketch;
 using torv::math::Vector2;
 
-// Built straight into the lists: the sketch's own add operations look for
-// duplicates over every constraint, which would dominate building large fixtures.
-struct Builder {
-  Sketch sketch;
-  std::uint64_t next = 1;
-
-  std::uint64_t entity(Entity geometry) {
-    sketch.entities.push_back({next, std::move(geometry), false, false});
-    return next++;
-  }
-  void constraint(ConstraintKind kind, std::vector<PointRef> points, std::vector<std::uint64_t> entities,
-                  double value = 0) {
-    sketch.constraints.push_back({next++, kind, std::move(points), std::move(entities), value, false, 0, 0});
-  }
-  Sketch done() {
-    sketch.nextId = next;
-    return std::move(sketch);
-  }
-};
+using bench::Builder;
 
 PointRef start(std::uint64_t line) { return {line, PointRole::start, 0}; }
 PointRef end(std::uint64_t line) { return {line, PointRole::end, 0}; }
