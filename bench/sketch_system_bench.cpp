@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system.hpp"
+#include "sketch_bench_fixtures.hpp"
 #include "torv/sketch/numeric_settle.hpp"
 
 // Settles whole sketches as the solver does: build the System, split it into
@@ -19,22 +20,7 @@ using torv::math::Vector2;
 constexpr double tolerance = 1e-11;
 constexpr std::int32_t stepLimit = 200;
 
-// The fixtures are built straight into the lists: the sketch's own add
-// operations look for duplicates over every constraint, which would make
-// building ten thousand rectangles the larger part of the run.
-struct Builder {
-  Sketch sketch;
-  std::uint64_t next = 1;
-
-  std::uint64_t entity(Entity geometry) {
-    sketch.entities.push_back({next, std::move(geometry), false, false});
-    return next++;
-  }
-  void constraint(ConstraintKind kind, std::vector<PointRef> points, std::vector<std::uint64_t> entities,
-                  double value = 0) {
-    sketch.constraints.push_back({next++, kind, std::move(points), std::move(entities), value, false, 0, 0});
-  }
-};
+using bench::Builder;
 
 // N points roughly 1 apart, zigzagging, asked to be 1.1 apart; the first is fixed.
 Sketch chainSketch(std::size_t points) {

@@ -28,6 +28,11 @@ Eigen::VectorXd SparseLeastSquares::solve(const Eigen::VectorXd& b) const {
   return jacobian_.transpose() * y;
 }
 
+Eigen::VectorXd SparseLeastSquares::rowWeights(const Eigen::VectorXd& b) const {
+  if (jacobian_.rows() == 0) return Eigen::VectorXd::Zero(0);
+  return factor_.solve(b);
+}
+
 Eigen::VectorXd SparseLeastSquares::project(const Eigen::VectorXd& d) const {
   if (jacobian_.rows() == 0) return d;
   const Eigen::VectorXd moved = jacobian_ * d;

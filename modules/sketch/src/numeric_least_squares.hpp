@@ -22,6 +22,9 @@ class SparseLeastSquares {
   // d − Jᵀ·(J·Jᵀ + ε·I)⁻¹·J·d: the part of d (n entries) that keeps J·x
   // unchanged to first order. d itself when J has no rows.
   Eigen::VectorXd project(const Eigen::VectorXd& d) const;
+  // (J·Jᵀ + ε·I)⁻¹·b, m entries: the row weights behind `solve`. Zeros when J
+  // has no rows.
+  Eigen::VectorXd rowWeights(const Eigen::VectorXd& b) const;
 
  private:
   using Factor = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;

@@ -43,6 +43,26 @@ void System::residuals(const Constraint& c, std::vector<Dual>& out) const {
   relationResiduals(c, out);
 }
 
+void System::residualsOf(const std::vector<std::uint64_t>& positions, std::vector<Dual>& out,
+                         std::vector<std::uint64_t>* owners) const {
+  out.clear();
+  if (owners) owners->clear();
+  for (const std::uint64_t position : positions) {
+    residuals(sketch->constraints[static_cast<std::size_t>(position)], out);
+    if (owners) owners->resize(out.size(), position);
+  }
+}
+
+void System::residualsOf(std::vector<Dual>& out, std::vector<std::uint64_t>* owners) const {
+  out.clear();
+  if (owners) owners->clear();
+  const auto& all = sketch->constraints;
+  for (std::size_t position = 0; position < all.size(); ++position) {
+    residuals(all[position], out);
+    if (owners) owners->resize(out.size(), position);
+  }
+}
+
 void System::relationResiduals(const Constraint& c, std::vector<Dual>& out) const {
   switch (c.kind) {
     case ConstraintKind::coincident: appendDifference(point(c.points[0]), point(c.points[1]), out); return;

@@ -99,6 +99,13 @@ class System {
 
   // Appends the constraint's residuals; nothing for a driven constraint.
   void residuals(const Constraint& c, std::vector<numeric::Dual>& out) const;
+  // Clears both lists, then appends the residuals of the constraints at these
+  // positions of the sketch's list, in order, and for each residual the
+  // position of its constraint to `owners` when given.
+  void residualsOf(const std::vector<std::uint64_t>& positions, std::vector<numeric::Dual>& out,
+                   std::vector<std::uint64_t>* owners = nullptr) const;
+  // The same over every constraint of the sketch.
+  void residualsOf(std::vector<numeric::Dual>& out, std::vector<std::uint64_t>* owners = nullptr) const;
 
   // Dimensions.
   [[nodiscard]] numeric::Dual measure(const Constraint& c) const;

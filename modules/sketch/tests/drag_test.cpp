@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "system_fixtures.hpp"
+#include "torv/sketch/drag.hpp"
+
+namespace torv::kest::sketch {
+namespace {
+
+using namespace fixture;
+using K = ConstraintKind;
+using R = PointRole;
+
+math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
+
+TEST(Drag, AFreePointReachesItsTarget) {
+  Sketch s = sketchOf({Point{{1, 1}}});
+  const DragReport r = drag(s, at(1), {5, 7}, {});
+  EXPECT_TRUE(r.moved);
+  EXPECT_TRUE(r.reached);
+  EXPECT_EQ(r.missedBy, 0);
+  EXPECT_EQ(r.message, "");
+  expectNear(positionOf(s, at(1)), {5, 7}, 1e-9);
+}
+
+TEST(Drag, ALineEndOnAFixedLengthStopsOnItsCircleOfReach) {
+  Sketch s = Draft{Line{{0, 0}, {3, 4}}}
+                 .with(K::fix, {at(1, R::start)}, {})
+                 .with(K::distance, {at(1, R::start), at(1, R::end)}, {}, 5)
+                 .sketch;
+  const DragReport r = drag(s, at(1, R::end), {20, 0}, {});
+  EXPECT_TRUE(r.moved);
+  EXPECT_FALSE(r.reached);
+  EXPECT_NEAR(r.missedBy, 15, 1e-6);
+  expectNear(positionOf(s, at(1, R::end)), {5, 0}, 1e-6);
+  expectNear(positionOf(s, at(1, R::start)), {0, 0}, 0);
+}
+
+TEST(Drag, ALineByItsBodyMovesBothEndsByTheOffset) {
+  Sketch s = Draft{Line{{0, 0}, {4, 0}}}.with(K::horizontal, {}, {1}).sketch;
+  const DragReport r = drag(s, 1, {2, 0}, {3, 5}, {});
+  EXPECT_TRUE(r.reached);
+  expectNear(positionOf(s, at(1, R::start)), {1, 5}, 1e-9);
+  expectNear(positionOf(s, at(1, R::end)), {5, 5}, 1e-9);
+}
+
+TEST(Drag, ACircleByItsRimFollowsWithItsRadius) {
+  Sketch s = sketchOf({Circle{{0, 0}, 2}});
+  const DragReport r = drag(s, 1, {2, 0}, {3, 4}, {});
+  EXPECT_TRUE(r.reached);
+  const Circle& c = std::get<Circle>(s.entities[0].geometry);
+  expectNear(c.center, {0, 0}, 1e-9);
+  EXPECT_NEAR(c.radius, 5, 1e-9);
+}
+
+TEST(Drag, AFixedEntityStaysWhereItIs) {
+  Sketch s = Draft{Line{{0, 0}, {4, 0}}}.with(K::fix, {}, {1}).sketch;
+  const DragReport r = drag(s, 1, {2, 0}, {3, 5}, {});
+  EXPECT_FALSE(r.moved);
+  EXPECT_FALSE(r.reached);
+  EXPECT_NEAR(r.missedBy, std::sqrt(2 * (1 * 1 + 5 * 5)), 1e-12);
+  expectNear(positionOf(s, at(1, R::end)), {4, 0}, 0);
+}
+
+TEST(Drag, AnUnsolvableSketchIsLeftAsItWas) {
+  Sketch s = Draft{Line{{0, 0}, {4, 0}}, Point{{2, 3}}}
+                 .with(K::coincident, {at(1, R::start), at(2)}, {})
+                 .with(K::coincident, {at(1, R::end), at(2)}, {})
+                 .sketch;
+  const DragReport r = drag(s, at(2), {9, 9}, {});
+  EXPECT_EQ(r.message, "The constraints would leave a line with no length.");
+  EXPECT_FALSE(r.moved);
+  expectNear(positionOf(s, at(2)), {2, 3}, 0);
+}
+
+TEST(Drag, NothingUnknownIsDraggedAndNoIterationsOnlySolves) {
+  Sketch s = Draft{Point{{0, 0}}, Point{{10, 0}}}.with(K::distance, {at(1), at(2)}, {}, 12).sketch;
+  const Sketch before = s;
+  const DragReport unknown = drag(s, 99, {0, 0}, {1, 1}, {});
+  EXPECT_FALSE(unknown.moved || unknown.reached);
+  EXPECT_EQ(unknown.message, "");
+  EXPECT_FALSE(drag(s, PointRef{1, R::end, 0}, {1, 1}, {}).moved);
+  expectNear(positionOf(s, at(2)), positionOf(before, at(2)), 0);
+  DragOptions still;
+  still.iterations = 0;
+  const DragReport solvedOnly = drag(s, at(2), {50, 50}, still);
+  EXPECT_FALSE(solvedOnly.moved);
+  EXPECT_NEAR(math::distance(positionOf(s, at(1)), positionOf(s, at(2))), 12, 1e-9);
+}
+
+// 60 points joined by distances: 120 variables, past the dense limit.
+TEST(Drag, ALargeGroupFollowsThroughTheSparseStep) {
+  Sketch s;
+  for (int i = 0; i < 60; ++i) ASSERT_FALSE(core::isError(s.addEntity(Point{{1.0 * i, 0.0}}, false)));
+  for (std::uint64_t i = 1; i < 60; ++i) {
+    ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i), at(i + 1)}, {}, 1))));
+  }
+  const DragReport r = drag(s, at(60), {59, 3}, {});
+  EXPECT_TRUE(r.moved);
+  EXPECT_TRUE(r.reached);
+  expectNear(positionOf(s, at(60)), {59, 3}, 1e-6);
+  for (std::uint64_t i = 1; i < 60; ++i) EXPECT_NEAR(math::distance(positionOf(s, at(i)), positionOf(s, at(i + 1))), 1, 1e-9);
+}
+
+}  // namespace
+}  // namespace torv::kest::sketch

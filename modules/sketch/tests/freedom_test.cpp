@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "system_fixtures.hpp"
+#include "torv/sketch/constraint_effect.hpp"
+#include "torv/sketch/freedom.hpp"
+#include "torv/sketch/solve.hpp"
+
+namespace torv::kest::sketch {
+namespace {
+
+using namespace fixture;
+using K = ConstraintKind;
+using R = PointRole;
+using Effect = ConstraintEffect::Effect;
+
+TEST(Freedom, CountsWhatCanStillMove) {
+  const struct {
+    const char* name;
+    Sketch sketch;
+    std::int32_t total;
+    std::vector<std::uint64_t> free;
+    std::int32_t groups;
+  } cases[] = {
+      {"a lone point", sketchOf({Point{{1, 2}}}), 2, {1}, 1},
+      {"a fixed point", Draft{Point{{1, 2}}}.with(K::fix, {at(1)}, {}).sketch, 0, {}, 1},
+      {"two coincident points", Draft{Point{{0, 0}}, Point{{1, 0}}}.with(K::coincident, {at(1), at(2)}, {}).sketch,
+       2, {1, 2}, 1},
+      {"a line with a fixed start and a length",
+       Draft{Line{{0, 0}, {3, 4}}}
+           .with(K::fix, {at(1, R::start)}, {})
+           .with(K::distance, {at(1, R::start), at(1, R::end)}, {}, 5)
+           .sketch,
+       1, {1}, 1},
+      {"a fixed line and a free point", Draft{Point{{5, 5}}, Line{{0, 0}, {3, 4}}}.with(K::fix, {}, {2}).sketch, 2,
+       {1}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Freedom f = analyseFreedom(c.sketch);
+    EXPECT_EQ(f.total, c.total);
+    EXPECT_EQ(f.freeEntities, c.free);
+    EXPECT_EQ(f.groups, c.groups);
+  }
+}
+
+TEST(Freedom, AReferenceEntityIsNeverFree) {
+  Sketch s = sketchOf({Line{{0, 0}, {3, 4}}, Point{{1, 1}}});
+  s.setReference(1, true);
+  const Freedom f = analyseFreedom(s);
+  EXPECT_EQ(f.total, 2);
+  EXPECT_FALSE(f.isFree(1));
+  EXPECT_TRUE(f.isFree(2));
+}
+
+// A chain of points, each a fixed distance from the next and the first fixed:
+// every point keeps one freedom, its turn about the one before. Past 48
+// points the group takes the sparse path.
+TEST(Freedom, LargeGroupsCountAsSmallOnesDo) {
+  for (const std::uint64_t points : {10u, 60u}) {
+    SCOPED_TRACE(points);
+    Sketch s;
+    for (std::uint64_t i = 0; i < points; ++i) ASSERT_FALSE(core::isError(s.addEntity(Point{{1.0 * i, 0.1 * (i % 2)}}, false)));
+    ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::fix, {at(1)}, {}))));
+    for (std::uint64_t i = 1; i < points; ++i) {
+      ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i), at(i + 1)}, {}, 1.2))));
+    }
+    const Freedom f = analyseFreedom(s);
+    EXPECT_EQ(f.total, static_cast<std::int32_t>(points - 1));
+    EXPECT_EQ(f.freeEntities.size(), points - 1);
+    EXPECT_FALSE(f.isFree(1));
+  }
+}
+
+// Counts every id drawn; a classification must draw none.
+struct CountingIds : params::IdSource {
+  std::uint64_t next = 1000;
+  int drawn = 0;
+  std::uint64_t nextId() override {
+    ++drawn;
+    return next++;
+  }
+  void reservePast(std::uint64_t id) override { next = std::max(next, id + 1); }
+};
+
+TEST(ConstraintEffect, AnImpliedCoincidenceIsRedundantThroughItsChain) {
+  Sketch s = Draft{Point{{0, 0}}, Point{{0, 0}}, Point{{0, 0}}}
+                 .with(K::coincident, {at(1), at(2)}, {})
+                 .with(K::coincident, {at(2), at(3)}, {})
+                 .sketch;
+  CountingIds ids;
+  s.ids = &ids;
+  const Sketch before = s;
+  const ConstraintEffect e = classifyConstraint(s, constraintOf(K::coincident, {at(1), at(3)}, {}));
+  EXPECT_EQ(e.effect, Effect::redundant);
+  EXPECT_EQ(e.through, (std::vector<std::uint64_t>{s.constraints[0].id, s.constraints[1].id}));
+  EXPECT_EQ(ids.drawn, 0);
+  EXPECT_EQ(s.constraints.size(), before.constraints.size());
+  EXPECT_EQ(s.nextId, before.nextId);
+}
+
+TEST(ConstraintEffect, AnImpliedRelationNotMetContradicts) {
+  // Both lines are horizontal, so parallel is implied; moving one end breaks it.
+  Sketch s = Draft{Line{{0, 0}, {4, 0}}, Line{{0, 2}, {4, 2}}}
+                 .with(K::horizontal, {}, {1})
+                 .with(K::horizontal, {}, {2})
+                 .sketch;
+  EXPECT_EQ(classifyConstraint(s, constraintOf(K::parallel, {}, {1, 2})).effect, Effect::redundant);
+  std::get<Line>(s.entities[1].geometry).end = {4, 3};
+  const ConstraintEffect e = classifyConstraint(s, constraintOf(K::parallel, {}, {1, 2}));
+  EXPECT_EQ(e.effect, Effect::contradicts);
+  EXPECT_FALSE(e.through.empty());
+}
+
+TEST(ConstraintEffect, ARadiusBesideADiameterIsRedundantWhateverItsValue) {
+  Sketch s = Draft{Circle{{0, 0}, 2}}.with(K::diameter, {}, {1}, 4).sketch;
+  const ConstraintEffect e = classifyConstraint(s, constraintOf(K::radius, {}, {1}, 7));
+  EXPECT_EQ(e.effect, Effect::redundant);
+  EXPECT_EQ(e.through, (std::vector<std::uint64_t>{s.constraints[0].id}));
+}
+
+TEST(ConstraintEffect, WhatCannotBeJudgedAdds) {
+  Sketch s = Draft{Point{{0, 0}}, Point{{1, 0}}, Line{{0, 0}, {1, 1}}}.with(K::coincident, {at(1), at(2)}, {}).sketch;
+  const struct {
+    const char* name;
+    Constraint c;
+  } cases[] = {
+      {"a fix", constraintOf(K::fix, {at(1)}, {})},
+      {"a driven dimension", constraintOf(K::distance, {at(1), at(2)}, {}, 0, true)},
+      {"a duplicate the sketch refuses", constraintOf(K::coincident, {at(1), at(2)}, {})},
+      {"one that takes freedom away", constraintOf(K::horizontal, {}, {3})},
+      {"one with nothing else in its group", constraintOf(K::vertical, {}, {3})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConstraintEffect e = classifyConstraint(s, c.c);
+    EXPECT_EQ(e.effect, Effect::adds);
+    EXPECT_TRUE(e.through.empty());
+  }
+}
+
+}  // namespace
+}  // namespace torv::kest::sketch
