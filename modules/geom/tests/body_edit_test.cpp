@@ -21,14 +21,7 @@ using testing::expectError;
 using testing::expectValue;
 using testing::volumeOf;
 
-SubshapeTag colour(std::uint32_t i) { return SubshapeColor{i, std::nullopt}; }
-
-// Every face tagged with its own index + 1.
-Body tagged(const Body& b) {
-  std::vector<SubshapeTag> tags;
-  for (int i = 0; i < b.faceCount(); ++i) tags.push_back(colour(i + 1));
-  return b.withFaceTags(tags);
-}
+Body tagged(const Body& b) { return testing::everyFaceTagged(b); }
 
 Body compoundOf(const std::vector<Body>& bodies) {
   std::vector<TopoDS_Shape> shapes;

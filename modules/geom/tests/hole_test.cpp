@@ -80,7 +80,8 @@ TEST(HoleTool, ADrillPointEndsInAConeBeyondTheDepth) {
   EXPECT_NEAR(t.body.bounds().max.z, 20 + 3.0043030951378014, 1e-6);
   EXPECT_NEAR(volumeOf(t.body), pi * 25 * (20 + 3.0043030951378014 / 3), 1e-6);
   for (size_t f = 0; f < t.faceRoles.size(); ++f) {
-    if (t.faceRoles[f] == HoleFace::bottom) EXPECT_EQ(expectValue(faceGeometry(t.body, int(f))).surface, SurfaceKind::cone);
+    if (t.faceRoles[f] != HoleFace::bottom) continue;
+    EXPECT_EQ(expectValue(faceGeometry(t.body, static_cast<int>(f))).surface, SurfaceKind::cone);
   }
 }
 

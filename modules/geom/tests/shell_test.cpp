@@ -26,11 +26,7 @@ int faceAtHeight(const Body& b, double z) {
   return -1;
 }
 
-Body allTagged(const Body& b) {
-  std::vector<SubshapeTag> tags;
-  for (int i = 0; i < b.faceCount(); ++i) tags.push_back(SubshapeColor{static_cast<std::uint32_t>(i + 1), {}});
-  return b.withFaceTags(tags);
-}
+Body allTagged(const Body& b) { return testing::everyFaceTagged(b); }
 
 void expectEveryOriginInBody(const History& h, const Body& input) {
   ASSERT_EQ(h.deletedFaces.size(), 1u);
