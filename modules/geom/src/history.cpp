@@ -4,6 +4,7 @@
 
 #include "occt_bridge.hpp"
 #include "occt_progress.hpp"
+#include "surface_history.hpp"
 #include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
@@ -32,18 +33,21 @@ TopAbs_ShapeEnum typeOf(std::int32_t kind) {
 
 class Tracer {
  public:
-  Tracer(BRepBuilderAPI_MakeShape& builder, History& history, const ResultMaps& maps)
-      : builder_(builder), history_(history), maps_(maps) {}
+  Tracer(const BecameFunction& became, bool skipSelfModified, History& history, const ResultMaps& maps)
+      : became_(became), skipSelfModified_(skipSelfModified), history_(history), maps_(maps) {}
 
   // Notes the images of one input sub-shape; true when one of its own kind remains.
   bool trace(const TopoDS_Shape& s, History::Origin origin) {
     bool kept = false;
     origin.relation = History::Relation::Same;
     kept |= note(s, origin);
+    const Became images = became_(s);
     origin.relation = History::Relation::Modified;
-    for (const TopoDS_Shape& x : builder_.Modified(s)) kept |= note(x, origin);
+    for (const TopoDS_Shape& x : images.modified) {
+      if (!(skipSelfModified_ && x.IsSame(s))) kept |= note(x, origin);
+    }
     origin.relation = History::Relation::Generated;
-    for (const TopoDS_Shape& x : builder_.Generated(s)) kept |= note(x, origin);
+    for (const TopoDS_Shape& x : images.generated) kept |= note(x, origin);
     return kept;
   }
 
@@ -58,7 +62,8 @@ class Tracer {
     return x.ShapeType() == typeOf(origin.kind);
   }
 
-  BRepBuilderAPI_MakeShape& builder_;
+  const BecameFunction& became_;
+  bool skipSelfModified_;
   History& history_;
   const ResultMaps& maps_;
 };
@@ -75,10 +80,12 @@ void traceInput(Tracer& tracer, const TopoDS_Shape& input, int i, History& histo
   }
 }
 
+std::vector<TopoDS_Shape> listed(const TopTools_ListOfShape& list) { return {list.begin(), list.end()}; }
+
 }  // namespace
 
-History historyFromBuilder(BRepBuilderAPI_MakeShape& builder, const std::vector<TopoDS_Shape>& inputs,
-                           const TopoDS_Shape& result) {
+History historyFromAnswers(const BecameFunction& became, const std::vector<TopoDS_Shape>& inputs,
+                           const TopoDS_Shape& result, bool skipSelfModified) {
   const ResultMaps maps{occt::indexedFaces(result), occt::indexedEdges(result), occt::indexedVertices(result)};
   History history;
   history.faces.resize(maps.faces.Extent());
@@ -86,9 +93,17 @@ History historyFromBuilder(BRepBuilderAPI_MakeShape& builder, const std::vector<
   history.vertices.resize(maps.vertices.Extent());
   history.deletedFaces.resize(inputs.size());
   history.deletedEdges.resize(inputs.size());
-  Tracer tracer(builder, history, maps);
+  Tracer tracer(became, skipSelfModified, history, maps);
   for (size_t i = 0; i < inputs.size(); ++i) traceInput(tracer, inputs[i], static_cast<int>(i), history);
   return history;
+}
+
+History historyFromBuilder(BRepBuilderAPI_MakeShape& builder, const std::vector<TopoDS_Shape>& inputs,
+                           const TopoDS_Shape& result) {
+  const BecameFunction asked = [&builder](const TopoDS_Shape& s) {
+    return Became{listed(builder.Modified(s)), listed(builder.Generated(s))};
+  };
+  return historyFromAnswers(asked, inputs, result, false);
 }
 
 History identityHistory(const Body& body) {

@@ -3,6 +3,8 @@
 #include "fixtures.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/mass_properties.hpp"
+#include "torv/geom/profile.hpp"
+#include <cmath>
 #include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
@@ -115,6 +117,63 @@ TEST(Boolean, ProgressIsReportedWhenNotCancelled) {
   const BooleanResult r = expectValue(subtract(box(2, 2, 2), {box(1, 1, 1, at(0.5, 0.5, 0.5))}, options));
   EXPECT_NEAR(volumeOf(r.body), 7, 1e-9);
   EXPECT_GT(reports, 0);
+}
+
+
+TEST(Boolean, SubtractingAnEnclosingBoxDeletesEveryFace) {
+  const BooleanResult r = expectValue(subtract(box(10, 10, 10), {box(20, 20, 20, at(-5, -5, -5))}, {}));
+  EXPECT_TRUE(r.body.isEmpty());
+  EXPECT_EQ(r.history.deletedFaces[0], (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(r.history.deletedEdges[0].size(), 12u);
+}
+
+TEST(Boolean, FuzzyValueClosesGapsOnlyWhenPositive) {
+  const Body a = box(1, 1, 1);
+  const Body b = box(1, 1, 1, at(1 + 1e-6, 0, 0));
+  for (const double ignored : {0.0, -1.0, std::nan("")}) {
+    SCOPED_TRACE(ignored);
+    BooleanOptions options;
+    options.fuzzyValue = ignored;
+    EXPECT_EQ(expectValue(unite({a, b}, options)).body.solidCount(), 2);
+  }
+  BooleanOptions fuzzy;
+  fuzzy.fuzzyValue = 1e-5;
+  const BooleanResult joined = expectValue(unite({a, b}, fuzzy));
+  EXPECT_EQ(joined.body.solidCount(), 1);
+  EXPECT_NEAR(volumeOf(joined.body), 2, 1e-4);
+}
+
+TEST(Boolean, EmptyProgressCallbacksBehaveLikeNoProgress) {
+  const Progress progress;
+  BooleanOptions options;
+  options.progress = &progress;
+  const BooleanResult r = expectValue(unite({box(1, 1, 1), box(1, 1, 1, at(0.5, 0.5, 0.5))}, options));
+  EXPECT_NEAR(volumeOf(r.body), 2 - 0.125, 1e-9);
+}
+
+// The simplified union is already one face, so the sheet clean-up keeps the
+// shape, and with it the tags and the history.
+TEST(Boolean, CoplanarSheetsUniteIntoOneTracedFace) {
+  const Body left = expectValue(makeRegion(testing::world, {testing::rectangle(0, 0, 1, 1)}));
+  const Body right = expectValue(makeRegion(testing::world, {testing::rectangle(1, 0, 2, 1)}));
+  std::vector<SubshapeTag> tag{SubshapeColor{3, std::nullopt}};
+  const BooleanResult r = expectValue(unite({left.withFaceTags(tag), right}, {}));
+  EXPECT_EQ(r.body.kind(), Body::Kind::surface);
+  EXPECT_EQ(r.body.faceCount(), 1);
+  EXPECT_NEAR(testing::areaOf(r.body), 2, 1e-9);
+  expectSoundHistory(r.body, r.history, 2);
+  EXPECT_EQ(r.history.faces[0].size(), 2u);
+  EXPECT_EQ(r.body.faceTags(), tag);
+}
+
+TEST(Boolean, ASheetCutByASolidKeepsItsTagsAndHistory) {
+  const Body sheet = expectValue(makeRegion(testing::world, {testing::rectangle(0, 0, 4, 4)}));
+  std::vector<SubshapeTag> tag{SubshapeColor{5, std::nullopt}};
+  const BooleanResult r = expectValue(subtract(sheet.withFaceTags(tag), {box(1, 1, 2, at(1, 1, -1))}, {}));
+  EXPECT_EQ(r.body.faceCount(), 1);
+  EXPECT_NEAR(testing::areaOf(r.body), 15, 1e-9);
+  expectSoundHistory(r.body, r.history, 2);
+  EXPECT_EQ(r.body.faceTags(), tag);
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ inline Body box(double l, double w, double h, const Frame& frame = world) {
   return expectValue(makeBox(frame, l, w, h));
 }
 
+// Every face tagged with colour index = its position + 1.
+inline Body everyFaceTagged(const Body& b) {
+  std::vector<SubshapeTag> tags;
+  for (int i = 0; i < b.faceCount(); ++i) tags.push_back(SubshapeColor{static_cast<std::uint32_t>(i + 1), {}});
+  return b.withFaceTags(tags);
+}
+
 inline void expectNear(const math::Vector3& a, const math::Vector3& b, double tolerance = 1e-9) {
   EXPECT_NEAR(a.x, b.x, tolerance);
   EXPECT_NEAR(a.y, b.y, tolerance);
