@@ -17,12 +17,7 @@ using testing::volumeOf;
 // The xz plane: profile point (u, v) is the model point (u, 0, v).
 const Frame kXZ{{0, 0, 0}, {0, -1, 0}, {1, 0, 0}};
 
-ProfileLoop circle(double cx, double cy, double r) {
-  ProfileLoop loop;
-  loop.points = {{cx - r, cy}, {cx + r, cy}};
-  loop.bulges = {1, 1};
-  return loop;
-}
+ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
 
 // A screw motion sweeps the profile's area along its centroid's circle only:
 // the advance along the axis stays in the profile's plane.

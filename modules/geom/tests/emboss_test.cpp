@@ -18,12 +18,7 @@ using testing::expectValue;
 using testing::rectangle;
 using testing::volumeOf;
 
-ProfileLoop circle(double cx, double cy, double r) {
-  ProfileLoop loop;
-  loop.points = {{cx - r, cy}, {cx + r, cy}};
-  loop.bulges = {1, 1};
-  return loop;
-}
+ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
 
 // The first face whose geometry passes the test.
 int faceWhere(const Body& body, const std::function<bool(const FaceGeometry&)>& test) {

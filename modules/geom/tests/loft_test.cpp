@@ -15,12 +15,7 @@ using testing::expectValue;
 using testing::rectangle;
 using testing::volumeOf;
 
-ProfileLoop circle(double r) {
-  ProfileLoop loop;
-  loop.points = {{-r, 0}, {r, 0}};
-  loop.bulges = {1, 1};
-  return loop;
-}
+ProfileLoop circle(double r) { return testing::circleLoop(0, 0, r); }
 
 LoftNormals inMode(int mode) {
   LoftNormals n;

@@ -32,12 +32,7 @@ PathPiece arc(const math::Vector3& a, const math::Vector3& m, const math::Vector
 // A straight path up the z axis in two pieces, 0..4 and 4..10.
 const std::vector<PathPiece> kTwoPieces = {line({0, 0, 0}, {0, 0, 4}), line({0, 0, 4}, {0, 0, 10})};
 
-ProfileLoop circle(double cx, double cy, double r) {
-  ProfileLoop loop;
-  loop.points = {{cx - r, cy}, {cx + r, cy}};
-  loop.bulges = {1, 1};
-  return loop;
-}
+ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
 
 int countKind(const ProfileSweep& s, int kind) {
   return static_cast<int>(std::count_if(s.faces.begin(), s.faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
