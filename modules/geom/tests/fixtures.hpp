@@ -45,6 +45,14 @@ inline ProfileLoop rectangle(double x0, double y0, double x1, double y1) {
   return loop;
 }
 
+// A full circle as two half-circle bulge arcs.
+inline ProfileLoop circleLoop(double cx, double cy, double r) {
+  ProfileLoop loop;
+  loop.points = {{cx - r, cy}, {cx + r, cy}};
+  loop.bulges = {1, 1};
+  return loop;
+}
+
 inline Body box(double l, double w, double h, const Frame& frame = world) {
   return expectValue(makeBox(frame, l, w, h));
 }

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fixtures.hpp"
+#include "torv/geom/loft.hpp"
+
+namespace torv::geom {
+namespace {
+
+using testing::at;
+using testing::expectError;
+using testing::expectValue;
+using testing::rectangle;
+using testing::volumeOf;
+
+ProfileLoop circle(double r) { return testing::circleLoop(0, 0, r); }
+
+LoftNormals inMode(int mode) {
+  LoftNormals n;
+  n.mode = mode;
+  return n;
+}
+
+int count(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
+  return static_cast<int>(std::count(faces.begin(), faces.end(), f));
+}
+
+TEST(Loft, FewerThanTwoProfilesIsRefused) {
+  expectError(makeLofted({{at(0, 0, 0), circle(1)}}, {}, true), core::code::refused,
+              "At least two profiles must be selected.");
+  expectError(makeLoftedTraced({}, {}, true), core::code::refused, "At least two profiles must be selected.");
+}
+
+TEST(Loft, ClosedLoftOfTwoSectionsIsRefused) {
+  LoftNormals closed;
+  closed.closed = true;
+  expectError(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 1), circle(1)}}, closed, true), core::code::refused,
+              "The selected entities are not valid.");
+}
+
+TEST(Loft, EqualParallelCirclesMakeACylinder) {
+  const double r = 3, h = 7;
+  for (const int mode : {0, 1, 2, 4}) {
+    SCOPED_TRACE(mode);
+    const Body body = expectValue(makeLofted({{at(0, 0, 0), circle(r)}, {at(0, 0, h), circle(r)}}, inMode(mode), true));
+    EXPECT_TRUE(body.isValid());
+    EXPECT_EQ(body.kind(), Body::Kind::solid);
+    EXPECT_NEAR(volumeOf(body), M_PI * r * r * h, 1e-3 * M_PI * r * r * h);
+  }
+}
+
+TEST(Loft, ThreeSquaresTraceCapsAndSides) {
+  const std::vector<LoftSection> sections = {
+      {at(0, 0, 0), rectangle(0, 0, 10, 10)}, {at(0, 0, 5), rectangle(0, 0, 10, 10)}, {at(0, 0, 10), rectangle(0, 0, 10, 10)}};
+  const ProfileSweep s = expectValue(makeLoftedTraced(sections, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), 1000, 1e-6);
+  ASSERT_EQ(s.faces.size(), static_cast<size_t>(s.body.faceCount()));
+  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(count(s.faces, {0, -1, -1, 0, -1}), 0);
+  // The exact loft is tangent-continuous across the middle section, so each
+  // side face runs from the first section to the last.
+  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(count(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
+  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}) + count(s.faces, {2, -1, -1, 0, -1}) +
+                static_cast<int>(std::count_if(s.faces.begin(), s.faces.end(),
+                                               [](const FaceOrigin& f) { return f.kind == 3 && f.loop == 0; })),
+            static_cast<int>(s.faces.size()));
+}
+
+TEST(Loft, GrowingCirclesMakeASmoothFrustum) {
+  // Three circles on a cone's surface: the exact loft passes them all.
+  const std::vector<LoftSection> sections = {
+      {at(0, 0, 0), circle(2)}, {at(0, 0, 5), circle(3)}, {at(0, 0, 10), circle(4)}};
+  const Body body = expectValue(makeLofted(sections, {}, true));
+  EXPECT_TRUE(body.isValid());
+  EXPECT_NEAR(volumeOf(body), M_PI * 10 / 3 * (4 + 16 + 8), 1e-3);
+}
+
+TEST(Loft, ClockwiseSectionLoftsLikeCounterClockwise) {
+  ProfileLoop clockwise = rectangle(0, 0, 4, 4);
+  std::reverse(clockwise.points.begin(), clockwise.points.end());
+  for (const int mode : {1, 4}) {
+    SCOPED_TRACE(mode);
+    const Body body = expectValue(
+        makeLofted({{at(0, 0, 0), rectangle(0, 0, 4, 4)}, {at(0, 0, 3), clockwise}}, inMode(mode), true));
+    EXPECT_NEAR(volumeOf(body), 48, 1e-6);
+  }
+}
+
+TEST(Loft, ClosedRingOfCirclesHasNoCaps) {
+  // Four circles standing round the z axis close into a ring.
+  std::vector<LoftSection> sections;
+  for (int i = 0; i < 4; ++i) {
+    const double a = i * M_PI / 2;
+    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
+    sections.push_back({f, circle(1)});
+  }
+  LoftNormals closed;
+  closed.closed = true;
+  const ProfileSweep s = expectValue(makeLoftedTraced(sections, closed, true));
+  EXPECT_TRUE(s.body.isValid());
+  // The ring's centre line interpolates four points of a circle of radius
+  // 10 with estimated tangents: it runs inside the circle, not outside the square.
+  EXPECT_LT(volumeOf(s.body), M_PI * 2 * M_PI * 10);
+  EXPECT_GT(volumeOf(s.body), M_PI * 4 * 10 * std::sqrt(2.0) * 0.95);
+  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
+}
+
+TEST(Loft, SurfaceLoftIsOneSheet) {
+  const Body body = expectValue(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 2), circle(2)}}, inMode(1), false));
+  EXPECT_EQ(body.kind(), Body::Kind::surface);
+}
+
+TEST(Loft, SectionsAtOnePlaceAreRefused) {
+  const LoftSection s{at(0, 0, 0), rectangle(0, 0, 1, 1)};
+  expectError(makeLofted({s, s, s}, {}, true), core::code::refused, "the cross sections are at one place");
+}
+
+TEST(Loft, OpenOrTinySectionIsRefusedByTheKernelLoft) {
+  expectError(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 1), ProfileLoop{}}}, inMode(0), true),
+              core::code::refused, "a cross section is open or too small");
+}
+
+TEST(Loft, WeightsThatWouldNotBePositiveFailBeforeTheKernel) {
+  // Arc weights between two straight sections, the last one very close:
+  // the weight slope extrapolated to the first section turns a Hermite
+  // weight negative, which the kernel's surface would raise on.
+  ProfileLoop straight;
+  straight.points = {{0, 0}, {4, 0}, {2, 3}};
+  ProfileLoop bulged = straight;
+  bulged.bulges = {3, 3, 3};
+  const auto r = makeLofted({{at(0, 0, 0), straight}, {at(0, 0, 10), bulged}, {at(0, 0, 10.1), straight}}, {}, false);
+  expectError(r, core::code::kernel, "LOFT failed in the geometry kernel: the loft failed");
+}
+
+TEST(LoftToPoint, StraightRowsMakeAPyramid) {
+  const ProfileSweep s =
+      expectValue(makeLoftedToPointTraced({at(0, 0, 0), rectangle(0, 0, 10, 10)}, {5, 5, 6}, false, 1, true));
+  EXPECT_NEAR(volumeOf(s.body), 200, 1e-6);
+  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
+  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(count(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
+}
+
+TEST(LoftToPoint, CircleMakesACone) {
+  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, -4}, false, 1, true));
+  EXPECT_NEAR(volumeOf(body), M_PI * 9 * 4 / 3, 1e-6);
+}
+
+TEST(LoftToPoint, DomeBulgesOutOfTheCone) {
+  const Body dome = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, 4}, true, 1, true));
+  EXPECT_TRUE(dome.isValid());
+  EXPECT_GT(volumeOf(dome), M_PI * 9 * 4 / 3);
+  EXPECT_LT(volumeOf(dome), M_PI * 9 * 4);
+}
+
+TEST(LoftToPoint, SurfaceIsCheckedAndReturned) {
+  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, 4}, false, 1, false));
+  EXPECT_EQ(body.kind(), Body::Kind::surface);
+  EXPECT_TRUE(body.isValid());
+}
+
+TEST(LoftToPoint, EllipseOrSinglePointIsRefused) {
+  ProfileLoop ellipse;
+  ellipse.ellipse = EllipseArc2{{0, 0}, {2, 0}, 0.5, 0, 2 * M_PI};
+  ProfileLoop dot;
+  dot.points = {{1, 1}};
+  for (const ProfileLoop& loop : {ellipse, dot}) {
+    expectError(makeLoftedToPoint({at(0, 0, 0), loop}, {0, 0, 1}, false, 1, true), core::code::refused,
+                "a loft to a point takes a polyline, circle or arc section");
+  }
+}
+
+}  // namespace
+}  // namespace torv::geom

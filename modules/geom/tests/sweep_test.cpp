@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fixtures.hpp"
+#include "torv/geom/sweep.hpp"
+
+namespace torv::geom {
+namespace {
+
+using testing::expectError;
+using testing::expectValue;
+using testing::rectangle;
+using testing::volumeOf;
+using testing::world;
+
+PathPiece line(const math::Vector3& a, const math::Vector3& b) {
+  PathPiece p;
+  p.start = a;
+  p.end = b;
+  return p;
+}
+
+PathPiece arc(const math::Vector3& a, const math::Vector3& m, const math::Vector3& b) {
+  PathPiece p = line(a, b);
+  p.kind = 1;
+  p.middle = m;
+  return p;
+}
+
+// A straight path up the z axis in two pieces, 0..4 and 4..10.
+const std::vector<PathPiece> kTwoPieces = {line({0, 0, 0}, {0, 0, 4}), line({0, 0, 4}, {0, 0, 10})};
+
+ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
+
+int countKind(const ProfileSweep& s, int kind) {
+  return static_cast<int>(std::count_if(s.faces.begin(), s.faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
+}
+
+TEST(Sweep, SquareAlongStraightPathHasSideSquaredTimesLength) {
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), 4 * 10, 1e-6);
+  ASSERT_EQ(s.faces.size(), static_cast<size_t>(s.body.faceCount()));
+  EXPECT_EQ(countKind(s, 1), 1);
+  EXPECT_EQ(countKind(s, 2), 1);
+  EXPECT_EQ(countKind(s, 3), 8);
+  EXPECT_EQ(countKind(s, 0), 0);
+  for (int piece = 0; piece < 4; ++piece) {
+    for (int along = 0; along < 2; ++along) {
+      const FaceOrigin side{3, 0, piece, 0, along};
+      EXPECT_EQ(std::count(s.faces.begin(), s.faces.end(), side), 1) << piece << " " << along;
+    }
+  }
+}
+
+TEST(Sweep, ReversedPathCountsPiecesAsGiven) {
+  SweepOptions options;
+  options.reversePath = true;
+  // Reversed, the path starts at z = 10: the profile is put there.
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, options, true));
+  EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
+  const math::Bounds3 b = s.body.bounds();
+  EXPECT_NEAR(b.min.z, 0, 1e-7);
+  EXPECT_NEAR(b.max.z, 10, 1e-7);
+  // The side along the piece given first (z 0..4) still says path piece 0.
+  const FaceOrigin firstPieceSide{3, 0, 0, 0, 0};
+  EXPECT_EQ(std::count(s.faces.begin(), s.faces.end(), firstPieceSide), 1);
+}
+
+TEST(Sweep, QuarterTurnTwistIsAValidSolid) {
+  SweepOptions options;
+  options.twist = M_PI / 2;
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, options, true));
+  EXPECT_TRUE(s.body.isValid());
+  EXPECT_EQ(s.body.kind(), Body::Kind::solid);
+  // A twisted square keeps its cross-section area.
+  EXPECT_NEAR(volumeOf(s.body), 40, 0.05);
+}
+
+TEST(Sweep, ScaleGrowsTheProfileLinearly) {
+  SweepOptions options;
+  options.scale = 2;
+  const ProfileSweep s = expectValue(
+      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, options, true));
+  // Side 2 growing to side 4: a frustum of volume h/3 (A1 + A2 + sqrt(A1 A2)).
+  EXPECT_NEAR(volumeOf(s.body), 10.0 / 3 * (4 + 16 + 8), 0.05);
+}
+
+TEST(Sweep, HoleIsCutAndItsSidesCarryItsLoopIndex) {
+  const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-5, -5, 5, 5), circle(0, 0, 2)},
+                                                     {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), (100 - M_PI * 4) * 10, 1e-3);
+  int holeSides = 0;
+  for (const FaceOrigin& f : s.faces) holeSides += f.kind == 3 && f.loop == 1;
+  EXPECT_GE(holeSides, 1);
+  EXPECT_EQ(countKind(s, 1), 1);
+  EXPECT_EQ(countKind(s, 2), 1);
+}
+
+TEST(Sweep, HolesThatSplitTheProfileKeepEverySolid) {
+  // A slot across the whole square leaves two bars; both stay.
+  const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-5, -5, 5, 5), rectangle(-1, -6, 1, 6)},
+                                                     {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
+  EXPECT_EQ(s.body.solidCount(), 2);
+  EXPECT_NEAR(volumeOf(s.body), 2 * 4 * 10 * 10, 1e-6);
+}
+
+TEST(Sweep, ArcPathMakesAQuarterTorus) {
+  // Circle of radius 1 at x = 10 swept a quarter turn about the z axis.
+  Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  const double c = 10 / std::sqrt(2.0);
+  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
+                                                     {10, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
+}
+
+TEST(Sweep, ClosedPathRecordsOnlyTheStartCap) {
+  Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  const ProfileSweep s = expectValue(makeSweptTraced(
+      frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}), arc({-10, 0, 0}, {0, -10, 0}, {10, 0, 0})},
+      {10, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), M_PI * 2 * M_PI * 10, 1e-2);
+  EXPECT_EQ(countKind(s, 2), 0);
+}
+
+TEST(Sweep, ZeroLengthLineIsSkipped) {
+  const std::vector<PathPiece> path = {line({0, 0, 0}, {0, 0, 4}), line({0, 0, 4}, {0, 0, 4}),
+                                       line({0, 0, 4}, {0, 0, 10})};
+  const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, path, {0, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
+  for (const FaceOrigin& f : s.faces) EXPECT_NE(f.pathPiece, 1);
+}
+
+TEST(Sweep, SurfaceFromOneOpenCurve) {
+  ProfileLoop open;
+  open.points = {{0, 0}, {2, 0}, {2, 2}};
+  open.open = true;
+  const ProfileSweep s = expectValue(
+      makeSweptTraced(world, {open}, {line({0, 0, 0}, {0, 0, 5})}, {0, 0, 0}, {}, false));
+  EXPECT_EQ(s.body.kind(), Body::Kind::surface);
+  EXPECT_EQ(s.faces.size(), 2u);
+  EXPECT_EQ(countKind(s, 3), 2);
+  EXPECT_NEAR(testing::areaOf(s.body), 4 * 5, 1e-6);
+}
+
+TEST(Sweep, AlignToPathTurnsTheProfileSquareToThePath) {
+  SweepOptions options;
+  options.alignToPath = true;
+  // Path along +x, profile drawn in the xy plane: aligned, it stands square to x.
+  const ProfileSweep s = expectValue(
+      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {line({5, 0, 0}, {15, 0, 0})}, {0, 0, 0}, options, true));
+  EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
+  const math::Bounds3 b = s.body.bounds();
+  EXPECT_NEAR(b.min.x, 5, 1e-7);
+  EXPECT_NEAR(b.max.x, 15, 1e-7);
+}
+
+TEST(Sweep, FrameAlongMinusZIsTheGlobalFrame) {
+  SweepOptions options;
+  options.alignToPath = true;
+  // Path straight down: the start frame is the world frame, so the profile keeps its x and y.
+  const ProfileSweep s = expectValue(
+      makeSweptTraced(world, {rectangle(0, 0, 3, 1)}, {line({0, 0, 0}, {0, 0, -10})}, {0, 0, 0}, options, true));
+  testing::expectBounds(s.body.bounds(), {0, 0, -10}, {3, 1, 0}, 1e-7);
+}
+
+TEST(Sweep, RefusalsSayWhatIsWrong) {
+  const std::vector<ProfileLoop> square = {rectangle(-1, -1, 1, 1)};
+  const std::vector<PathPiece> up = {line({0, 0, 0}, {0, 0, 10})};
+  SweepOptions badScale;
+  badScale.scale = 0;
+  SweepOptions nanTwist;
+  nanTwist.twist = NAN;
+  PathPiece onePole;
+  onePole.kind = 2;
+  onePole.poles = {{0, 0, 0}};
+  const struct {
+    core::Result<ProfileSweep> result;
+    const char* says;
+  } cases[] = {
+      {makeSweptTraced(world, {}, up, {}, {}, true), "a sweep needs a profile and a path"},
+      {makeSweptTraced(world, square, {}, {}, {}, true), "a sweep needs a profile and a path"},
+      {makeSweptTraced(world, square, up, {}, badScale, true), "a sweep needs a positive scale"},
+      {makeSweptTraced(world, square, up, {}, nanTwist, true), "a sweep needs a positive scale"},
+      {makeSweptTraced(world, square, {line({0, 0, 0}, {0, 0, 1}), line({1, 1, 1}, {1, 1, 5})}, {}, {}, true),
+       "the path is not one connected curve"},
+      {makeSweptTraced(world, square, {onePole}, {}, {}, true), "the path is not one connected curve"},
+      {makeSweptTraced(world, square, {line({0, 0, 0}, {10, 0, 0})}, {}, {}, true),
+       "Path curve is coplanar with or tangent to the plane of the profile curve."},
+      {makeSweptTraced(world, {square[0], square[0]}, up, {}, {}, false), "a swept surface takes one profile curve"},
+      {makeSweptTraced(world, {ProfileLoop{}}, up, {}, {}, true), "a profile loop is open or too small"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    expectError(c.result, core::code::refused, c.says);
+  }
+}
+
+TEST(Sweep, ArcThroughCollinearPointsIsAKernelError) {
+  const auto r = makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {arc({0, 0, 0}, {0, 0, 1}, {0, 0, 2})}, {}, {}, true);
+  ASSERT_TRUE(core::isError(r));
+  EXPECT_EQ(core::errorOf(r).code, core::code::kernel);
+  EXPECT_EQ(core::errorOf(r).message.rfind("SWEEP failed in the geometry kernel", 0), 0u);
+}
+
+TEST(Sweep, SplinePathSweeps) {
+  PathPiece spline;
+  spline.kind = 2;
+  spline.degree = 2;
+  spline.poles = {{0, 0, 0}, {0, 0, 5}, {0, 0, 10}};
+  spline.knots = {0, 0, 0, 1, 1, 1};
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {spline}, {0, 0, 0}, {}, true));
+  EXPECT_NEAR(volumeOf(s.body), 40, 1e-5);
+}
+
+}  // namespace
+}  // namespace torv::geom
