@@ -65,7 +65,8 @@ std::optional<core::Error> checkJoinedChain(const std::vector<FilletSet>& sets, 
                                             int contour, std::size_t a) {
   for (const auto& [c, b] : contours) {
     if (c != contour || b == a) continue;
-    const bool same = !sets[a].radiusEnd && !sets[b].radiusEnd && std::abs(sets[a].radius - sets[b].radius) <= kSameRadius;
+    const bool same =
+        !sets[a].radiusEnd && !sets[b].radiusEnd && std::abs(sets[a].radius - sets[b].radius) <= kSameRadius;
     if (!same) {
       return refused(
           "edges of two radius sets run on from one another smoothly: they are one fillet and take one radius");

@@ -15,9 +15,10 @@ namespace {
 using core::refused;
 
 constexpr const char* kChamfer = "chamfer";
-// Strictly inside (0, pi/2) by this much: at either end the bevel is flat.
+// An angle must lie strictly between these: at zero or a right angle the
+// bevel would collapse onto one of the faces.
 constexpr double kAngleMargin = 1e-9;
-constexpr double kRightAngleLess = 1.5707963257948965;
+constexpr double kRightAngleLess = 1.5707963257948965;  // pi / 2 - 1e-9
 // Sizes this close are one size, as for fillet radii.
 constexpr double kSameSize = 1e-12;
 
@@ -81,7 +82,8 @@ std::optional<core::Error> checkCovered(const std::vector<ChamferEdge>& records,
   for (const auto& [c, earlier] : contours) {
     if (c != contour || sameSizes(records[earlier], records[r])) continue;
     if (records[earlier].edge == records[r].edge) return refused("an edge is given two chamfer sizes");
-    return refused("edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
+    return refused(
+        "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
   }
   return std::nullopt;
 }

@@ -60,7 +60,9 @@ std::vector<int> slotRim(const Body& s) {
 // The 10 mm box's edge along x at y = 0, z = 10.
 int topFrontEdge(const Body& b) { return edgeAt(b, {5, 0, 10}); }
 
-FilletSet constant(std::vector<std::int32_t> edges, double radius) { return FilletSet{std::move(edges), radius, {}, {}}; }
+FilletSet constant(std::vector<std::int32_t> edges, double radius) {
+  return FilletSet{std::move(edges), radius, {}, {}};
+}
 
 TEST(Fillet, RefusalsComeBeforeTheKernel) {
   const Body b = box(10, 10, 10);
@@ -283,7 +285,8 @@ TEST(Chamfer, ARepeatWithTheSameSizesIsSkippedAndOtherSizesAreRefused) {
   const Body s = slot();
   const std::vector<int> rim = slotRim(s);
   const double once = volumeOf(expectValue(chamferEdgesEachTraced(s, {equal(rim[0], 0.5)})).body);
-  const TracedBody twice = expectValue(chamferEdgesEachTraced(s, {equal(rim[0], 0.5), equal(rim[2], 0.5), equal(rim[0], 0.5)}));
+  const TracedBody twice =
+      expectValue(chamferEdgesEachTraced(s, {equal(rim[0], 0.5), equal(rim[2], 0.5), equal(rim[0], 0.5)}));
   EXPECT_NEAR(volumeOf(twice.body), once, 1e-9);
   expectError(chamferEdgesEachTraced(s, {equal(rim[0], 0.5), equal(rim[2], 0.7)}), kRefused,
               "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
