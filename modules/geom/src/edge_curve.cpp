@@ -1,6 +1,8 @@
 #include "torv/geom/edge_curve.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <GCPnts_TangentialDeflection.hxx>

@@ -1,0 +1,129 @@
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include "blend_finish.hpp"
+#include "occt_bridge.hpp"
+#include "torv/geom/blend.hpp"
+
+namespace torv::geom {
+namespace {
+
+using core::refused;
+
+constexpr const char* kChamfer = "chamfer";
+// An angle must lie strictly between these: at zero or a right angle the
+// bevel would collapse onto one of the faces.
+constexpr double kAngleMargin = 1e-9;
+constexpr double kRightAngleLess = 1.5707963257948965;  // pi / 2 - 1e-9
+// Sizes this close are one size, as for fillet radii.
+constexpr double kSameSize = 1e-12;
+
+// (contour number in the builder, index of the record that started it).
+using ContourList = std::vector<std::pair<int, std::size_t>>;
+
+bool aboveZero(double d) { return std::isfinite(d) && d > 0; }
+
+bool onFace(const TopoDS_Shape& edge, const TopoDS_Shape& face) {
+  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+    if (it.Current().IsSame(edge)) return true;
+  }
+  return false;
+}
+
+std::optional<core::Error> checkRecord(const ChamferEdge& c, const TopTools_IndexedMapOfShape& edges,
+                                       const TopTools_IndexedMapOfShape& faces) {
+  if (!aboveZero(c.distance)) return refused("the distance must be above zero");
+  if (c.face < 0) return std::nullopt;
+  if (c.face >= faces.Extent()) return refused("no such face");
+  if (c.byAngle && !(c.angle > kAngleMargin && c.angle < kRightAngleLess)) {
+    return refused("the angle must be between zero and a right angle");
+  }
+  if (!c.byAngle && !aboveZero(c.distance2)) return refused("the distances must be above zero");
+  if (!onFace(edges(c.edge + 1), faces(c.face + 1))) {
+    return refused("an edge does not lie on the face its distance is measured on");
+  }
+  return std::nullopt;
+}
+
+std::optional<core::Error> checkRecords(const Body& body, const std::vector<ChamferEdge>& records,
+                                        const TopTools_IndexedMapOfShape& edges,
+                                        const TopTools_IndexedMapOfShape& faces) {
+  if (body.kind() != Body::Kind::solid) return refused("only a solid's edges can be blended");
+  if (records.empty()) return refused("no edges given");
+  for (const ChamferEdge& c : records) {
+    if (c.edge < 0 || c.edge >= edges.Extent()) return refused("no such edge");
+  }
+  for (const ChamferEdge& c : records) {
+    if (auto failed = checkRecord(c, edges, faces)) return failed;
+  }
+  return std::nullopt;
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= kSameSize; }
+
+// Two records bevel alike when they give the same kind of chamfer with the
+// same sizes; the face a distance is measured on may differ along a chain.
+bool sameSizes(const ChamferEdge& a, const ChamferEdge& b) {
+  if ((a.face < 0) != (b.face < 0) || !near(a.distance, b.distance)) return false;
+  if (a.face < 0) return true;
+  if (a.byAngle != b.byAngle) return false;
+  return a.byAngle ? near(a.angle, b.angle) : near(a.distance2, b.distance2);
+}
+
+// A record whose edge an earlier record already bevelled (itself or as part
+// of its tangent chain) adds nothing, but only when it asks for the same
+// sizes: otherwise one of the two would be dropped without a word.
+std::optional<core::Error> checkCovered(const std::vector<ChamferEdge>& records, const ContourList& contours,
+                                        int contour, std::size_t r) {
+  for (const auto& [c, earlier] : contours) {
+    if (c != contour || sameSizes(records[earlier], records[r])) continue;
+    if (records[earlier].edge == records[r].edge) return refused("an edge is given two chamfer sizes");
+    return refused(
+        "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
+  }
+  return std::nullopt;
+}
+
+void add(BRepFilletAPI_MakeChamfer& chamfer, const ChamferEdge& c, const TopoDS_Edge& e,
+         const TopTools_IndexedMapOfShape& faces) {
+  if (c.face < 0) return chamfer.Add(c.distance, e);
+  const TopoDS_Face& f = TopoDS::Face(faces(c.face + 1));
+  if (c.byAngle) return chamfer.AddDA(c.distance, c.angle, e, f);
+  chamfer.Add(c.distance, c.distance2, e, f);
+}
+
+std::optional<core::Error> loadRecords(BRepFilletAPI_MakeChamfer& chamfer, const std::vector<ChamferEdge>& records,
+                                       const TopTools_IndexedMapOfShape& edges,
+                                       const TopTools_IndexedMapOfShape& faces) {
+  ContourList contours;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(records[r].edge + 1));
+    if (const int c = chamfer.Contour(e); c != 0) {
+      if (auto failed = checkCovered(records, contours, c, r)) return failed;
+      continue;
+    }
+    add(chamfer, records[r], e, faces);
+    contours.emplace_back(chamfer.Contour(e), r);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+core::Result<TracedBody> chamferEdgesEachTraced(const Body& body, const std::vector<ChamferEdge>& records,
+                                                const Progress* progress) {
+  return occt::guarded<TracedBody>(kChamfer, [&]() -> core::Result<TracedBody> {
+    const TopTools_IndexedMapOfShape edges = occt::indexedEdges(body.shape());
+    const TopTools_IndexedMapOfShape faces = occt::indexedFaces(body.shape());
+    if (auto failed = checkRecords(body, records, edges, faces)) return *failed;
+    BRepFilletAPI_MakeChamfer chamfer(body.shape());
+    if (auto failed = loadRecords(chamfer, records, edges, faces)) return *failed;
+    return finishBlend(body, chamfer, kChamfer, progress);
+  });
+}
+
+}  // namespace torv::geom
