@@ -228,9 +228,13 @@ SolveReport solve(Sketch& sketch, const SolveOptions& options) {
     if (!message.empty()) return fail(w, std::move(message));
     unmapColumns(group, w.columnMap);
   }
-  w.system.residualsOf(w.residuals, &w.owners);
   Sketch written;
-  if (std::string fault = applySolution(w.system, written); !fault.empty()) return fail(w, std::move(fault));
+  if (std::string fault = applySolution(w.system, written); !fault.empty()) {
+    // Only a failure reads the residuals of the whole sketch, so they are
+    // evaluated only then; writing back leaves the values as they are.
+    w.system.residualsOf(w.residuals, &w.owners);
+    return fail(w, std::move(fault));
+  }
   w.report.changed = anyValueDiffers(w.system.values, w.saved);
   if (w.report.changed) sketch.entities = std::move(written.entities);
   measureDrivenDimensions(sketch);
