@@ -75,7 +75,7 @@ class Dragger {
   // geometry it leaves, fails.
   bool project() {
     std::int32_t steps = 0;
-    std::string message = settle(system_, group_, columnMap_, tolerance_, kProjectSteps, residuals_, owners_, steps);
+    std::string message = settle(system_, group_, columnMap_, tolerance_, kProjectSteps, residuals_, owners_, steps, scratch_);
     return message.empty() && solutionFault(system_).empty();
   }
 
@@ -94,6 +94,7 @@ class Dragger {
   std::vector<bool> angle_;
   std::vector<Dual> pulls_, holds_, constraints_, residuals_;
   std::vector<std::uint64_t> owners_;
+  numeric::SettleScratch scratch_;
   double sum_ = 0;
   bool reused_ = false;
   bool forced_ = false;

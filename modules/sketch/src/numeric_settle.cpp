@@ -34,14 +34,41 @@ constexpr double stalledSlack = 100.0;
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
 
-// One settle call's scratch: x₀, the trial residual list and the matrices of
-// both paths, kept across steps so that a step reuses their storage.
+}  // namespace
+
+// The storage of a step: x₀, the trial residual list and the matrices of both
+// paths. Every field is overwritten before it is read, so reusing it across
+// calls only saves allocations.
+struct SettleScratch::Storage {
+  std::vector<double> start;
+  std::vector<Dual> scratch;
+  VectorXd r, g, s, delta;
+  MatrixXd dense, normal, shifted;
+  Eigen::CompleteOrthogonalDecomposition<MatrixXd> orthogonal;
+  Eigen::LDLT<MatrixXd> ldlt;
+  Triplets triplets;
+  SparseMatrix sparse;
+};
+
+SettleScratch::SettleScratch() : storage_(std::make_unique<Storage>()) {}
+SettleScratch::~SettleScratch() = default;
+
+namespace {
+
+// One settle call's state over the caller's values, with its matrices in the
+// scratch storage so that every step reuses them.
 class Stepper {
  public:
   Stepper(std::vector<double>& values, const std::vector<std::int32_t>& set,
-          const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt)
+          const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt,
+          SettleScratch::Storage& storage)
       : values_(values), set_(set), columnMap_(columnMap), residualsAt_(residualsAt),
-        columns_(static_cast<std::int32_t>(set.size())), start_(set.size()) {}
+        columns_(static_cast<std::int32_t>(set.size())), start_(storage.start), scratch_(storage.scratch),
+        r_(storage.r), g_(storage.g), s_(storage.s), delta_(storage.delta), dense_(storage.dense),
+        normal_(storage.normal), shifted_(storage.shifted), orthogonal_(storage.orthogonal),
+        ldlt_(storage.ldlt), triplets_(storage.triplets), sparse_(storage.sparse) {
+    start_.resize(set.size());
+  }
 
   // One Gauss-Newton step from the present values, or a damped one when that
   // fails. True when a step was accepted: `residuals` then holds the new ones.
@@ -62,15 +89,15 @@ class Stepper {
   const std::vector<std::int32_t>& columnMap_;
   const ResidualFunction& residualsAt_;
   std::int32_t columns_;
-  std::vector<double> start_;
-  std::vector<Dual> scratch_;
+  std::vector<double>& start_;
+  std::vector<Dual>& scratch_;
   double startSum_ = 0.0;
-  VectorXd r_, g_, s_, delta_;
-  MatrixXd dense_, normal_, shifted_;
-  Eigen::CompleteOrthogonalDecomposition<MatrixXd> orthogonal_;
-  Eigen::LDLT<MatrixXd> ldlt_;
-  Triplets triplets_;
-  SparseMatrix sparse_;
+  VectorXd &r_, &g_, &s_, &delta_;
+  MatrixXd &dense_, &normal_, &shifted_;
+  Eigen::CompleteOrthogonalDecomposition<MatrixXd>& orthogonal_;
+  Eigen::LDLT<MatrixXd>& ldlt_;
+  Triplets& triplets_;
+  SparseMatrix& sparse_;
 };
 
 bool Stepper::step(std::vector<Dual>& residuals) {
@@ -200,9 +227,17 @@ Settled settle(std::vector<double>& values, const std::vector<std::int32_t>& set
                const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt,
                double tolerance, std::int32_t stepLimit, std::vector<Dual>& residuals,
                std::int32_t& steps) {
+  SettleScratch scratch;
+  return settle(values, set, columnMap, residualsAt, tolerance, stepLimit, residuals, steps, scratch);
+}
+
+Settled settle(std::vector<double>& values, const std::vector<std::int32_t>& set,
+               const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt,
+               double tolerance, std::int32_t stepLimit, std::vector<Dual>& residuals,
+               std::int32_t& steps, SettleScratch& scratch) {
   steps = 0;
   residualsAt(residuals);
-  Stepper stepper(values, set, columnMap, residualsAt);
+  Stepper stepper(values, set, columnMap, residualsAt, scratch.storage());
   for (;;) {
     // The order of these three tests is part of the outcome's meaning.
     if (largestResidual(residuals) <= tolerance) return Settled::settled;

@@ -46,6 +46,7 @@ struct Work {
   std::vector<std::uint64_t> owners;
   SolveReport report;
   double tolerance = 0;
+  numeric::SettleScratch scratch;
 
   Work(const Sketch& sketch) : system(sketch, false) {}
 };
@@ -129,7 +130,7 @@ std::string runStages(Work& w, const Group& group, const Plan& plan, const Solve
       w.system.valueOverrides[ramp.id] = ((ramp.to - ramp.from) * i) / plan.stages + ramp.from;
     }
     std::int32_t steps = 0;
-    message = settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, steps);
+    message = settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, steps, w.scratch);
     most = std::max(most, steps);
   }
   w.system.valueOverrides.clear();
@@ -162,13 +163,13 @@ std::string solveGroup(Work& w, const Group& group, const SolveOptions& options)
   if (!staged.empty()) restoreGroup(w.system.values, group, start);
   std::int32_t steps = 0;
   std::string message =
-      settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, steps);
+      settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, steps, w.scratch);
   most = std::max(most, steps);
   if (!message.empty() && staged.empty() && plan.stages > 1) {
     // The ramp led somewhere the last stage cannot leave; try straight from the start.
     restoreGroup(w.system.values, group, start);
     std::int32_t again = 0;
-    message = settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, again);
+    message = settle(w.system, group, w.columnMap, w.tolerance, options.maxSteps, w.residuals, w.owners, again, w.scratch);
   }
   if (!message.empty()) return message;
   if (angleSlipped(w, group)) return kCannotMeet;
@@ -227,9 +228,13 @@ SolveReport solve(Sketch& sketch, const SolveOptions& options) {
     if (!message.empty()) return fail(w, std::move(message));
     unmapColumns(group, w.columnMap);
   }
-  w.system.residualsOf(w.residuals, &w.owners);
   Sketch written;
-  if (std::string fault = applySolution(w.system, written); !fault.empty()) return fail(w, std::move(fault));
+  if (std::string fault = applySolution(w.system, written); !fault.empty()) {
+    // Only a failure reads the residuals of the whole sketch, so they are
+    // evaluated only then; writing back leaves the values as they are.
+    w.system.residualsOf(w.residuals, &w.owners);
+    return fail(w, std::move(fault));
+  }
   w.report.changed = anyValueDiffers(w.system.values, w.saved);
   if (w.report.changed) sketch.entities = std::move(written.entities);
   measureDrivenDimensions(sketch);
@@ -239,12 +244,13 @@ SolveReport solve(Sketch& sketch, const SolveOptions& options) {
 
 std::string settle(System& system, const Group& group, const std::vector<std::int32_t>& columnMap,
                    double tolerance, std::int32_t stepLimit, std::vector<Dual>& residuals,
-                   std::vector<std::uint64_t>& owners, std::int32_t& steps) {
+                   std::vector<std::uint64_t>& owners, std::int32_t& steps, numeric::SettleScratch& scratch) {
   const numeric::ResidualFunction equations = [&](std::vector<Dual>& out) {
     system.residualsOf(group.constraints, out);
   };
   const auto outcome =
-      numeric::settle(system.values, group.variables, columnMap, equations, tolerance, stepLimit, residuals, steps);
+      numeric::settle(system.values, group.variables, columnMap, equations, tolerance, stepLimit, residuals, steps,
+                      scratch);
   system.residualsOf(group.constraints, residuals, &owners);
   switch (outcome) {
     case numeric::Settled::settled: return {};

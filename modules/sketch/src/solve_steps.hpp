@@ -15,10 +15,12 @@ namespace torv::kest::sketch {
 
 // Settles the group's variables (their columns already in `columnMap`) and
 // evaluates the group's residuals once more with their owners. Returns the
-// outcome's message, empty when settled.
+// outcome's message, empty when settled. The settle's working storage comes
+// from `scratch`, which one solve or drag reuses for all of its settles.
 [[nodiscard]] std::string settle(System& system, const Group& group, const std::vector<std::int32_t>& columnMap,
                                  double tolerance, std::int32_t stepLimit, std::vector<numeric::Dual>& residuals,
-                                 std::vector<std::uint64_t>& owners, std::int32_t& steps);
+                                 std::vector<std::uint64_t>& owners, std::int32_t& steps,
+                                 numeric::SettleScratch& scratch);
 
 // Writes the System's values into the target's entities, first copying the
 // System's own entity list into it when the target is another sketch. Only

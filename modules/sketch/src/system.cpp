@@ -66,16 +66,16 @@ std::optional<std::int32_t> pointOffset(const Entity& geometry, const PointRef& 
 }
 
 // The decisions of the later steps read the variables, so the order of the
-// steps matters: fixes and references first (they decide what is held), then
-// the layout, then everything measured from the starting geometry.
+// steps matters: the layout and what is held (fixes and references) first,
+// then everything measured from the starting geometry.
 System::System(const Sketch& s, bool fixesAsEquations) : sketch(&s) {
-  entities.reserve(s.entities.size());
-  for (const auto& e : s.entities) entities.emplace(e.id, &e);
-  holdFixes(fixesAsEquations);
-  for (const auto& e : s.entities) {
-    if (e.reference) held[e.id].assign(static_cast<std::size_t>(variableCount(e.geometry)), true);
-  }
   layOutVariables();
+  holdFixes(fixesAsEquations);
+  for (const auto& slot : slots_) {
+    if (!slot.record->reference) continue;
+    held[slot.record->id].assign(static_cast<std::size_t>(slot.count), true);
+    std::fill_n(heldVariables_.begin() + slot.first, slot.count, char{1});
+  }
   startValues = values;
   for (const auto& c : s.constraints) {
     if (c.kind == ConstraintKind::smooth) {
@@ -91,9 +91,11 @@ System::System(const Sketch& s, bool fixesAsEquations) : sketch(&s) {
 
 void System::holdFixes(bool fixesAsEquations) {
   auto hold = [this](std::uint64_t id, std::int32_t k) {
+    const Slot& at = *slot(id);
     auto& h = held[id];
-    if (h.empty()) h.assign(static_cast<std::size_t>(variableCount(entity(id)->geometry)), false);
+    if (h.empty()) h.assign(static_cast<std::size_t>(at.count), false);
     h[static_cast<std::size_t>(k)] = true;
+    heldVariables_[static_cast<std::size_t>(at.first + k)] = 1;
   };
   for (const auto& c : sketch->constraints) {
     if (c.kind != ConstraintKind::fix) continue;
@@ -124,12 +126,33 @@ void System::holdFixes(bool fixesAsEquations) {
   }
 }
 
+// Ids up to this many per entity (plus a margin) are looked up in a table.
+constexpr std::uint64_t kTableIdsPerEntity = 8;
+constexpr std::uint64_t kTableMargin = 1024;
+
+// An entity id that occurs twice keeps its first slot, as a map would.
 void System::layOutVariables() {
-  firstVariable.reserve(sketch->entities.size());
-  for (const auto& e : sketch->entities) {
+  const auto& records = sketch->entities;
+  slots_.reserve(records.size());
+  firstVariable.reserve(records.size());
+  std::uint64_t largest = 0;
+  for (const auto& e : records) {
     firstVariable.emplace(e.id, static_cast<std::int32_t>(values.size()));
+    slots_.push_back({&e, static_cast<std::int32_t>(values.size()), variableCount(e.geometry)});
     appendNumbers(e.geometry, values);
     if (const auto* spline = std::get_if<Spline>(&e.geometry)) splineBases.emplace(e.id, splineBasis(*spline));
+    largest = std::max(largest, e.id);
+  }
+  heldVariables_.assign(values.size(), 0);
+  const bool table = largest < kTableIdsPerEntity * records.size() + kTableMargin;
+  if (table) slotById_.assign(static_cast<std::size_t>(largest) + 1, -1);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto position = static_cast<std::int32_t>(i);
+    if (!table) {
+      slotByLargeId_.emplace(records[i].id, position);
+    } else if (slotById_[records[i].id] < 0) {
+      slotById_[records[i].id] = position;
+    }
   }
 }
 
@@ -139,27 +162,40 @@ void System::decideSigns() {
   }
 }
 
+const System::Slot* System::slot(std::uint64_t id) const {
+  std::int32_t position = -1;
+  if (!slotById_.empty()) {
+    if (id < slotById_.size()) position = slotById_[id];
+  } else if (const auto it = slotByLargeId_.find(id); it != slotByLargeId_.end()) {
+    position = it->second;
+  }
+  return position < 0 ? nullptr : &slots_[static_cast<std::size_t>(position)];
+}
+
 const EntityRecord* System::entity(std::uint64_t id) const {
-  const auto it = entities.find(id);
-  return it == entities.end() ? nullptr : it->second;
+  const Slot* at = slot(id);
+  return at ? at->record : nullptr;
 }
 
 bool System::isHeld(std::uint64_t id, std::int32_t k) const {
-  const auto it = held.find(id);
-  if (it == held.end() || k < 0) return false;
-  const auto& h = it->second;
-  return static_cast<std::size_t>(k) < h.size() && h[static_cast<std::size_t>(k)];
+  const Slot* at = slot(id);
+  if (!at || k < 0 || k >= at->count) return false;
+  return heldVariables_[static_cast<std::size_t>(at->first + k)] != 0;
+}
+
+Dual System::variableOf(const Slot& at, std::int32_t k) const {
+  const std::int32_t index = at.first + k;
+  const double value = values[static_cast<std::size_t>(index)];
+  if (k >= 0 && k < at.count && heldVariables_[static_cast<std::size_t>(index)] != 0) return Dual(value);
+  return Dual::variable(value, index);
 }
 
 Dual System::variable(std::uint64_t id, std::int32_t k) const {
   // Constraints are validated against the sketch when they are added, so an
   // unknown entity here is a broken invariant of the caller.
-  const auto it = firstVariable.find(id);
-  assert(it != firstVariable.end());
-  const std::int32_t index = it->second + k;
-  const double value = values[static_cast<std::size_t>(index)];
-  if (isHeld(id, k)) return Dual(value);
-  return Dual::variable(value, index);
+  const Slot* at = slot(id);
+  assert(at != nullptr);
+  return variableOf(*at, k);
 }
 
 numeric::DualPoint System::centre(std::uint64_t id) const { return {variable(id, 0), variable(id, 1)}; }

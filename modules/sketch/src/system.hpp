@@ -59,6 +59,13 @@ class System {
   System(const Sketch& sketch, bool fixesAsEquations);
   System(Sketch&&, bool) = delete;
 
+  // Where an entity's variables lie in `values`.
+  struct Slot {
+    const EntityRecord* record = nullptr;
+    std::int32_t first = 0;  // index of its first variable
+    std::int32_t count = 0;  // how many it has
+  };
+
   const Sketch* sketch = nullptr;
   std::vector<double> values;  // entity after entity in sketch order
   std::unordered_map<std::uint64_t, std::int32_t> firstVariable;
@@ -76,9 +83,9 @@ class System {
   std::unordered_map<std::uint64_t, PointRef> tangentLineEnds;
   // Dimension values used instead of the constraint's own while a solve steps them.
   std::unordered_map<std::uint64_t, double> valueOverrides;
-  std::unordered_map<std::uint64_t, const EntityRecord*> entities;
 
-  // Variables.
+  // Variables. Entities are found by id; an unknown id has no slot.
+  [[nodiscard]] const Slot* slot(std::uint64_t id) const;
   [[nodiscard]] const EntityRecord* entity(std::uint64_t id) const;
   [[nodiscard]] bool isHeld(std::uint64_t id, std::int32_t k) const;
   // The k-th variable of the entity: one partial, or a constant when held.
@@ -137,6 +144,14 @@ class System {
   [[nodiscard]] numeric::DualPoint lineVector(std::uint64_t line) const;
   [[nodiscard]] numeric::Dual radius(std::uint64_t id) const { return variable(id, 2); }
   [[nodiscard]] std::int32_t branch(std::uint64_t constraint) const;
+  [[nodiscard]] numeric::Dual variableOf(const Slot& at, std::int32_t k) const;
+
+  // Slot position by id: a table indexed by id when the ids are small enough
+  // (the usual case, ids counting up from 1), else a hash map.
+  std::vector<Slot> slots_;  // in sketch order
+  std::vector<std::int32_t> slotById_;
+  std::unordered_map<std::uint64_t, std::int32_t> slotByLargeId_;
+  std::vector<char> heldVariables_;  // per variable of `values`: held, as in `held`
 };
 
 // One independent piece of a sketch: no constraint joins it to another.

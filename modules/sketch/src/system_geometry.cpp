@@ -13,9 +13,10 @@ using numeric::Dual;
 using numeric::DualPoint;
 
 DualPoint System::point(const PointRef& ref) const {
-  const EntityRecord* e = entity(ref.entity);
+  const Slot& at = *slot(ref.entity);
+  const EntityRecord* e = at.record;
   if (const auto offset = pointOffset(e->geometry, ref)) {
-    return {variable(ref.entity, *offset), variable(ref.entity, *offset + 1)};
+    return {variableOf(at, *offset), variableOf(at, *offset + 1)};
   }
   if (sketch::kindOf(e->geometry) == EntityKind::arc) {
     const Dual a = variable(ref.entity, ref.role == PointRole::start ? 3 : 4);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "torv/sketch/numeric_dual.hpp"
@@ -33,6 +34,31 @@ Settled settle(std::vector<double>& values, const std::vector<std::int32_t>& set
                const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt,
                double tolerance, std::int32_t stepLimit, std::vector<Dual>& residuals,
                std::int32_t& steps);
+
+// Storage that settle calls need while they run: x₀, the trial residual list
+// and the matrices and decompositions of a step. A caller that settles many
+// sets in a row passes one scratch to every call, so the storage is allocated
+// once; no call reads anything an earlier one left in it. One scratch serves
+// one thread at a time.
+class SettleScratch {
+ public:
+  SettleScratch();
+  ~SettleScratch();
+  SettleScratch(const SettleScratch&) = delete;
+  SettleScratch& operator=(const SettleScratch&) = delete;
+
+  struct Storage;
+  Storage& storage() { return *storage_; }
+
+ private:
+  std::unique_ptr<Storage> storage_;
+};
+
+// The same settle, with its working storage taken from `scratch`.
+Settled settle(std::vector<double>& values, const std::vector<std::int32_t>& set,
+               const std::vector<std::int32_t>& columnMap, const ResidualFunction& residualsAt,
+               double tolerance, std::int32_t stepLimit, std::vector<Dual>& residuals,
+               std::int32_t& steps, SettleScratch& scratch);
 
 // The largest absolute residual value; 0 for an empty list. Any value that is
 // NaN or infinite makes the answer +infinity, so no tolerance test passes it.
