@@ -112,12 +112,16 @@ TEST(FaceEdit, FaceListsThatNameNoFaceOfASolidAreRefused) {
 // ---- move and rotate
 
 TEST(FaceMove, MovingTheTopUpGrowsTheBox) {
-  const Body b = testing::everyFaceTagged(box(10, 10, 10));
+  const Body plain = box(10, 10, 10);
+  const std::vector<SubshapeTag> edgeTags(plain.edgeCount(), SubshapeColor{7, {}});
+  const Body b = testing::everyFaceTagged(plain).withEdgeTags(edgeTags).withMarkers({2, 5});
   const int top = faceFacing(b, up);
   const TracedBody r = expectSound(moveFacesTraced(b, {top}, {0, 0, 5}));
   EXPECT_NEAR(volumeOf(r.body), 1500, 1e-9);
   testing::expectBounds(r.body.bounds(), {0, 0, 0}, {10, 10, 15});
   EXPECT_EQ(r.body.faceTags(), b.faceTags());
+  EXPECT_EQ(r.body.edgeTags(), b.edgeTags());
+  EXPECT_EQ(r.body.markers(), b.markers());
   // The top is rebuilt; the bottom, which no moved face touches, is kept.
   EXPECT_EQ(r.history.faces[top], (Entry{{0, top, Modified, 0}}));
   const int bottom = faceFacing(b, {0, 0, -1});
