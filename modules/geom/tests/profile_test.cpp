@@ -40,7 +40,14 @@ TEST(ProfileRegion, HoleIsCutWhicheverLoopComesFirstAndWhicheverWayItRuns) {
 TEST(ProfileRegion, PiecesDrawnBackwardsWithSmallGapsAreChained) {
   ProfileLoop loop;
   // Each piece runs against the loop's direction; the corners miss by 5e-6.
-  loop.pieces = {{{10, 0}, {0, 0}}, {{10, 10}, {10, 5e-6}}, {{0, 10}, {10, 10}}, {{0, 5e-6}, {0, 10}}};
+  auto segment = [](math::Vector2 from, math::Vector2 to) {
+    ProfilePiece piece;
+    piece.start = from;
+    piece.end = to;
+    return piece;
+  };
+  loop.pieces = {segment({10, 0}, {0, 0}), segment({10, 10}, {10, 5e-6}), segment({0, 10}, {10, 10}),
+                 segment({0, 5e-6}, {0, 10})};
   EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop}))), 100, 1e-3);
   loop.pieces[1].end = {10, 2e-5};
   expectError(makeRegion(world, {loop}), core::code::refused, "a profile loop is open or too small");
@@ -69,7 +76,7 @@ TEST(ProfileRegion, RefusalsNameTheFault) {
     const char* says;
   } cases[] = {
       {{}, "an extrusion needs a profile"},
-      {{ProfileLoop{{{0, 0}, {1e-10, 0}}}}, "a profile loop is open or too small"},
+      {{ProfileLoop{.points = {{0, 0}, {1e-10, 0}}}}, "a profile loop is open or too small"},
       {{bow}, "the profile crosses itself"},
   };
   for (const auto& c : cases) {
