@@ -86,6 +86,8 @@ class System {
 
   // Variables. Entities are found by id; an unknown id has no slot.
   [[nodiscard]] const Slot* slot(std::uint64_t id) const;
+  // The entity's position in the sketch's list, or -1 for an unknown id.
+  [[nodiscard]] std::int32_t position(std::uint64_t id) const;
   [[nodiscard]] const EntityRecord* entity(std::uint64_t id) const;
   [[nodiscard]] bool isHeld(std::uint64_t id, std::int32_t k) const;
   // The k-th variable of the entity: one partial, or a constant when held.
