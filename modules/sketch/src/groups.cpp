@@ -4,7 +4,6 @@
 // order of their first entities.
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "system.hpp"
 
@@ -43,11 +42,11 @@ class Forest {
 
 // Sketch positions of the entities a constraint names: its point references
 // in order, then its entity ids.
-void entityPositions(const Constraint& c, const std::unordered_map<std::uint64_t, std::size_t>& positions,
-                     std::vector<std::size_t>& out) {
+// Constraints are validated against the sketch, so every id has a position.
+void entityPositions(const Constraint& c, const System& system, std::vector<std::size_t>& out) {
   out.clear();
-  for (const auto& p : c.points) out.push_back(positions.at(p.entity));
-  for (auto e : c.entities) out.push_back(positions.at(e));
+  for (const auto& p : c.points) out.push_back(static_cast<std::size_t>(system.position(p.entity)));
+  for (auto e : c.entities) out.push_back(static_cast<std::size_t>(system.position(e)));
 }
 
 }  // namespace
@@ -55,14 +54,11 @@ void entityPositions(const Constraint& c, const std::unordered_map<std::uint64_t
 std::vector<Group> groupsOf(const System& system) {
   const auto& entities = system.sketch->entities;
   const auto& constraints = system.sketch->constraints;
-  std::unordered_map<std::uint64_t, std::size_t> positions;
-  positions.reserve(entities.size());
-  for (std::size_t i = 0; i < entities.size(); ++i) positions.emplace(entities[i].id, i);
   Forest forest(entities.size());
   std::vector<std::size_t> named;
   for (const auto& c : constraints) {
     if (c.driven) continue;
-    entityPositions(c, positions, named);
+    entityPositions(c, system, named);
     for (std::size_t k = 1; k < named.size(); ++k) forest.join(named[0], named[k]);
   }
   std::vector<Group> groups;
@@ -78,7 +74,7 @@ std::vector<Group> groupsOf(const System& system) {
     groupOfEntity[i] = groupOfRoot[r];
     const EntityRecord& e = entities[i];
     g.entities.push_back(e.id);
-    const std::int32_t first = system.firstVariable.at(e.id);
+    const std::int32_t first = system.slot(e.id)->first;
     const std::int32_t count = variableCount(e.geometry);
     for (std::int32_t k = 0; k < count; ++k) {
       if (!system.isHeld(e.id, k)) g.variables.push_back(first + k);
@@ -86,7 +82,7 @@ std::vector<Group> groupsOf(const System& system) {
   }
   for (std::size_t i = 0; i < constraints.size(); ++i) {
     if (constraints[i].driven) continue;
-    entityPositions(constraints[i], positions, named);
+    entityPositions(constraints[i], system, named);
     if (!named.empty()) groups[groupOfEntity[named[0]]].constraints.push_back(i);
   }
   return groups;

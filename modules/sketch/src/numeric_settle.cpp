@@ -134,7 +134,6 @@ bool Stepper::lineSearch(const VectorXd& s, std::vector<Dual>& residuals) {
 // step even when J is rank-deficient, with no rank test beforehand.
 bool Stepper::denseStep(std::vector<Dual>& residuals) {
   fillDenseJacobian(residuals, columnMap_, columns_, dense_, r_);
-  g_.noalias() = dense_.transpose() * r_;
   orthogonal_.compute(dense_);
   s_ = orthogonal_.solve(-r_);
   if (s_.allFinite() && lineSearch(s_, residuals)) return true;
@@ -144,7 +143,6 @@ bool Stepper::denseStep(std::vector<Dual>& residuals) {
 bool Stepper::sparseStep(std::vector<Dual>& residuals) {
   fillSparseJacobian(residuals, columnMap_, columns_, triplets_, sparse_);
   fillResidualValues(residuals, r_);
-  g_.noalias() = sparse_.transpose() * r_;
   {
     const SparseLeastSquares leastSquares(sparse_);
     if (leastSquares.factored()) {
@@ -161,6 +159,8 @@ bool Stepper::sparseStep(std::vector<Dual>& residuals) {
 // largest diagonal entry D of JᵀJ.
 bool Stepper::dampedDense(std::vector<Dual>& residuals) {
   const double target = startSum_ * dampedTarget;
+  // Only the damped steps need g; J and r are as the step found them.
+  g_.noalias() = dense_.transpose() * r_;
   normal_.noalias() = dense_.transpose() * dense_;
   const double largest = std::max(1e-12, normal_.diagonal().maxCoeff());
   for (double lambda = 1e-6 * largest; lambda < 1e9 * largest; lambda *= 10.0) {
@@ -179,6 +179,7 @@ bool Stepper::dampedDense(std::vector<Dual>& residuals) {
 // pattern is analysed once.
 bool Stepper::dampedSparse(std::vector<Dual>& residuals) {
   const double target = startSum_ * dampedTarget;
+  g_.noalias() = sparse_.transpose() * r_;
   SparseMatrix zeroDiagonal(columns_, columns_);
   zeroDiagonal.setIdentity();
   const SparseMatrix normal = SparseMatrix(sparse_.transpose()) * sparse_;

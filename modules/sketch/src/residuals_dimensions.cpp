@@ -141,4 +141,11 @@ void System::dimensionResiduals(const Constraint& c, std::vector<Dual>& out) con
   out.push_back(dual::scaled(measure(c), s) - v);
 }
 
+// Mirrors `dimensionResiduals`: one value, but an offset between two lines
+// adds their crossing and one between round curves the centres' difference.
+std::int32_t System::dimensionCount(const Constraint& c) const {
+  if (c.kind != K::offsetDistance) return 1;
+  return kindOf(c.entities[0]) == EntityKind::line ? 2 : 3;
+}
+
 }  // namespace torv::kest::sketch

@@ -23,6 +23,23 @@ void appendDifference(const DualPoint& p, const DualPoint& q, std::vector<Dual>&
   out.push_back(p.y - q.y);
 }
 
+// How many values relationResiduals appends for the constraint.
+std::int32_t relationCount(const Constraint& c) {
+  switch (c.kind) {
+    case ConstraintKind::horizontal:
+    case ConstraintKind::vertical:
+    case ConstraintKind::parallel:
+    case ConstraintKind::perpendicular:
+    case ConstraintKind::equal: return 1;
+    case ConstraintKind::coincident:
+    case ConstraintKind::collinear:
+    case ConstraintKind::concentric:
+    case ConstraintKind::symmetric:
+    case ConstraintKind::midpoint: return 2;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 void System::residuals(const Constraint& c, std::vector<Dual>& out) const {
@@ -60,6 +77,50 @@ void System::residualsOf(std::vector<Dual>& out, std::vector<std::uint64_t>* own
   for (std::size_t position = 0; position < all.size(); ++position) {
     residuals(all[position], out);
     if (owners) owners->resize(out.size(), position);
+  }
+}
+
+// Mirrors `residuals`: each branch there appends a fixed number of values.
+std::int32_t System::residualCount(const Constraint& c) const {
+  if (c.driven) return 0;
+  switch (c.kind) {
+    case ConstraintKind::pointOnCurve:
+    case ConstraintKind::tangent: return 1;
+    case ConstraintKind::smooth: return 2;
+    case ConstraintKind::fix: {
+      std::int32_t count = 0;
+      for (const auto& f : fixPoints) count += f.constraint == c.id ? 2 : 0;
+      for (const auto& f : fixVariables) count += f.constraint == c.id ? 1 : 0;
+      return count;
+    }
+    default: break;
+  }
+  if (isDimension(c.kind)) {
+    if (static_cast<std::int32_t>(c.kind) > static_cast<std::int32_t>(ConstraintKind::offsetDistance)) return 0;
+    return dimensionCount(c);
+  }
+  return relationCount(c);
+}
+
+std::int32_t System::residualCount(const std::vector<std::uint64_t>& positions) const {
+  std::int32_t count = 0;
+  for (const std::uint64_t position : positions) {
+    count += residualCount(sketch->constraints[static_cast<std::size_t>(position)]);
+  }
+  return count;
+}
+
+std::int32_t System::residualCount() const {
+  std::int32_t count = 0;
+  for (const auto& c : sketch->constraints) count += residualCount(c);
+  return count;
+}
+
+void System::ownersOf(const std::vector<std::uint64_t>& positions, std::vector<std::uint64_t>& owners) const {
+  owners.clear();
+  for (const std::uint64_t position : positions) {
+    const std::int32_t count = residualCount(sketch->constraints[static_cast<std::size_t>(position)]);
+    owners.insert(owners.end(), static_cast<std::size_t>(count), position);
   }
 }
 

@@ -212,16 +212,14 @@ double scaledTolerance(const Sketch& sketch, double tolerance) {
 SolveReport solve(Sketch& sketch, const SolveOptions& options) {
   Work w(sketch);
   if (options.reference) takeBranches(w.system, *options.reference);
-  w.system.residualsOf(w.residuals);
-  w.report.equations = static_cast<std::int32_t>(w.residuals.size());
+  w.report.equations = w.system.residualCount();
   w.report.variables = countFreeVariables(w.system);
   w.tolerance = scaledTolerance(sketch, options.tolerance);
   w.saved = w.system.values;
   w.columnMap.assign(w.system.values.size(), -1);
   for (const Group& group : groupsOf(w.system)) {
     if (group.constraints.empty()) continue;
-    w.system.residualsOf(group.constraints, w.residuals, &w.owners);
-    if (w.residuals.empty()) continue;
+    if (w.system.residualCount(group.constraints) == 0) continue;
     ++w.report.groups;
     mapColumns(group, w.columnMap);
     std::string message = solveGroup(w, group, options);
@@ -251,7 +249,9 @@ std::string settle(System& system, const Group& group, const std::vector<std::in
   const auto outcome =
       numeric::settle(system.values, group.variables, columnMap, equations, tolerance, stepLimit, residuals, steps,
                       scratch);
-  system.residualsOf(group.constraints, residuals, &owners);
+  // The settle leaves the residuals at the values it returns; only their
+  // owners are still to be listed.
+  system.ownersOf(group.constraints, owners);
   switch (outcome) {
     case numeric::Settled::settled: return {};
     case numeric::Settled::outOfSteps:

@@ -13,8 +13,8 @@
 
 namespace torv::kest::sketch {
 
-// Settles the group's variables (their columns already in `columnMap`) and
-// evaluates the group's residuals once more with their owners. Returns the
+// Settles the group's variables (their columns already in `columnMap`); the
+// residuals come back at the settled values, each with its owner. Returns the
 // outcome's message, empty when settled. The settle's working storage comes
 // from `scratch`, which one solve or drag reuses for all of its settles.
 [[nodiscard]] std::string settle(System& system, const Group& group, const std::vector<std::int32_t>& columnMap,

@@ -162,14 +162,15 @@ void System::decideSigns() {
   }
 }
 
+std::int32_t System::position(std::uint64_t id) const {
+  if (!slotById_.empty()) return id < slotById_.size() ? slotById_[id] : -1;
+  const auto it = slotByLargeId_.find(id);
+  return it == slotByLargeId_.end() ? -1 : it->second;
+}
+
 const System::Slot* System::slot(std::uint64_t id) const {
-  std::int32_t position = -1;
-  if (!slotById_.empty()) {
-    if (id < slotById_.size()) position = slotById_[id];
-  } else if (const auto it = slotByLargeId_.find(id); it != slotByLargeId_.end()) {
-    position = it->second;
-  }
-  return position < 0 ? nullptr : &slots_[static_cast<std::size_t>(position)];
+  const std::int32_t at = position(id);
+  return at < 0 ? nullptr : &slots_[static_cast<std::size_t>(at)];
 }
 
 const EntityRecord* System::entity(std::uint64_t id) const {

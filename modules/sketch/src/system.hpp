@@ -86,6 +86,8 @@ class System {
 
   // Variables. Entities are found by id; an unknown id has no slot.
   [[nodiscard]] const Slot* slot(std::uint64_t id) const;
+  // The entity's position in the sketch's list, or -1 for an unknown id.
+  [[nodiscard]] std::int32_t position(std::uint64_t id) const;
   [[nodiscard]] const EntityRecord* entity(std::uint64_t id) const;
   [[nodiscard]] bool isHeld(std::uint64_t id, std::int32_t k) const;
   // The k-th variable of the entity: one partial, or a constant when held.
@@ -113,6 +115,15 @@ class System {
                    std::vector<std::uint64_t>* owners = nullptr) const;
   // The same over every constraint of the sketch.
   void residualsOf(std::vector<numeric::Dual>& out, std::vector<std::uint64_t>* owners = nullptr) const;
+  // How many residuals `residuals` appends for the constraint, found without
+  // evaluating any: the count depends only on the constraint's shape.
+  [[nodiscard]] std::int32_t residualCount(const Constraint& c) const;
+  // The sum over the constraints at these positions, or over the whole sketch.
+  [[nodiscard]] std::int32_t residualCount(const std::vector<std::uint64_t>& positions) const;
+  [[nodiscard]] std::int32_t residualCount() const;
+  // Clears `owners`, then gives each residual of `residualsOf(positions, ...)`
+  // the position of its constraint, without evaluating the residuals.
+  void ownersOf(const std::vector<std::uint64_t>& positions, std::vector<std::uint64_t>& owners) const;
 
   // Dimensions.
   [[nodiscard]] numeric::Dual measure(const Constraint& c) const;
@@ -138,6 +149,7 @@ class System {
   void tangentResidual(const Constraint& c, std::vector<numeric::Dual>& out) const;
   void smoothResiduals(const Constraint& c, std::vector<numeric::Dual>& out) const;
   void dimensionResiduals(const Constraint& c, std::vector<numeric::Dual>& out) const;
+  [[nodiscard]] std::int32_t dimensionCount(const Constraint& c) const;
 
   [[nodiscard]] EntityKind kindOf(std::uint64_t id) const;
   [[nodiscard]] numeric::Dual lineLength(std::uint64_t line) const;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace torv::kest::sketch::numeric {
@@ -67,6 +69,114 @@ Dual operator*(const Dual& a, const Dual& b);
 Dual operator/(const Dual& a, const Dual& b);
 Dual sin(const Dual& a);
 Dual cos(const Dual& a);
+
+// The arithmetic above runs for every residual of every step, so it is
+// defined here where the residual code can inline it.
+
+inline Dual Dual::variable(double value, std::int32_t index) {
+  Dual d(value);
+  d.indices[0] = index;
+  d.partials[0] = 1.0;
+  d.count = 1;
+  return d;
+}
+
+// Only the slots in use are copied: the rest hold nothing worth reading.
+inline void Dual::copySlots(const Dual& other) {
+  value = other.value;
+  count = other.count;
+  const std::int32_t held = std::min(count, inlineCount);
+  std::copy_n(other.indices.begin(), held, indices.begin());
+  std::copy_n(other.partials.begin(), held, partials.begin());
+}
+
+inline Dual::Dual(const Dual& other) : moreIndices(other.moreIndices), morePartials(other.morePartials) {
+  copySlots(other);
+}
+
+inline Dual::Dual(Dual&& other) noexcept
+    : moreIndices(std::move(other.moreIndices)), morePartials(std::move(other.morePartials)) {
+  copySlots(other);
+  other.moreIndices.clear();
+  other.morePartials.clear();
+}
+
+inline Dual& Dual::operator=(const Dual& other) {
+  if (this == &other) return *this;
+  moreIndices = other.moreIndices;
+  morePartials = other.morePartials;
+  copySlots(other);
+  return *this;
+}
+
+inline Dual& Dual::operator=(Dual&& other) noexcept {
+  if (this == &other) return *this;
+  moreIndices = std::move(other.moreIndices);
+  morePartials = std::move(other.morePartials);
+  other.moreIndices.clear();
+  other.morePartials.clear();
+  copySlots(other);
+  return *this;
+}
+
+inline void Dual::addPartial(std::int32_t i, double x) {
+  const std::int32_t held = std::min(count, inlineCount);
+  for (std::int32_t k = 0; k < held; ++k) {
+    if (indices[k] == i) {
+      partials[k] += x;
+      return;
+    }
+  }
+  for (std::int32_t k = inlineCount; k < count; ++k) {
+    if (moreIndices[k - inlineCount] == i) {
+      morePartials[k - inlineCount] += x;
+      return;
+    }
+  }
+  if (count < inlineCount) {
+    indices[count] = i;
+    partials[count] = x;
+    ++count;
+    return;
+  }
+  appendOverflow(i, x);
+}
+
+inline Dual chain(const Dual& a, double v, double d) {
+  Dual r(v);
+  r.count = a.count;
+  const std::int32_t held = std::min(a.count, Dual::inlineCount);
+  std::copy_n(a.indices.begin(), held, r.indices.begin());
+  for (std::int32_t k = 0; k < held; ++k) r.partials[k] = d * a.partials[k];
+  if (a.count > Dual::inlineCount) {
+    r.moreIndices = a.moreIndices;
+    r.morePartials.resize(a.morePartials.size());
+    for (std::size_t k = 0; k < a.morePartials.size(); ++k) r.morePartials[k] = d * a.morePartials[k];
+  }
+  return r;
+}
+
+inline Dual combine(const Dual& a, double ca, const Dual& b, double cb, double v) {
+  Dual r = chain(a, v, ca);
+  const std::int32_t held = std::min(b.count, Dual::inlineCount);
+  for (std::int32_t k = 0; k < held; ++k) r.addPartial(b.indices[k], cb * b.partials[k]);
+  for (std::int32_t k = Dual::inlineCount; k < b.count; ++k) {
+    r.addPartial(b.moreIndices[k - Dual::inlineCount], cb * b.morePartials[k - Dual::inlineCount]);
+  }
+  return r;
+}
+
+inline Dual operator+(const Dual& a, const Dual& b) { return combine(a, 1.0, b, 1.0, a.value + b.value); }
+
+inline Dual operator-(const Dual& a, const Dual& b) { return combine(a, 1.0, b, -1.0, a.value - b.value); }
+
+inline Dual operator*(const Dual& a, const Dual& b) {
+  return combine(a, b.value, b, a.value, a.value * b.value);
+}
+
+inline Dual operator/(const Dual& a, const Dual& b) {
+  return combine(a, 1.0 / b.value, b, -a.value / (b.value * b.value), a.value / b.value);
+}
 
 // A point of the solver: x, then y. Default-constructed, both are zero.
 struct DualPoint {
