@@ -63,7 +63,10 @@ TEST(ProfileRegion, EllipseAndSplineLoopsBoundFaces) {
   ProfileLoop closed;
   ProfilePiece spline;
   spline.spline = BSpline2{2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {5, 5}, {10, 0}}, {}};
-  closed.pieces = {spline, ProfilePiece{.start = {10, 0}, .end = {0, 0}}};
+  ProfilePiece chord;
+  chord.start = {10, 0};
+  chord.end = {0, 0};
+  closed.pieces = {spline, chord};
   // The area under a parabola through its control triangle is 2/3 of it.
   EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {closed}))), 2.0 / 3.0 * 25, 1e-6);
 }
