@@ -207,6 +207,8 @@ void checkCases(const Case* first, const Case* last) {
     const System system(sketch, false);
     std::vector<numeric::Dual> residuals;
     system.residuals(constraint, residuals);
+    // The solver sizes its matrices from the count without building residuals.
+    EXPECT_EQ(system.residualCount(constraint), static_cast<std::int32_t>(residuals.size()));
     if (!c->want.empty()) {
       const auto got = valuesOf(residuals);
       ASSERT_EQ(got.size(), c->want.size());
