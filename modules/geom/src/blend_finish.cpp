@@ -1,6 +1,9 @@
 #include "blend_finish.hpp"
 
-#include "body_edit_internal.hpp"
+#include <vector>
+
+#include <TopTools_ListOfShape.hxx>
+
 #include "occt_bridge.hpp"
 #include "torv/core/number_text.hpp"
 
@@ -25,8 +28,24 @@ std::string indexText(const TopTools_IndexedMapOfShape& map, const TopoDS_Shape&
 }  // namespace
 
 Body carryFaceTags(const Body& input, BRepBuilderAPI_MakeShape& builder, const TopoDS_Shape& shape) {
-  // Only face tags travel, so the input is stripped of the rest first.
-  return carryTags(Body(input.shape()).withFaceTags(input.faceTags()), shape, imagesOf(builder));
+  const Body result(shape);
+  const std::vector<SubshapeTag>& tags = input.faceTags();
+  if (tags.empty()) return result;
+  const TopTools_IndexedMapOfShape source = occt::indexedFaces(input.shape());
+  const TopTools_IndexedMapOfShape target = occt::indexedFaces(shape);
+  std::vector<SubshapeTag> carried(target.Extent());
+  const auto copyTo = [&](const TopoDS_Shape& face, const SubshapeTag& tag) {
+    if (const int p = target.FindIndex(face); p > 0) carried[p - 1] = tag;
+  };
+  for (int i = 0; i < source.Extent() && i < static_cast<int>(tags.size()); ++i) {
+    if (!tags[i]) continue;
+    // A face the builder rebuilt lives on in its images only; the face itself
+    // carries its tag only when the builder left it alone.
+    const TopTools_ListOfShape& images = builder.Modified(source(i + 1));
+    for (const TopoDS_Shape& image : images) copyTo(image, tags[i]);
+    if (images.IsEmpty()) copyTo(source(i + 1), tags[i]);
+  }
+  return result.withFaceTags(std::move(carried));
 }
 
 std::string failureCause(const BRepFilletAPI_MakeFillet& builder, const Body& input) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "blend_finish.hpp"
 #include "fixtures.hpp"
+#include "occt_bridge.hpp"
 #include "torv/core/number_text.hpp"
 #include "torv/geom/blend.hpp"
 #include "torv/geom/extrude.hpp"
@@ -134,6 +136,29 @@ TEST(Fillet, TagsStayOnKeptAndTrimmedFacesOnly) {
   }
   EXPECT_EQ(untagged, 1);
   EXPECT_TRUE(expectValue(filletEdgeSetsTraced(box(10, 10, 10), {constant({0}, 1)})).body.faceTags().empty());
+}
+
+// A builder that reports one face rebuilt as another while the face itself
+// is still part of the result.
+class RebuiltAs : public BRepBuilderAPI_MakeShape {
+ public:
+  RebuiltAs(const TopoDS_Shape& from, const TopoDS_Shape& to) : from_(from) { images_.Append(to); }
+  const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override { return s.IsSame(from_) ? images_ : none_; }
+
+ private:
+  TopoDS_Shape from_;
+  TopTools_ListOfShape images_, none_;
+};
+
+TEST(BlendTags, ARebuiltFaceLeavesItsTagOnItsImagesOnly) {
+  const Body b = testing::everyFaceTagged(box(10, 10, 10));
+  const TopTools_IndexedMapOfShape faces = occt::indexedFaces(b.shape());
+  RebuiltAs builder(faces(1), faces(3));
+  const Body r = carryFaceTags(b, builder, b.shape());
+  ASSERT_EQ(r.faceTags().size(), 6u);
+  EXPECT_FALSE(r.faceTags()[0]);
+  // Face 2, the image of face 0, keeps its own tag: a later face overwrites.
+  for (int f = 1; f < 6; ++f) EXPECT_EQ(r.faceTags()[f], b.faceTags()[f]);
 }
 
 TEST(Fillet, EdgesOfOneSmoothChainTakeOneRadius) {
