@@ -26,9 +26,13 @@ constexpr const char* kWord = "EXTRUDE";
 
 bool isLength(double v) { return std::isfinite(v) && std::fabs(v) > kMinLength; }
 
-core::Result<gp_Vec> directionOutOfPlane(const gp_Ax2& axes, const math::Vector3& vector) {
+bool isDirection(const math::Vector3& vector) {
   const double length = vector.length();
-  if (!(length > kMinLength) || !std::isfinite(length)) return refused("an extrusion needs a non-zero direction");
+  return length > kMinLength && std::isfinite(length);
+}
+
+core::Result<gp_Vec> directionOutOfPlane(const gp_Ax2& axes, const math::Vector3& vector) {
+  if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   const gp_Vec v(vector.x, vector.y, vector.z);
   if (std::fabs(v.Normalized().Dot(gp_Vec(axes.Direction()))) < kInPlane) {
     return refused("the direction lies in the profile's plane");
@@ -149,6 +153,8 @@ core::Result<Body> makeExtrudedProfile(const Frame& frame, const std::vector<Pro
 
 core::Result<ProfileSweep> makeExtrudedProfileAlongTraced(const Frame& frame, const std::vector<ProfileLoop>& loops,
                                                           const math::Vector3& vector) {
+  // The vector is judged before the frame, as in the other entries.
+  if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<ProfileSweep>(kWord, [&] { return alongTraced(core::valueOf(axes), loops, vector); });
@@ -171,8 +177,7 @@ core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const 
 
 core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& loop, const math::Vector3& vector,
                                        double taper) {
-  const double length = vector.length();
-  if (!(length > kMinLength) || !std::isfinite(length)) return refused("an extrusion needs a non-zero direction");
+  if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<Body>(kWord, [&]() -> core::Result<Body> {
@@ -184,8 +189,7 @@ core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& lo
 
 core::Result<ProfileSweep> makeExtrudedSurfaceTraced(const Frame& frame, const ProfileLoop& loop,
                                                      const math::Vector3& vector) {
-  const double length = vector.length();
-  if (!(length > kMinLength) || !std::isfinite(length)) return refused("an extrusion needs a non-zero direction");
+  if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<ProfileSweep>(kWord, [&]() -> core::Result<ProfileSweep> {

@@ -42,7 +42,9 @@ double polylineArea(const ProfileLoop& loop) {
   if (loop.points.empty()) return 0;
   double sum = shoelace(loop.points);
   const size_t n = loop.points.size();
-  for (size_t i = 0; i < n; ++i) {
+  // An open loop has no segment back from its last point to its first.
+  const size_t segments = loop.open ? n - 1 : n;
+  for (size_t i = 0; i < segments; ++i) {
     const double b = bulgeOf(loop, i);
     if (std::fabs(b) > kTiny) sum += twiceSegmentArea(loop.points[i], loop.points[(i + 1) % n], b);
   }

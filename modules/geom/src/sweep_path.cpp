@@ -93,6 +93,9 @@ std::vector<PathPiece> reversedPath(const std::vector<PathPiece>& pieces) {
     std::swap(p.start, p.end);
     if (p.kind == kLine || p.kind == kArc) continue;
     std::reverse(p.poles.begin(), p.poles.end());
+    // Missing weights are 1: written out first, so that each weight stays
+    // with its pole once both lists run backwards.
+    if (!p.weights.empty() && p.weights.size() < p.poles.size()) p.weights.resize(p.poles.size(), 1.0);
     std::reverse(p.weights.begin(), p.weights.end());
     if (p.knots.empty()) continue;
     const double sum = p.knots.front() + p.knots.back();

@@ -76,6 +76,10 @@ TEST(Extrusion, RefusalsNameTheFault) {
               "the direction lies in the profile's plane");
   expectError(makeExtrudedProfileAlongTraced(world, square, {0, 0, 1e-10}), core::code::refused,
               "an extrusion needs a non-zero direction");
+  // The vector is judged before the frame.
+  const Frame noZ{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+  expectError(makeExtrudedProfileAlongTraced(noZ, square, {0, 0, 0}), core::code::refused,
+              "an extrusion needs a non-zero direction");
   expectError(makeTaperedExtrusionTraced(world, square, 1, M_PI / 2), core::code::refused,
               "a tapered extrusion needs a non-zero height and a taper under 90 degrees");
 }

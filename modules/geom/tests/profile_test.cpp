@@ -97,6 +97,14 @@ TEST(ProfileRegion, FullCircleIsRecognisedInEitherDirection) {
   EXPECT_NEAR(areaOf(sheet), 4 * M_PI, 1e-9);
 }
 
+TEST(ProfileLoopArea, CountsOnlyTheSegmentsTheLoopHas) {
+  // The bulge after the last point of an open loop belongs to no segment.
+  const ProfileLoop open{.points = {{0, 0}, {2, 0}}, .bulges = {0, 1}, .open = true};
+  EXPECT_NEAR(open.twiceSignedArea(), 0, 1e-12);
+  const ProfileLoop disc{.points = {{0, 0}, {2, 0}}, .bulges = {1, 1}};
+  EXPECT_NEAR(disc.twiceSignedArea(), 2 * M_PI, 1e-12);
+}
+
 TEST(PlanarFaceLoops, DiscReadsBackAsTwoHalfCircles) {
   ProfileLoop disc;
   disc.points = {{0, 0}, {2, 0}};

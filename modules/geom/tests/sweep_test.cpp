@@ -218,5 +218,24 @@ TEST(Sweep, SplinePathSweeps) {
   EXPECT_NEAR(volumeOf(s.body), 40, 1e-5);
 }
 
+TEST(Sweep, ReversedRationalSplineKeepsItsShape) {
+  // A quarter circle of radius 10 as a rational quadratic; the weight of its
+  // last pole is left out (1). Run backwards it must still be that circle.
+  PathPiece quarter;
+  quarter.kind = 2;
+  quarter.degree = 2;
+  quarter.start = {10, 0, 0};
+  quarter.end = {0, 10, 0};
+  quarter.poles = {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  quarter.weights = {1, std::sqrt(0.5)};
+  quarter.knots = {0, 0, 0, 1, 1, 1};
+  SweepOptions options;
+  options.reversePath = true;
+  options.alignToPath = true;
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {circle(0, 0, 1)}, {quarter}, {0, 0, 0}, options, true));
+  EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
+}
+
 }  // namespace
 }  // namespace torv::geom
