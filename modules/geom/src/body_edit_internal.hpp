@@ -17,9 +17,7 @@
 
 namespace torv::geom {
 
-[[nodiscard]] inline bool isFinite(const math::Vector3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::isFinite;
 
 // What an input face or edge became in the new shape.
 using ImageFunction = std::function<TopTools_ListOfShape(const TopoDS_Shape&)>;

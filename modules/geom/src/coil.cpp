@@ -27,6 +27,9 @@ constexpr double kOffAxisPlane = 1e-7;  // |cos| between normal and axis
 constexpr double kOffAxisPoint = 1e-6;
 constexpr double kOnAxis = 1e-7;
 constexpr double kTurnSlack = 1e-9;
+// Each turn is one helix edge of the sweep path; a count from a damaged or
+// hostile design beyond this would run for hours (and overflow the edge count).
+constexpr double kMostTurns = 10000;
 constexpr int kHeightSamples = 32;
 
 struct Axis {
@@ -131,9 +134,12 @@ core::Result<ProfileSweep> makeCoilTraced(const Frame& frame, const std::vector<
                                           const math::Vector3& axisPoint, const math::Vector3& axisDirection,
                                           double pitch, double turns, bool leftHand) {
   if (loops.empty()) return refused("a coil needs a profile");
-  if (!(axisDirection.length() > 1e-12)) return refused("the axis has no direction");
+  if (!(axisDirection.length() > 1e-12) || !math::isFinite(axisDirection) || !math::isFinite(axisPoint)) {
+    return refused("the axis has no direction");
+  }
   if (!(pitch > 1e-9) || !std::isfinite(pitch)) return refused("a coil's pitch must be more than zero");
   if (!(turns > 1e-9) || !std::isfinite(turns)) return refused("a coil must turn");
+  if (turns > kMostTurns) return refused("a coil makes at most 10000 turns");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   // Divided rather than normalized(): a direction between 1e-12 and the

@@ -262,7 +262,8 @@ core::Result<ProfileSweep> makeExtrudeTool(const ExtrudeSpec& spec) {
 core::Result<ProfileSweep> makeRevolveTool(const RevolveSpec& spec) {
   const Sides s = sidesOf(spec.side1, spec.side2, spec.symmetric);
   if (auto e = checkSides(s, spec.targets, "angle")) return *e;
-  if (!(spec.axisDirection.length() > kNoTaper) || !std::isfinite(spec.startAngle)) {
+  if (!(spec.axisDirection.length() > kNoTaper) || !math::isFinite(spec.axisDirection) ||
+      !math::isFinite(spec.axisPoint) || !std::isfinite(spec.startAngle)) {
     return refused("A revolution needs an axis.");
   }
   return occt::guarded<ProfileSweep>("REVOLVE", [&] { return revolveTool(spec, s); });

@@ -142,7 +142,9 @@ core::Result<ProfileSweep> revolved(const gp_Ax2& axes, const std::vector<Profil
 core::Result<ProfileSweep> makeRevolvedTraced(const Frame& frame, const std::vector<ProfileLoop>& loops,
                                               const math::Vector3& axisPoint, const math::Vector3& axisDirection,
                                               double startAngle, double angle, bool solid) {
-  if (loops.empty() || !(axisDirection.length() > kTiny) || !std::isfinite(angle) || !std::isfinite(startAngle) ||
+  // An infinite axis would pass the length test and reach the kernel as NaN.
+  if (loops.empty() || !(axisDirection.length() > kTiny) || !math::isFinite(axisDirection) ||
+      !math::isFinite(axisPoint) || !std::isfinite(angle) || !std::isfinite(startAngle) ||
       !(std::fabs(angle) > kTiny)) {
     return refused("a revolution needs a profile, an axis and a non-zero angle");
   }

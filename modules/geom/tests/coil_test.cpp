@@ -73,6 +73,9 @@ TEST(Coil, RefusalsSayWhatIsWrong) {
   } cases[] = {
       {makeCoilTraced(kXZ, {}, {0, 0, 0}, {0, 0, 1}, 4, 1, false), "a coil needs a profile"},
       {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, 1e-13}, 4, 1, false), "the axis has no direction"},
+      {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, INFINITY}, 4, 1, false), "the axis has no direction"},
+      {makeCoilTraced(kXZ, square, {NAN, 0, 0}, {0, 0, 1}, 4, 1, false), "the axis has no direction"},
+      {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, 1}, 4, 1e9, false), "a coil makes at most 10000 turns"},
       {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, 1}, 0, 1, false), "a coil's pitch must be more than zero"},
       {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, 1}, INFINITY, 1, false), "a coil's pitch must be more than zero"},
       {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 0, 1}, 4, 1e-10, false), "a coil must turn"},

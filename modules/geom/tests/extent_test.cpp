@@ -218,6 +218,8 @@ TEST(RevolveExtent, RefusalsNameTheFault) {
       {[](RevolveSpec& s) { s.side1 = ofKind(ExtentKind::ThroughAll); }, "Through all needs a body to go through."},
       {[](RevolveSpec& s) { s.side1 = distance(0); }, "The angle must be more than zero."},
       {[](RevolveSpec& s) { s.axisDirection = {0, 1e-13, 0}; }, "A revolution needs an axis."},
+      {[](RevolveSpec& s) { s.axisDirection = {0, INFINITY, 0}; }, "A revolution needs an axis."},
+      {[](RevolveSpec& s) { s.axisPoint = {0, NAN, 0}; }, "A revolution needs an axis."},
       {[](RevolveSpec& s) { s.side1 = distance(2 * M_PI + 2e-9); }, "An angle cannot be more than a full turn."},
       {[](RevolveSpec& s) {
          s.side1 = distance(M_PI);

@@ -74,6 +74,10 @@ TEST(Revolution, RefusalsNameTheFault) {
               "a revolution needs a profile, an axis and a non-zero angle");
   expectError(makeRevolvedTraced(world, {ring()}, kOrigin, {0, 0, 0}, 0, 1, true), core::code::refused,
               "a revolution needs a profile, an axis and a non-zero angle");
+  expectError(makeRevolvedTraced(world, {ring()}, kOrigin, {0, INFINITY, 0}, 0, 1, true), core::code::refused,
+              "a revolution needs a profile, an axis and a non-zero angle");
+  expectError(makeRevolvedTraced(world, {ring()}, {NAN, 0, 0}, kYAxis, 0, 1, true), core::code::refused,
+              "a revolution needs a profile, an axis and a non-zero angle");
   expectError(makeRevolvedTraced(world, {ring()}, kOrigin, {0, 0, 1}, 0, 1, true), core::code::refused,
               "Axis of revolution is perpendicular to plane of revolve curve.");
   expectError(makeRevolvedTraced(world, {across}, kOrigin, kYAxis, 0, 1, true), core::code::refused,

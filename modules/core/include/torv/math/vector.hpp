@@ -59,4 +59,10 @@ struct Vector3 {
 }
 [[nodiscard]] inline double distance(Vector3 a, Vector3 b) noexcept { return (a - b).length(); }
 
+// Every component finite: neither NaN nor infinite.
+[[nodiscard]] inline bool isFinite(Vector2 v) noexcept { return std::isfinite(v.x) && std::isfinite(v.y); }
+[[nodiscard]] inline bool isFinite(Vector3 v) noexcept {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 }  // namespace torv::math
