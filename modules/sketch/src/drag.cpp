@@ -258,8 +258,10 @@ DragReport drag(Sketch& sketch, std::uint64_t entity, math::Vector2 from, math::
   const EntityRecord* record = sketch.findEntity(entity);
   if (!record) return {};
   if (kindOf(record->geometry) == EntityKind::point) return drag(sketch, PointRef{entity, PointRole::point, 0}, to, options);
-  const Pull pull = [entity, from, to](const System& s, std::vector<Dual>& pulls, std::vector<Dual>& holds) {
-    s.pullEntity(entity, from, to, pulls, holds);
+  // The offset counts from the geometry handed in, before the initial solve.
+  const Pull pull = [entity, was = record->geometry, from, to](const System& s, std::vector<Dual>& pulls,
+                                                              std::vector<Dual>& holds) {
+    s.pullEntity(entity, was, from, to, pulls, holds);
   };
   return dragWith(sketch, entity, pull, options);
 }

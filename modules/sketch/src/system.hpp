@@ -131,10 +131,11 @@ class System {
   // The value shown for a dimension; 0 for any other constraint.
   [[nodiscard]] double measuredValue(const Constraint& c) const;
 
-  // Pull terms of dragging; both lists are cleared first.
+  // Pull terms of dragging; both lists are cleared first. An entity's pull
+  // counts its offset from `was`, the entity's geometry when the drag began.
   void pullPoint(const PointRef& ref, math::Vector2 target, std::vector<numeric::Dual>& pulls,
                  std::vector<numeric::Dual>& holds) const;
-  void pullEntity(std::uint64_t id, math::Vector2 from, math::Vector2 to,
+  void pullEntity(std::uint64_t id, const Entity& was, math::Vector2 from, math::Vector2 to,
                   std::vector<numeric::Dual>& pulls, std::vector<numeric::Dual>& holds) const;
 
  private:

@@ -45,6 +45,22 @@ TEST(Drag, ALineByItsBodyMovesBothEndsByTheOffset) {
   expectNear(positionOf(s, at(1, R::end)), {5, 5}, 1e-9);
 }
 
+// The entity pull measures its offset from the geometry as it was handed
+// in, not from where the initial solve put it: here the solve stretches the
+// line to (5, 0) first, and the grabbed end still heads for (3, 0) + (0, 3).
+TEST(Drag, AnEntityPullCountsFromTheGeometryItWasGiven) {
+  Sketch s = Draft{Line{{0, 0}, {3, 0}}}
+                 .with(K::fix, {at(1, R::start)}, {})
+                 .with(K::distance, {at(1, R::start), at(1, R::end)}, {}, 5)
+                 .sketch;
+  const DragReport r = drag(s, 1, {0, 0}, {0, 3}, {});
+  EXPECT_TRUE(r.moved);
+  EXPECT_FALSE(r.reached);
+  const double reach = 5 / std::sqrt(2.0);
+  expectNear(positionOf(s, at(1, R::end)), {reach, reach}, 1e-6);
+  EXPECT_NEAR(r.missedBy, std::hypot(3.0, 5 - std::hypot(3.0, 3.0)), 1e-6);
+}
+
 TEST(Drag, ACircleByItsRimFollowsWithItsRadius) {
   Sketch s = sketchOf({Circle{{0, 0}, 2}});
   const DragReport r = drag(s, 1, {2, 0}, {3, 4}, {});

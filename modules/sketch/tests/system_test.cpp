@@ -190,7 +190,7 @@ TEST(SystemPulls, DraggingACircleMovesItsRimAndHoldsItsCentre) {
   const System system(s, false);
   std::vector<numeric::Dual> pulls{numeric::Dual(7.0)};
   std::vector<numeric::Dual> holds;
-  system.pullEntity(1, {3, 1}, {5, 1}, pulls, holds);
+  system.pullEntity(1, s.entities[0].geometry, {3, 1}, {5, 1}, pulls, holds);
   EXPECT_EQ(valuesOf(pulls), (std::vector<double>{2}));
   EXPECT_EQ(valuesOf(holds), (std::vector<double>{0, 0}));
 }
@@ -200,7 +200,7 @@ TEST(SystemPulls, DraggingALineOffsetsBothEnds) {
   const System system(s, false);
   std::vector<numeric::Dual> pulls;
   std::vector<numeric::Dual> holds;
-  system.pullEntity(1, {1, 0}, {1, 1}, pulls, holds);
+  system.pullEntity(1, s.entities[0].geometry, {1, 0}, {1, 1}, pulls, holds);
   EXPECT_EQ(valuesOf(pulls), (std::vector<double>{0, -1, 0, -1}));
   EXPECT_TRUE(holds.empty());
   system.pullPoint(at(1, R::end), {5, 5}, pulls, holds);
