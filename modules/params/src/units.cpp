@@ -198,19 +198,24 @@ core::Result<Literal> literalBody(std::string_view lit) {
   return unitAfterNumber(lit, rest, *number);
 }
 
+// A finite number can overflow on its way into base units ("1e308 m").
+core::Result<Quantity> inBaseUnits(double value, Dimension d) {
+  if (!std::isfinite(value)) return refused("the value is too large");
+  return Quantity{value, d};
+}
+
 // Bare numbers for derived dimensions take each base factor of the design to
 // its exponent; a base dimension without a design unit contributes nothing.
 core::Result<Quantity> bareInDesignUnits(double number, Dimension needed, const DesignUnits& units) {
   if (needed.isNumber()) return Quantity{number, needed};
-  if (const Unit* u = units.unitFor(needed)) return Quantity{u->toBase(number), needed};
+  if (const Unit* u = units.unitFor(needed)) return inBaseUnits(u->toBase(number), needed);
   double v = number;
   for (int i = 0; i < 4; ++i) {
     const int e = exponentAt(needed, i);
     const Unit* u = designUnitAt(units, i);
     if (e != 0 && u) v *= factorPower(*u, e);
   }
-  if (!std::isfinite(v)) return refused("the value is too large");
-  return Quantity{v, needed};
+  return inBaseUnits(v, needed);
 }
 
 double toDesignUnits(const Quantity& q, const DesignUnits& units) {
@@ -312,7 +317,7 @@ core::Result<Quantity> parseQuantity(std::string_view text, Dimension needed, co
   if (l.unit->dimension != needed)
     return refused(core::quoted(trimmed(text)) + " is " + dimensionName(l.unit->dimension) + ", but " +
                    dimensionName(needed) + " is needed");
-  return Quantity{l.unit->toBase(l.value), needed};
+  return inBaseUnits(l.unit->toBase(l.value), needed);
 }
 
 std::string formatQuantity(const Quantity& q, const DesignUnits& units, const FormatOptions& options) {

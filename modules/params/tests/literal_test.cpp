@@ -71,6 +71,9 @@ TEST(Literal, QuantityOfANeededDimension) {
   DesignUnits metre = testing::millimetreDesign();
   metre.length = unitBySymbol("m");
   expectError(parseQuantity("1e300", Dimension{3, 0, 0, 0}, metre), code::refused, "the value is too large");
+  // A finite number can still overflow when it is turned into base units.
+  expectError(parseQuantity("1e308 m", kLength, metre), code::refused, "the value is too large");
+  expectError(parseQuantity("1e308", kLength, metre), code::refused, "the value is too large");
   DesignUnits noMass = metre;
   noMass.mass = nullptr;
   EXPECT_EQ(core::valueOf(parseQuantity("3", kMass, noMass)).value, 3);
