@@ -10,10 +10,14 @@ namespace {
 // About one box a cell; the cap bounds the grid's memory.
 constexpr std::int32_t kMaxSide = 1024;
 
-std::int32_t cellOf(double v, double origin, double width, std::int32_t side) {
-  double c = std::floor((v - origin) / width);
+// Halves keep the differences of coordinates near the ends of the double
+// range finite.
+std::int32_t cellOf(double v, double origin, double halfWidth, std::int32_t side) {
+  double c = std::floor((v * 0.5 - origin * 0.5) / halfWidth);
   // Monotonic in v, so a box's cell range holds the cell of any point of it.
-  return static_cast<std::int32_t>(std::clamp(c, 0.0, double(side - 1)));
+  // NaN arises only beside infinite coordinates, where every cell is 0.
+  if (!(c > 0)) return 0;
+  return static_cast<std::int32_t>(std::min(c, double(side - 1)));
 }
 
 }  // namespace
@@ -27,9 +31,9 @@ BoxGrid::BoxGrid(std::vector<math::Bounds2> boxes) : boxes_(std::move(boxes)), i
   }
   if (count == 0) return;
   side_ = std::clamp<std::int32_t>(static_cast<std::int32_t>(std::ceil(std::sqrt(double(count)))), 1, kMaxSide);
-  math::Vector2 size = all_.size();
-  cellWidth_ = size.x / side_ > 0 ? size.x / side_ : 1.0;
-  cellHeight_ = size.y / side_ > 0 ? size.y / side_ : 1.0;
+  math::Vector2 halfSize = all_.max * 0.5 - all_.min * 0.5;
+  cellWidth_ = halfSize.x / side_ > 0 ? halfSize.x / side_ : 1.0;
+  cellHeight_ = halfSize.y / side_ > 0 ? halfSize.y / side_ : 1.0;
   cells_.resize(static_cast<std::size_t>(side_) * side_);
   std::size_t bigCells = std::max<std::size_t>(16, cells_.size() / 4);
   for (std::size_t i = 0; i < boxes_.size(); ++i) {

@@ -33,7 +33,7 @@ class BoxGrid {
   std::vector<bool> isBig_;
   math::Bounds2 all_;
   std::int32_t side_ = 0;
-  double cellWidth_ = 1;
+  double cellWidth_ = 1;   // halved, as cellOf reads it
   double cellHeight_ = 1;
 };
 

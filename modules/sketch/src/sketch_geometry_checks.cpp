@@ -125,6 +125,8 @@ double normaliseAngle(double angle) noexcept {
 
 bool normaliseSweep(double& start, double& end) noexcept {
   double sweep = end - start;
+  // Angles far apart overflow the difference; only the turn between them counts.
+  if (!std::isfinite(sweep)) sweep = std::fmod(end, kTwoPi) - std::fmod(start, kTwoPi);
   if (std::fabs(sweep) < kAngleTolerance) return false;
   if (sweep < 0 || sweep > kTwoPi) {
     sweep = std::fmod(sweep, kTwoPi);

@@ -76,6 +76,16 @@ TEST(GeometryCheck, ArcsAreStoredCounterClockwiseFromANormalStart) {
   }
 }
 
+TEST(GeometryCheck, AnglesTooFarApartToSubtractStillGiveAFiniteArc) {
+  auto arc = accepted<Arc>(Arc{{0, 0}, 1, -1e308, 1e308});
+  EXPECT_NEAR(arc.start, normaliseAngle(-1e308), 1e-15);
+  EXPECT_GT(arc.end - arc.start, 0);
+  EXPECT_LE(arc.end - arc.start, 2 * kPi);
+  // The end keeps its direction, read within one turn as every angle here is.
+  EXPECT_NEAR(std::cos(arc.end), std::cos(normaliseAngle(1e308)), 1e-12);
+  EXPECT_NEAR(std::sin(arc.end), std::sin(normaliseAngle(1e308)), 1e-12);
+}
+
 TEST(GeometryCheck, AnglesAreNormalisedIntoOneTurn) {
   EXPECT_NEAR(accepted<Ellipse>(Ellipse{{0, 0}, 1, 2, -kPi / 2}).rotation, 3 * kPi / 2, 1e-15);
   EXPECT_EQ(normaliseAngle(-1e-300), 0.0);

@@ -109,5 +109,22 @@ TEST(ProfileSearch, IndexedLookupsEqualThePlainScansOnSeparateFigures) {
                      detail::buildProfilesWith(s, 1e-6, detail::Search::linear));
 }
 
+TEST(ProfileSearch, CurvesNearBothEndsOfTheNumberRangeShareOneGrid) {
+  // The grid's span overflows a double; figures at either end and in the
+  // middle must still meet their own neighbours.
+  Sketch s;
+  for (double x : {-1e308, 0.0, 1e308}) {
+    double side = x == 0 ? 1 : 1e300;
+    Vector2 corner{x, 0};
+    Vector2 square[] = {corner, corner + Vector2{side, 0}, corner + Vector2{side, side}, corner + Vector2{0, side}};
+    for (int i = 0; i < 4; ++i) (void)s.addEntity(Line{square[i], square[(i + 1) % 4]}, false);
+  }
+  auto fast = detail::buildProfilesWith(s, 1e-6, detail::Search::indexed);
+  auto plain = detail::buildProfilesWith(s, 1e-6, detail::Search::linear);
+  EXPECT_EQ(s.entities.size(), 12u);
+  EXPECT_EQ(plain.chains.size(), 3u);
+  expectSameProfiles(fast, plain);
+}
+
 }  // namespace
 }  // namespace torv::kest::sketch
