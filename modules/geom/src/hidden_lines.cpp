@@ -77,8 +77,11 @@ void sampleEdge(const TopoDS_Edge& edge, double tolerance, Polylines& polylines,
     for (const gp_Pnt& p : occt::sampledCurve(curve, 0.1, tolerance)) points.push_back(planar(p));
   }
   if (points.size() < 2) return;
+  // The arc is found before either list grows, so that a kernel failure on
+  // this edge cannot leave the two lists of different lengths.
+  std::optional<ProjectedArc> arc = arcOf(curve);
   polylines.push_back(std::move(points));
-  arcs.push_back(arcOf(curve));
+  arcs.push_back(std::move(arc));
 }
 
 void sampleEdges(const TopoDS_Shape& compound, double tolerance, Polylines& polylines, Arcs& arcs) {

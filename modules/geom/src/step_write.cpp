@@ -35,6 +35,8 @@ struct UnitRow {
 // The kernel's length-unit codes, which are also the STEP writer's unit choices.
 constexpr std::array<UnitRow<int>, 9> kStepUnits{{{1, 2}, {10, 10}, {1000, 6}, {25.4, 1}, {304.8, 4},
                                                   {1000000, 7}, {0.001, 9}, {1609344, 5}, {0.0254, 8}}};
+// The IGES unit names this kernel's "write.iges.unit" parameter accepts; it
+// knows the inch only as "INCH" and would keep its previous unit for "IN".
 constexpr std::array<UnitRow<const char*>, 10> kIgesUnits{
     {{1, "MM"}, {10, "CM"}, {1000, "M"}, {25.4, "INCH"}, {304.8, "FT"}, {1000000, "KM"}, {0.001, "UM"},
      {1609344, "MI"}, {0.0254, "MIL"}, {0.0000254, "UIN"}}};

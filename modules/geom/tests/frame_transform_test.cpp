@@ -82,6 +82,18 @@ TEST(Transform, RigidMoveSharesTheKernelShapeAndKeepsTags) {
   EXPECT_EQ(moved.markers(), b.markers());
 }
 
+TEST(Transform, RigidMovePutsListsLoadedAsStoredIntoNormalForm) {
+  // Saved bodies load their lists as stored: here tags without colour and
+  // unsorted, repeated markers.
+  const Body loaded(std::make_shared<const Body::Impl>(box(1, 1, 1).shape(),
+                                                       std::vector<SubshapeTag>{std::nullopt, std::nullopt},
+                                                       std::vector<SubshapeTag>{}, std::vector<std::int32_t>{7, 2, 7}));
+  const Body moved = expectValue(loaded.transformed(math::Matrix4::translation({5, 0, 0})));
+  EXPECT_TRUE(moved.faceTags().empty());
+  EXPECT_EQ(moved.markers(), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(moved.impl()->meshLock, loaded.impl()->meshLock);
+}
+
 TEST(Transform, MirrorAndUniformScaleCopyTheGeometryAndKeepTags) {
   const Body b = box(1, 2, 3).withEdgeTags({std::nullopt, SubshapeColor{9, std::nullopt}});
   const Body mirrored = expectValue(b.transformed(withElement(0, -1)));
