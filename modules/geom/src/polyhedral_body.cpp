@@ -32,6 +32,9 @@ std::string unsignedText(std::uint64_t value) {
 
 // Twice the area at most tolerance², or a side at most tolerance long.
 bool isTooSmall(const MeshTriangle& t, double tolerance) {
+  // A corner that is not a finite point (a damaged mesh file) makes no face;
+  // left in, an infinite corner would be sewn as a face of no real shape.
+  if (!math::isFinite(t[0]) || !math::isFinite(t[1]) || !math::isFinite(t[2])) return true;
   if (math::cross(t[1] - t[0], t[2] - t[0]).length() <= tolerance * tolerance) return true;
   return math::distance(t[0], t[1]) <= tolerance || math::distance(t[1], t[2]) <= tolerance ||
          math::distance(t[2], t[0]) <= tolerance;

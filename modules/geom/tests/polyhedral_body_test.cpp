@@ -1,5 +1,6 @@
 #include "torv/geom/polyhedral_body.hpp"
 
+#include <cmath>
 #include <algorithm>
 
 #include "fixtures.hpp"
@@ -72,10 +73,12 @@ TEST(PolyhedralBody, DegenerateTrianglesAreSkipped) {
   triangles.push_back({p, p, math::Vector3{2, 2, 2}});                         // two equal corners
   triangles.push_back({p, math::Vector3{2, 2, 2}, math::Vector3{3, 3, 3}});    // on one line
   triangles.push_back({p, p + math::Vector3{0.5, 0, 0}, p + math::Vector3{0, 3, 0}});  // side = tolerance
+  triangles.push_back({p, math::Vector3{INFINITY, 0, 0}, math::Vector3{0, 5, 0}});   // not a finite point
+  triangles.push_back({p, math::Vector3{NAN, 0, 0}, math::Vector3{0, 5, 0}});
   PolyhedronReport report;
   Body body = expectValue(polyhedralBody(triangles, {.tolerance = 0.5}, &report));
   EXPECT_EQ(report.faces, 4u);
-  EXPECT_EQ(report.skipped, 3u);
+  EXPECT_EQ(report.skipped, 5u);
   EXPECT_TRUE(report.solid);
 }
 
