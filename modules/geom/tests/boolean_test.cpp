@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS.hxx>
+
 #include "fixtures.hpp"
+#include "history_checks.hpp"
+#include "occt_bridge.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/mass_properties.hpp"
 #include "torv/geom/profile.hpp"
@@ -14,22 +24,9 @@ using testing::box;
 using testing::expectError;
 using testing::expectValue;
 using testing::at;
+using testing::expectSoundHistory;
 using testing::volumeOf;
 
-
-// Every result face has an entry; records never repeat.
-void expectSoundHistory(const Body& body, const History& h, size_t inputs) {
-  ASSERT_EQ(h.faces.size(), static_cast<size_t>(body.faceCount()));
-  EXPECT_EQ(h.edges.size(), static_cast<size_t>(body.edgeCount()));
-  EXPECT_EQ(h.vertices.size(), static_cast<size_t>(body.vertexCount()));
-  EXPECT_EQ(h.deletedFaces.size(), inputs);
-  EXPECT_EQ(h.deletedEdges.size(), inputs);
-  for (const auto& entry : h.faces) {
-    for (size_t i = 0; i < entry.size(); ++i) {
-      for (size_t j = i + 1; j < entry.size(); ++j) EXPECT_FALSE(entry[i] == entry[j]);
-    }
-  }
-}
 
 TEST(Boolean, RefusalsNameTheOperation) {
   const BooleanOptions none;
@@ -59,17 +56,17 @@ TEST(Boolean, UnionOfDisjointBoxesCarriesFaceTags) {
   const BooleanResult r = expectValue(unite({a, b}, {}));
   EXPECT_NEAR(volumeOf(r.body), 2, 1e-9);
   EXPECT_EQ(r.body.solidCount(), 2);
-  expectSoundHistory(r.body, r.history, 2);
+  expectSoundHistory(r.body, r.history, {a, b});
   int tagged = 0;
   for (const SubshapeTag& t : r.body.faceTags()) tagged += t.has_value();
   EXPECT_EQ(tagged, 6);
 }
 
 TEST(Boolean, CutTracesKeptAndModifiedFaces) {
-  const Body block = box(2, 1, 1);
-  const BooleanResult r = expectValue(subtract(block, {box(1, 1, 1, at(1, 0, 0))}, {}));
+  const Body block = box(2, 1, 1), tool = box(1, 1, 1, at(1, 0, 0));
+  const BooleanResult r = expectValue(subtract(block, {tool}, {}));
   EXPECT_NEAR(volumeOf(r.body), 1, 1e-9);
-  expectSoundHistory(r.body, r.history, 2);
+  expectSoundHistory(r.body, r.history, {block, tool});
   // Every face of the result comes from a face of one input without generation.
   for (const auto& entry : r.history.faces) {
     ASSERT_FALSE(entry.empty());
@@ -91,10 +88,11 @@ TEST(Boolean, EmptyResultsAreNoFailure) {
 }
 
 TEST(Boolean, SimplifiedUnionMergesCoplanarFaces) {
-  const BooleanResult r = expectValue(unite({box(1, 1, 1), box(1, 1, 1, at(1, 0, 0))}, {}));
+  const Body a = box(1, 1, 1), b = box(1, 1, 1, at(1, 0, 0));
+  const BooleanResult r = expectValue(unite({a, b}, {}));
   EXPECT_EQ(r.body.faceCount(), 6);
   EXPECT_NEAR(volumeOf(r.body), 2, 1e-9);
-  expectSoundHistory(r.body, r.history, 2);
+  expectSoundHistory(r.body, r.history, {a, b});
 }
 
 TEST(Boolean, CancelledRunFailsWithItsOwnMessage) {
@@ -125,6 +123,33 @@ TEST(Boolean, SubtractingAnEnclosingBoxDeletesEveryFace) {
   EXPECT_TRUE(r.body.isEmpty());
   EXPECT_EQ(r.history.deletedFaces[0], (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(r.history.deletedEdges[0].size(), 12u);
+  // Nothing of the result to trace, and nothing of the tool survives either.
+  EXPECT_TRUE(r.history.faces.empty());
+  EXPECT_TRUE(r.history.edges.empty());
+  EXPECT_TRUE(r.history.vertices.empty());
+  EXPECT_EQ(r.history.deletedFaces[1], (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(r.history.deletedEdges[1].size(), 12u);
+}
+
+// Where the two boxes' side faces merge, the merged face takes the argument's
+// tag when it has one, otherwise the tool's.
+TEST(Boolean, AFaceMadeFromSeveralInputsTakesTheFirstTagFound) {
+  const SubshapeTag red = SubshapeColor{1, {}}, green = SubshapeColor{2, {}};
+  const Body a = box(1, 1, 1), b = box(1, 1, 1, at(1, 0, 0)).withFaceTags(std::vector<SubshapeTag>(6, green));
+  struct Row {
+    Body argument;
+    SubshapeTag nearEnd, merged;
+  };
+  for (const Row& row : {Row{a.withFaceTags(std::vector<SubshapeTag>(6, red)), red, red}, Row{a, {}, green}}) {
+    const BooleanResult r = expectValue(unite({row.argument, b}, {}));
+    ASSERT_EQ(r.body.faceCount(), 6);
+    ASSERT_EQ(r.body.faceTags().size(), 6u);
+    for (int f = 0; f < 6; ++f) {
+      const double x = expectValue(faceGeometry(r.body, f)).centroid.x;
+      const SubshapeTag expected = std::abs(x) < 1e-9 ? row.nearEnd : std::abs(x - 2) < 1e-9 ? green : row.merged;
+      EXPECT_EQ(r.body.faceTags()[f], expected) << "face at x " << x;
+    }
+  }
 }
 
 TEST(Boolean, FuzzyValueClosesGapsOnlyWhenPositive) {
@@ -161,7 +186,7 @@ TEST(Boolean, CoplanarSheetsUniteIntoOneTracedFace) {
   EXPECT_EQ(r.body.kind(), Body::Kind::surface);
   EXPECT_EQ(r.body.faceCount(), 1);
   EXPECT_NEAR(testing::areaOf(r.body), 2, 1e-9);
-  expectSoundHistory(r.body, r.history, 2);
+  expectSoundHistory(r.body, r.history, {left, right});
   EXPECT_EQ(r.history.faces[0].size(), 2u);
   EXPECT_EQ(r.body.faceTags(), tag);
 }
@@ -169,11 +194,39 @@ TEST(Boolean, CoplanarSheetsUniteIntoOneTracedFace) {
 TEST(Boolean, ASheetCutByASolidKeepsItsTagsAndHistory) {
   const Body sheet = expectValue(makeRegion(testing::world, {testing::rectangle(0, 0, 4, 4)}));
   std::vector<SubshapeTag> tag{SubshapeColor{5, std::nullopt}};
-  const BooleanResult r = expectValue(subtract(sheet.withFaceTags(tag), {box(1, 1, 2, at(1, 1, -1))}, {}));
+  const Body tool = box(1, 1, 2, at(1, 1, -1));
+  const BooleanResult r = expectValue(subtract(sheet.withFaceTags(tag), {tool}, {}));
   EXPECT_EQ(r.body.faceCount(), 1);
   EXPECT_NEAR(testing::areaOf(r.body), 15, 1e-9);
-  expectSoundHistory(r.body, r.history, 2);
+  expectSoundHistory(r.body, r.history, {sheet, tool});
   EXPECT_EQ(r.body.faceTags(), tag);
+}
+
+// A sheet on a surface that is flat only within 1e-7: not planar enough to be
+// rebuilt as a region before the cut, so its cut face is laid on the fitted
+// plane afterwards, which makes a new shape that the history cannot follow.
+TEST(Boolean, ASheetFlattenedByTheCleanUpLosesItsTagsAndHistory) {
+  TColgp_Array2OfPnt poles(1, 2, 1, 2);
+  poles(1, 1) = gp_Pnt(0, 0, 0);
+  poles(2, 1) = gp_Pnt(4, 0, 0);
+  poles(1, 2) = gp_Pnt(0, 4, 0);
+  poles(2, 2) = gp_Pnt(4, 4, 4e-8);
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults.Init(2);
+  const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 1, 1);
+  const Body sheet = Body(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+  ASSERT_EQ(sheet.kind(), Body::Kind::surface);
+  ASSERT_FALSE(sheet.isPlanar());
+  const std::vector<SubshapeTag> tag{SubshapeColor{5, std::nullopt}};
+  const BooleanResult r = expectValue(subtract(sheet.withFaceTags(tag), {box(1, 1, 2, at(1, 1, -1))}, {}));
+  EXPECT_EQ(r.body.faceCount(), 1);
+  EXPECT_NEAR(testing::areaOf(r.body), 15, 1e-6);
+  EXPECT_EQ(BRepAdaptor_Surface(TopoDS::Face(occt::indexedFaces(r.body.shape())(1))).GetType(), GeomAbs_Plane);
+  EXPECT_TRUE(r.body.faceTags().empty());
+  EXPECT_TRUE(r.history.isEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fixtures.hpp"
+#include "history_checks.hpp"
 #include "single_or_compound.hpp"
 #include "torv/geom/body_edit.hpp"
 #include "torv/geom/subshape.hpp"
@@ -80,7 +81,7 @@ TEST(Shell, AnOpenTopLeavesTheWallsAndCarriesTags) {
     }
   }
   EXPECT_EQ(same, 5);
-  expectEveryOriginInBody(r.history, b);
+  testing::expectSoundHistory(r.body, r.history, {b});
 }
 
 TEST(Shell, NoFaceNamedGivesAClosedVoid) {

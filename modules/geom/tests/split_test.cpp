@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixtures.hpp"
+#include "history_checks.hpp"
 #include "single_or_compound.hpp"
 #include "torv/geom/split.hpp"
 #include "torv/geom/subshape.hpp"
@@ -95,6 +96,7 @@ TEST(SplitBody, APlaneThroughTheMiddleGivesTwoTracedPieces) {
   double volume = 0;
   for (const SplitPiece& p : pieces) {
     volume += volumeOf(p.body);
+    testing::expectSoundHistory(p.body, p.history, {b, plane});
     EXPECT_EQ(p.history.deletedFaces.size(), 2u);
     EXPECT_EQ(p.history.deletedEdges.size(), 2u);
     ASSERT_EQ(p.history.faces.size(), 6u);
@@ -136,9 +138,21 @@ TEST(SplitFaces, APlaneCutsEveryFaceItMeets) {
   EXPECT_EQ(all.body.solidCount(), 1);
   EXPECT_EQ(all.body.faceCount(), 10);
   EXPECT_NEAR(volumeOf(all.body), 2, 1e-9);
-  ASSERT_EQ(all.history.faces.size(), 10u);
-  EXPECT_EQ(all.history.deletedFaces.size(), 1u);
-  for (const auto& entry : all.history.faces) EXPECT_FALSE(entry.empty());
+  testing::expectSoundHistory(all.body, all.history, {b});
+  // The four faces the plane crosses are each modified into two faces and are
+  // not deleted; the two end faces come through as themselves.
+  EXPECT_EQ(all.history.deletedFaces, (std::vector<std::vector<std::int32_t>>{{}}));
+  std::vector<int> modified(6, 0), same(6, 0);
+  for (const auto& entry : all.history.faces) {
+    ASSERT_EQ(entry.size(), 1u);
+    EXPECT_EQ(entry[0].kind, 0);
+    (entry[0].relation == History::Relation::Modified ? modified : same)[entry[0].index] += 1;
+  }
+  for (int f = 0; f < 6; ++f) {
+    const bool end = std::abs(std::abs(expectValue(faceGeometry(b, f)).centroid.x - 1) - 1) < 1e-9;
+    EXPECT_EQ(modified[f], end ? 0 : 2) << "face " << f;
+    EXPECT_EQ(same[f], end ? 1 : 0) << "face " << f;
+  }
 }
 
 TEST(SplitFaces, OnlyTheChosenFacesAreCut) {
