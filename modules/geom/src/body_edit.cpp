@@ -152,6 +152,8 @@ core::Result<SliceResult> sliceByPlane(const Body& body, const math::Vector3& po
   if (!isFinite(normal) || !(normal.length() >= kNoNormal)) {
     return refused("SLICE: the plane has no normal");
   }
+  // A point that is not finite would put every face on one side.
+  if (!isFinite(point)) return refused("SLICE: the plane's point is not a number");
   return occt::guarded<SliceResult>(kSlice, [&] { return slice(body, point, normal, progress); });
 }
 

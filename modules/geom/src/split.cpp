@@ -137,6 +137,7 @@ core::Result<SplitFaces> splitFaces(const Body& body, const std::vector<int>& fa
 core::Result<Body> planeSheet(const Body& body, const math::Vector3& point, const math::Vector3& normal) {
   // A normal that is not finite has no direction either.
   if (!isFinite(normal) || !(normal.length() >= 1e-12)) return refused("the plane has no normal");
+  if (!isFinite(point)) return refused("the plane's point is not a number");
   if (body.isEmpty()) return refused("the body is empty");
   return occt::guarded<Body>(kSplit, [&] { return Body(occt::coveringPlaneFace(body, point, occt::unitOrZero(normal))); });
 }

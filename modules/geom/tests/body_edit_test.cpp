@@ -41,6 +41,8 @@ TEST(Slice, RefusesAnEmptyBodyAndAPlaneWithoutNormal) {
                                 math::Vector3{INFINITY, 0, 0}}) {
     expectError(sliceByPlane(box(1, 1, 1), {}, n, nullptr), core::code::refused, "SLICE: the plane has no normal");
   }
+  expectError(sliceByPlane(box(1, 1, 1), {NAN, 0, 0}, {1, 0, 0}, nullptr), core::code::refused,
+              "SLICE: the plane's point is not a number");
 }
 
 TEST(Slice, ANormalTooShortToNormaliseFailsInTheKernel) {

@@ -35,6 +35,8 @@ TEST(PlaneSheet, CoversTheBodyCentredOnTheProjectedBoxCentre) {
 TEST(PlaneSheet, RefusesAMissingNormalOrBody) {
   expectError(planeSheet(box(1, 1, 1), {}, {0, 0, 0}), core::code::refused, "the plane has no normal");
   expectError(planeSheet(box(1, 1, 1), {}, {NAN, 0, 1}), core::code::refused, "the plane has no normal");
+  expectError(planeSheet(box(1, 1, 1), {INFINITY, 0, 0}, {0, 0, 1}), core::code::refused,
+              "the plane's point is not a number");
   expectError(planeSheet(Body{}, {}, {0, 0, 1}), core::code::refused, "the body is empty");
   const auto tiny = planeSheet(box(1, 1, 1), {}, {0, 0, 1e-11});
   ASSERT_TRUE(core::isError(tiny));
