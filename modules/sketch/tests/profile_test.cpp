@@ -27,6 +27,14 @@ void addSquare(Sketch& s, Vector2 low, double side) {
   addPolygon(s, {low, low + Vector2{side, 0}, low + Vector2{side, side}, low + Vector2{0, side}});
 }
 
+// A square of side 2 (lines 1 to 4) cut by its diagonal from (0, 0) (line 5).
+Sketch squareWithDiagonal() {
+  Sketch s;
+  addSquare(s, {0, 0}, 2);
+  EXPECT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
+  return s;
+}
+
 TEST(Profiles, LoneCircleIsOneRegionAndOneClosedChain) {
   auto p = buildProfiles(sketchOf({Circle{{1, 2}, 3}}), kTol);
   ASSERT_EQ(p.regions.size(), 1u);
@@ -309,10 +317,7 @@ TEST(Profiles, RegionOrderFollowsEntityIndexThenInsidePoint) {
 }
 
 TEST(FindRegion, DiagonalTrianglesEachFindTheirOwn) {
-  Sketch s;
-  addSquare(s, {0, 0}, 2);
-  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
-  auto p = buildProfiles(s, kTol);
+  auto p = buildProfiles(squareWithDiagonal(), kTol);
   ASSERT_EQ(p.regions.size(), 2u);
   auto k0 = p.regions[0].key(), k1 = p.regions[1].key();
   ASSERT_EQ(k0.sides.size(), 3u);
@@ -344,10 +349,7 @@ TEST(FindRegion, GoneRegionIsNotFound) {
 }
 
 TEST(FindRegion, KeyWalkingASideTheOtherWayIsNotFound) {
-  Sketch s;
-  addSquare(s, {0, 0}, 2);
-  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
-  auto p = buildProfiles(s, kTol);
+  auto p = buildProfiles(squareWithDiagonal(), kTol);
   ASSERT_EQ(p.regions.size(), 2u);
   auto key = p.regions[0].key();
   for (auto& side : key.sides) {
