@@ -43,6 +43,18 @@ TEST(IntersectionsOn, CircleThroughLineEndAtZeroKeepsOneHit) {
   expectNear(hits[0].point, {1, 0}, 1e-9);
 }
 
+TEST(IntersectionsOn, CurvesMeetingItAtOnePointGiveOneHit) {
+  // Both lines cross the circle, and each other, at (0, 1); their other ends
+  // rest on the circle at (-1, 0) and (1, 0).
+  auto s = sketchOf({Circle{{0, 0}, 1}, Line{{-1, 0}, {1, 2}}, Line{{1, 0}, {-1, 2}}});
+  auto hits = intersectionsOn(s, 1, 1e-6);
+  ASSERT_EQ(hits.size(), 3u);
+  const Vector2 want[] = {{1, 0}, {0, 1}, {-1, 0}};
+  for (int i = 0; i < 3; ++i) expectNear(hits[i].point, want[i], 1e-9);
+  EXPECT_EQ(hits[0].other, 3u);
+  EXPECT_EQ(hits[2].other, 2u);
+}
+
 TEST(IntersectionsOn, EndRestingOnALineIsSeenFromBothSides) {
   auto s = sketchOf({Line{{0, 0}, {4, 0}}, Line{{1, 0}, {1, 2}}});
   auto onBase = intersectionsOn(s, 1, 1e-6);

@@ -27,6 +27,14 @@ void addSquare(Sketch& s, Vector2 low, double side) {
   addPolygon(s, {low, low + Vector2{side, 0}, low + Vector2{side, side}, low + Vector2{0, side}});
 }
 
+// A square of side 2 (lines 1 to 4) cut by its diagonal from (0, 0) (line 5).
+Sketch squareWithDiagonal() {
+  Sketch s;
+  addSquare(s, {0, 0}, 2);
+  EXPECT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
+  return s;
+}
+
 TEST(Profiles, LoneCircleIsOneRegionAndOneClosedChain) {
   auto p = buildProfiles(sketchOf({Circle{{1, 2}, 3}}), kTol);
   ASSERT_EQ(p.regions.size(), 1u);
@@ -178,11 +186,138 @@ TEST(Profiles, RegionsKeepTheirOrderUnderTranslation) {
   }
 }
 
-TEST(FindRegion, DiagonalTrianglesEachFindTheirOwn) {
+TEST(Profiles, SquaresSharingAWholeSideKeepOneCopyOfIt) {
+  Sketch s;
+  addSquare(s, {0, 0}, 2);                                // 2 runs up x = 2
+  addPolygon(s, {{2, 0}, {4, 0}, {4, 2}, {2, 2}});        // 8 runs down x = 2
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  for (const auto& r : p.regions) {
+    EXPECT_NEAR(r.area, 4, 1e-12);
+    EXPECT_TRUE(r.holes.empty());
+  }
+  // The later copy of the shared side dies; the right square walks the
+  // earlier one downwards.
+  using Sides = std::vector<ProfileKey::Side>;
+  EXPECT_EQ(p.regions[0].key().sides, (Sides{{1, false}, {2, false}, {3, false}, {4, false}}));
+  EXPECT_EQ(p.regions[1].key().sides, (Sides{{2, true}, {5, false}, {6, false}, {7, false}}));
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, SquareRestingOnPartOfAnotherSideSplitsIt) {
   Sketch s;
   addSquare(s, {0, 0}, 2);
-  ASSERT_FALSE(core::isError(s.addEntity(Line{{0, 0}, {2, 2}}, false)));
+  addPolygon(s, {{2, 0.5}, {3, 0.5}, {3, 1.5}, {2, 1.5}});
   auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  EXPECT_NEAR(p.regions[0].area, 4, 1e-12);
+  EXPECT_EQ(p.regions[0].outer.pieces.size(), 6u);
+  EXPECT_NEAR(p.regions[1].area, 1, 1e-12);
+  using Sides = std::vector<ProfileKey::Side>;
+  EXPECT_EQ(p.regions[1].key().sides, (Sides{{2, true}, {5, false}, {6, false}, {7, false}}));
+  ASSERT_EQ(p.chains.size(), 2u);
+  EXPECT_TRUE(p.chains[0].closed);
+  EXPECT_TRUE(p.chains[1].closed);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, FigureEightOfCrossingLinesGivesTwoTriangles) {
+  Sketch s;
+  addPolygon(s, {{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  for (const auto& r : p.regions) {
+    EXPECT_NEAR(r.area, 1, 1e-12);
+    EXPECT_EQ(r.outer.pieces.size(), 3u);
+    EXPECT_TRUE(r.holes.empty());
+  }
+  // Both triangles hold a piece of line 1: the left one comes first.
+  EXPECT_TRUE(p.regions[0].contains({0.5, 1}));
+  EXPECT_TRUE(p.regions[1].contains({1.5, 1}));
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(p.chains[0].closed);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, FigureEightOfTouchingCirclesGivesTwoDiscs) {
+  auto p = buildProfiles(sketchOf({Circle{{0, 0}, 1}, Circle{{2, 0}, 1}}), kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  for (const auto& r : p.regions) {
+    EXPECT_NEAR(r.area, kPi, 1e-9);
+    EXPECT_TRUE(r.holes.empty());
+  }
+  EXPECT_TRUE(p.regions[0].contains({0, 0}));
+  EXPECT_TRUE(p.regions[1].contains({2, 0}));
+  EXPECT_EQ(p.chains.size(), 2u);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, ArcClosedByAChord) {
+  auto p = buildProfiles(sketchOf({Arc{{0, 0}, 2, 0, 1.5 * kPi}, Line{{0, -2}, {2, 0}}}), kTol);
+  ASSERT_EQ(p.regions.size(), 1u);
+  // Three quarters of the disc and the triangle between the chord and the centre.
+  EXPECT_NEAR(p.regions[0].area, 3 * kPi + 2, 1e-9);
+  using Sides = std::vector<ProfileKey::Side>;
+  EXPECT_EQ(p.regions[0].key().sides, (Sides{{1, false}, {2, false}}));
+  EXPECT_TRUE(p.regions[0].contains(p.regions[0].inside));
+  ASSERT_EQ(p.chains.size(), 1u);
+  EXPECT_EQ(p.chains[0].entities, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(p.chains[0].reversed, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(p.chains[0].closed);
+  EXPECT_TRUE(p.openEnds.empty());
+}
+
+TEST(Profiles, NestedSquaresEachTakeTheNextAsAHole) {
+  Sketch s;
+  addSquare(s, {0, 0}, 10);
+  addSquare(s, {2, 2}, 6);
+  addSquare(s, {4, 4}, 2);
+  auto p = buildProfiles(s, kTol);
+  ASSERT_EQ(p.regions.size(), 3u);
+  // The innermost outline lies in both larger ones: the smaller takes it.
+  const double areas[] = {100 - 36, 36 - 4, 4};
+  const double holeAreas[] = {-36, -4};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(p.regions[i].area, areas[i], 1e-12);
+    ASSERT_EQ(p.regions[i].holes.size(), i < 2 ? 1u : 0u);
+    if (i < 2) EXPECT_NEAR(p.regions[i].holes[0].area, holeAreas[i], 1e-12);
+    EXPECT_TRUE(p.regions[i].contains(p.regions[i].inside));
+  }
+  EXPECT_TRUE(p.regions[0].contains({1, 1}));
+  EXPECT_FALSE(p.regions[0].contains({3, 3}));
+  EXPECT_TRUE(p.regions[1].contains({3, 3}));
+  EXPECT_FALSE(p.regions[1].contains({5, 5}));
+}
+
+TEST(Profiles, RegionOrderFollowsEntityIndexThenInsidePoint) {
+  // Listed first, the circle's region comes first.
+  Sketch circleFirst;
+  ASSERT_FALSE(core::isError(circleFirst.addEntity(Circle{{5, 5}, 2}, false)));
+  addSquare(circleFirst, {0, 0}, 10);
+  auto p = buildProfiles(circleFirst, kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  EXPECT_NEAR(p.regions[0].area, 4 * kPi, 1e-9);
+  EXPECT_EQ(p.regions[1].holes.size(), 1u);
+  // A square halved by an upright line, drawn in two orders: each time the
+  // first entity bounds both halves, and the left half comes first.
+  Sketch squareFirst;
+  addSquare(squareFirst, {0, 0}, 2);
+  ASSERT_FALSE(core::isError(squareFirst.addEntity(Line{{1, 0}, {1, 2}}, false)));
+  Sketch lineFirst;
+  ASSERT_FALSE(core::isError(lineFirst.addEntity(Line{{1, 2}, {1, 0}}, false)));
+  addPolygon(lineFirst, {{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+  for (const Sketch* s : {&squareFirst, &lineFirst}) {
+    auto halves = buildProfiles(*s, kTol);
+    ASSERT_EQ(halves.regions.size(), 2u);
+    EXPECT_TRUE(halves.regions[0].contains({0.5, 1}));
+    EXPECT_TRUE(halves.regions[1].contains({1.5, 1}));
+  }
+}
+
+TEST(FindRegion, DiagonalTrianglesEachFindTheirOwn) {
+  auto p = buildProfiles(squareWithDiagonal(), kTol);
   ASSERT_EQ(p.regions.size(), 2u);
   auto k0 = p.regions[0].key(), k1 = p.regions[1].key();
   ASSERT_EQ(k0.sides.size(), 3u);
@@ -211,6 +346,40 @@ TEST(FindRegion, GoneRegionIsNotFound) {
   auto e = fixture::refusalOf(r);
   EXPECT_EQ(e.code, core::code::notFound);
   EXPECT_EQ(e.message, "the profile is no longer there: no region is bounded by those curves in that way");
+}
+
+TEST(FindRegion, KeyWalkingASideTheOtherWayIsNotFound) {
+  auto p = buildProfiles(squareWithDiagonal(), kTol);
+  ASSERT_EQ(p.regions.size(), 2u);
+  auto key = p.regions[0].key();
+  for (auto& side : key.sides) {
+    if (side.entity == 5) side.reversed = !side.reversed;
+  }
+  auto e = fixture::refusalOf(findRegion(p, key));
+  EXPECT_EQ(e.code, core::code::notFound);
+  EXPECT_EQ(e.message, "the profile is no longer there: no region is bounded by those curves in that way");
+}
+
+TEST(FindRegion, TipsWithTheSameSidesAreToldApartByTheInsidePoint) {
+  // An ellipse across a circle: its two tips outside the circle are both
+  // bounded by the ellipse forwards and the circle backwards.
+  auto p = buildProfiles(sketchOf({Circle{{0, 0}, 2}, Ellipse{{0, 0}, 3, 1, 0}}), kTol);
+  ASSERT_EQ(p.regions.size(), 5u);
+  std::size_t sameSides = 0;
+  for (std::size_t i = 0; i < p.regions.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto key = p.regions[i].key();
+    for (std::size_t j = 0; j < p.regions.size(); ++j) sameSides += j != i && p.regions[j].key().sides == key.sides;
+    auto found = findRegion(p, key);
+    ASSERT_FALSE(core::isError(found));
+    EXPECT_EQ(core::valueOf(found), i);
+  }
+  EXPECT_EQ(sameSides, 4u);
+  auto tip = p.regions[0].key();
+  tip.inside = {2.9, 0};
+  auto right = findRegion(p, tip);
+  ASSERT_FALSE(core::isError(right));
+  EXPECT_TRUE(p.regions[core::valueOf(right)].contains({2.9, 0}));
 }
 
 TEST(FindRegion, SeveralMatchesPickTheOneHoldingTheInsidePoint) {
