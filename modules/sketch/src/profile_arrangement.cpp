@@ -60,7 +60,12 @@ class VertexSet {
 
   // Clamped so far-off coordinates still give a cell; clamping keeps the
   // order, so near points stay in neighbouring cells.
-  std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -1e15, 1e15)); }
+  // A NaN coordinate (a curve spanning the whole number range) is within 2 tol
+  // of nothing; it goes to cell 0 rather than through an undefined conversion.
+  std::int64_t cellOf(double v) const {
+    const double c = std::floor(v / cell_);
+    return std::isnan(c) ? 0 : static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+  }
   static std::uint64_t keyOf(std::int64_t x, std::int64_t y) {
     auto h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
     return h ^ (static_cast<std::uint64_t>(y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2));
