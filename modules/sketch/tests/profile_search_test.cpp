@@ -126,5 +126,22 @@ TEST(ProfileSearch, CurvesNearBothEndsOfTheNumberRangeShareOneGrid) {
   expectSameProfiles(fast, plain);
 }
 
+TEST(ProfileSearch, ALineAcrossTheWholeNumberRangeLeavesASquareAlone) {
+  // The line's samples are not finite numbers; they must not disturb the
+  // vertex cells of the square beside it.
+  Sketch s;
+  (void)s.addEntity(Line{{-1e308, 50}, {1e308, 50}}, false);
+  const Vector2 square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) (void)s.addEntity(Line{square[i], square[(i + 1) % 4]}, false);
+  auto fast = detail::buildProfilesWith(s, 1e-6, detail::Search::indexed);
+  auto plain = detail::buildProfilesWith(s, 1e-6, detail::Search::linear);
+  // The line's own open ends sit at NaN points, which compare unequal to
+  // themselves; the regions are what must agree.
+  for (const auto* p : {&fast, &plain}) {
+    ASSERT_EQ(p->regions.size(), 1u);
+    EXPECT_NEAR(p->regions[0].area, 1.0, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace torv::kest::sketch
