@@ -68,8 +68,9 @@ Quantity_Color kernelColor(std::uint32_t c) {
 }
 
 // A compound of one child is that child, placed and oriented as in the compound.
+// The null shape of an empty body stays null.
 TopoDS_Shape unwrapCompound(TopoDS_Shape shape) {
-  while (shape.ShapeType() == TopAbs_COMPOUND) {
+  while (!shape.IsNull() && shape.ShapeType() == TopAbs_COMPOUND) {
     TopoDS_Iterator it(shape, true, true);
     if (!it.More()) break;
     TopoDS_Shape child = it.Value();

@@ -133,6 +133,19 @@ TEST(StepExchange, FaceColoursRoundTrip) {
   EXPECT_EQ(std::count_if(readTags.begin(), readTags.end(), [](const auto& t) { return t.has_value(); }), 1);
 }
 
+TEST(StepExchange, EmptyBodyFailsWithoutAFile) {
+  step::Model model;
+  model.parts.push_back({"Nothing", Body(), std::nullopt});
+  model.roots.push_back(rootOfPart(0));
+  ScratchFolder folder;
+  const auto file = folder / "empty.step";
+  const auto written = step::write(file, model, {});
+  ASSERT_TRUE(core::isError(written));
+  EXPECT_EQ(core::errorOf(written).code, core::code::kernel);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty.step.part"));
+}
+
 TEST(StepExchange, UncolouredPartWithOneFaceColourTakesIt) {
   step::Model model = redCube();
   model.parts[0].color.reset();
