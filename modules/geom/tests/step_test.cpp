@@ -188,6 +188,7 @@ TEST(IgesExchange, CubeRoundTripsInInches) {
   const auto file = folder / "cube.igs";
   expectValue(iges::write(file, redCube(), {.brep = true, .unit = 25.4}));
   EXPECT_NE(fileText(file).find("4HINCH"), std::string::npos);
+  EXPECT_NE(fileText(file).find("7HSkelmar"), std::string::npos);
   const step::Model read = expectValue(iges::read(file, {.lengthUnit = 25.4}));
   ASSERT_EQ(read.parts.size(), 1u);
   EXPECT_EQ(read.parts[0].color, 0xFF0000u);
