@@ -73,6 +73,21 @@ std::size_t occurrences(const std::string& text, const std::string& word) {
   return count;
 }
 
+// The red cube with one face tagged.
+step::Model redCubeWithFaceTag(std::size_t face, SubshapeColor tag) {
+  step::Model model = redCube();
+  std::vector<SubshapeTag> tags(6);
+  tags[face] = tag;
+  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
+  return model;
+}
+
+void expectOneFaceTag(const Body& body, std::uint32_t rgb) {
+  const auto& tags = body.faceTags();
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), SubshapeTag(SubshapeColor{0, rgb})), 1);
+  EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const auto& t) { return t.has_value(); }), 1);
+}
+
 TEST(StepExchange, RedCubeRoundTrips) {
   const step::Model read = writtenAndRead(redCube());
   ASSERT_EQ(read.parts.size(), 1u);
@@ -228,55 +243,34 @@ TEST(StepExchange, AssemblyReferringToItselfLosesTheClosingComponent) {
 }
 
 TEST(StepExchange, FaceColoursRoundTrip) {
-  step::Model model = redCube();
-  std::vector<SubshapeTag> tags(6);
-  tags[2] = SubshapeColor{0, 0x00FF00};
-  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
-  const step::Model read = writtenAndRead(model);
+  const step::Model read = writtenAndRead(redCubeWithFaceTag(2, {0, 0x00FF00}));
   ASSERT_EQ(read.parts.size(), 1u);
   EXPECT_EQ(read.parts[0].color, 0xFF0000u);
-  const auto& readTags = read.parts[0].body.faceTags();
-  EXPECT_EQ(std::count(readTags.begin(), readTags.end(), SubshapeTag(SubshapeColor{0, 0x00FF00})), 1);
-  EXPECT_EQ(std::count_if(readTags.begin(), readTags.end(), [](const auto& t) { return t.has_value(); }), 1);
+  expectOneFaceTag(read.parts[0].body, 0x00FF00);
 }
 
 TEST(StepExchange, UncolouredPartWithSomeUncolouredFacesKeepsItsFaceTags) {
-  step::Model model = redCube();
-  model.parts[0].color.reset();
-  std::vector<SubshapeTag> tags(6);
   // Channels between 0 and 255 show a mix-up of linear and sRGB components.
-  tags[4] = SubshapeColor{0, 0x3366CC};
-  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
+  step::Model model = redCubeWithFaceTag(4, {0, 0x3366CC});
+  model.parts[0].color.reset();
   const step::Model read = writtenAndRead(model);
   EXPECT_FALSE(read.parts[0].color.has_value());
-  const auto& readTags = read.parts[0].body.faceTags();
-  EXPECT_EQ(std::count(readTags.begin(), readTags.end(), SubshapeTag(SubshapeColor{0, 0x3366CC})), 1);
-  EXPECT_EQ(std::count_if(readTags.begin(), readTags.end(), [](const auto& t) { return t.has_value(); }), 1);
+  expectOneFaceTag(read.parts[0].body, 0x3366CC);
 }
 
 TEST(StepExchange, FaceTagLikeThePartColourIsWrittenButTagsWithoutRgbAreNot) {
-  const auto styles = [](std::vector<SubshapeTag> tags) {
-    step::Model model = redCube();
-    if (!tags.empty()) model.parts[0].body = model.parts[0].body.withFaceTags(std::move(tags));
+  const auto styles = [](const step::Model& model) {
     ScratchFolder folder;
     expectValue(step::write(folder / "styles.step", model, {}));
     return occurrences(fileText(folder / "styles.step"), "STYLED_ITEM(");
   };
-  const std::size_t plain = styles({});
-  std::vector<SubshapeTag> samePartColour(6);
-  samePartColour[1] = SubshapeColor{0, 0xFF0000};
-  EXPECT_EQ(styles(samePartColour), plain + 1);
-  std::vector<SubshapeTag> withoutRgb(6);
-  withoutRgb[1] = SubshapeColor{3, std::nullopt};
-  EXPECT_EQ(styles(withoutRgb), plain);
+  const std::size_t plain = styles(redCube());
+  EXPECT_EQ(styles(redCubeWithFaceTag(1, {0, 0xFF0000})), plain + 1);
+  EXPECT_EQ(styles(redCubeWithFaceTag(1, {3, std::nullopt})), plain);
 }
 
 TEST(StepExchange, FacesColouredLikeTheirPartGetNoTag) {
-  step::Model model = redCube();
-  std::vector<SubshapeTag> tags(6);
-  tags[1] = SubshapeColor{0, 0xFF0000};
-  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
-  const step::Model read = writtenAndRead(model);
+  const step::Model read = writtenAndRead(redCubeWithFaceTag(1, {0, 0xFF0000}));
   EXPECT_EQ(read.parts[0].color, 0xFF0000u);
   EXPECT_TRUE(read.parts[0].body.faceTags().empty());
 }
