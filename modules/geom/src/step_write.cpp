@@ -4,10 +4,12 @@
 
 #include <BRepBuilderAPI_Transform.hxx>
 #include <IGESCAFControl_Writer.hxx>
+#include <IGESData_IGESModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Writer.hxx>
+#include <TCollection_HAsciiString.hxx>
 #include <TDataStd_Name.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <UnitsMethods_LengthUnit.hxx>
@@ -68,8 +70,9 @@ Quantity_Color kernelColor(std::uint32_t c) {
 }
 
 // A compound of one child is that child, placed and oriented as in the compound.
+// The null shape of an empty body stays null.
 TopoDS_Shape unwrapCompound(TopoDS_Shape shape) {
-  while (shape.ShapeType() == TopAbs_COMPOUND) {
+  while (!shape.IsNull() && shape.ShapeType() == TopAbs_COMPOUND) {
     TopoDS_Iterator it(shape, true, true);
     if (!it.More()) break;
     TopoDS_Shape child = it.Value();
@@ -293,6 +296,11 @@ core::Result<bool> write(const std::filesystem::path& file, const step::Model& m
                            Interface_Static::SetIVal("write.surfacecurve.mode", 0);
                            Interface_Static::SetCVal("write.iges.header.product", "Skelmar");
                            IGESCAFControl_Writer writer;
+                           // This kernel release copies the product name into its
+                           // header template once, when its IGES controller is set
+                           // up; the writer's own header takes the name set above.
+                           writer.Model()->ChangeGlobalSection().SetSendName(
+                               new TCollection_HAsciiString(Interface_Static::CVal("write.iges.header.product")));
                            writer.SetColorMode(true);
                            writer.SetNameMode(true);
                            writer.SetLayerMode(false);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp.hxx>
+#include <gp_Pln.hxx>
+
 #include "fixtures.hpp"
 #include "scratch_folder.hpp"
 #include "torv/core/platform.hpp"
@@ -47,6 +52,42 @@ step::Model writtenAndRead(const step::Model& model, const step::WriteOptions& o
   return expectValue(step::read(file, {}));
 }
 
+void expectPlacement(const math::Matrix4& read, const math::Matrix4& written) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(read.m[i], written.m[i], 1e-9) << "element " << i;
+}
+
+math::Matrix4 quarterTurn() { return math::Matrix4::rotation({0, 0, 1}, 1.5707963267948966); }
+
+// A part placed twice in one assembly, with a turn so that a transposed
+// placement shows.
+step::Model pairAssembly(const math::Matrix4& second) {
+  step::Model model = redCube();
+  model.assemblies.push_back({"Pair", {instance(0, -1, "left"), instance(0, -1, "right", second)}});
+  model.roots = {instance(-1, 0)};
+  return model;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
+  return count;
+}
+
+// The red cube with one face tagged.
+step::Model redCubeWithFaceTag(std::size_t face, SubshapeColor tag) {
+  step::Model model = redCube();
+  std::vector<SubshapeTag> tags(6);
+  tags[face] = tag;
+  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
+  return model;
+}
+
+void expectOneFaceTag(const Body& body, std::uint32_t rgb) {
+  const auto& tags = body.faceTags();
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), SubshapeTag(SubshapeColor{0, rgb})), 1);
+  EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const auto& t) { return t.has_value(); }), 1);
+}
+
 TEST(StepExchange, RedCubeRoundTrips) {
   const step::Model read = writtenAndRead(redCube());
   ASSERT_EQ(read.parts.size(), 1u);
@@ -70,6 +111,33 @@ TEST(StepExchange, SingleRootPlacementGoesIntoTheGeometry) {
   testing::expectBounds(read.parts[0].body.bounds(), {100, 0, 0}, {110, 10, 10}, 1e-6);
 }
 
+// A body placed 100 mm along X through its location, turned a quarter about Z
+// by its root: the location comes first, the placement second.
+TEST(StepExchange, SingleRootPlacementFollowsThePartsLocation) {
+  step::Model model = redCube();
+  model.parts[0].body = expectValue(box(10, 10, 10).transformed(math::Matrix4::translation({100, 0, 0})));
+  model.roots[0].placement = quarterTurn();
+  const step::Model read = writtenAndRead(model);
+  ASSERT_EQ(read.roots.size(), 1u);
+  EXPECT_TRUE(read.assemblies.empty());
+  EXPECT_TRUE(read.roots[0].placement.isIdentity());
+  testing::expectBounds(read.parts[0].body.bounds(), {-10, 100, 0}, {0, 110, 10}, 1e-6);
+}
+
+TEST(StepExchange, PartsLocationGoesIntoEachOfItsInstances) {
+  step::Model model = redCube();
+  model.parts[0].body = expectValue(box(10, 10, 10).transformed(math::Matrix4::translation({100, 0, 0})));
+  model.roots.push_back(rootOfPart(0, quarterTurn()));
+  const step::Model read = writtenAndRead(model);
+  ASSERT_EQ(read.parts.size(), 1u);
+  testing::expectBounds(read.parts[0].body.bounds(), {0, 0, 0}, {10, 10, 10}, 1e-6);
+  ASSERT_EQ(read.assemblies.size(), 1u);
+  const auto& placed = read.assemblies[0].components;
+  ASSERT_EQ(placed.size(), 2u);
+  expectPlacement(placed[0].placement, math::Matrix4::translation({100, 0, 0}));
+  expectPlacement(placed[1].placement, quarterTurn() * math::Matrix4::translation({100, 0, 0}));
+}
+
 TEST(StepExchange, SchemaAndUnitAreDeclared) {
   const struct {
     step::WriteOptions options;
@@ -79,6 +147,7 @@ TEST(StepExchange, SchemaAndUnitAreDeclared) {
       {{.schema = 7}, "AUTOMOTIVE_DESIGN"},
       {{.schema = 2}, "AP242"},
       {{.schema = 1, .unit = 25.4}, "INCH"},
+      {{.schema = 1, .unit = 2}, "SI_UNIT(.MILLI.,.METRE.)"},
   };
   ScratchFolder folder;
   for (const auto& c : cases) {
@@ -107,6 +176,59 @@ TEST(StepExchange, PartUsedByTwoRootsIsWrittenOnceUnderARootAssembly) {
   EXPECT_EQ(read.roots[0].assembly, 0);
 }
 
+TEST(StepExchange, AssemblyWithTwoPlacedInstancesRoundTrips) {
+  const math::Matrix4 second = math::Matrix4::translation({30, 5, 0}) * quarterTurn();
+  ScratchFolder folder;
+  const auto file = folder / "pair.step";
+  expectValue(step::write(file, pairAssembly(second), {}));
+  const step::Model read = expectValue(step::read(file, {}));
+  ASSERT_EQ(read.parts.size(), 1u);
+  EXPECT_EQ(read.parts[0].name, "Cube");
+  // A root that refers to an assembly is held by a root assembly even at the identity.
+  ASSERT_EQ(read.assemblies.size(), 2u);
+  EXPECT_EQ(read.assemblies[0].name, "pair");
+  ASSERT_EQ(read.assemblies[0].components.size(), 1u);
+  EXPECT_EQ(read.assemblies[0].components[0].assembly, 1);
+  EXPECT_EQ(read.assemblies[0].components[0].part, -1);
+  const step::Assembly& pair = read.assemblies[1];
+  EXPECT_EQ(pair.name, "Pair");
+  ASSERT_EQ(pair.components.size(), 2u);
+  EXPECT_EQ(pair.components[0].part, 0);
+  EXPECT_EQ(pair.components[1].part, 0);
+  EXPECT_EQ(pair.components[0].name, "left");
+  EXPECT_EQ(pair.components[1].name, "right");
+  expectPlacement(pair.components[0].placement, math::Matrix4());
+  expectPlacement(pair.components[1].placement, second);
+  ASSERT_EQ(read.roots.size(), 1u);
+  EXPECT_EQ(read.roots[0].assembly, 0);
+}
+
+TEST(StepExchange, AssemblyUsedByTwoRootsIsListedOnce) {
+  step::Model model = pairAssembly(math::Matrix4::translation({20, 0, 0}));
+  model.roots.push_back(instance(-1, 0, {}, math::Matrix4::translation({0, 50, 0})));
+  const step::Model read = writtenAndRead(model);
+  ASSERT_EQ(read.parts.size(), 1u);
+  ASSERT_EQ(read.assemblies.size(), 2u);
+  const auto& top = read.assemblies[0].components;
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].assembly, 1);
+  EXPECT_EQ(top[1].assembly, 1);
+  expectPlacement(top[1].placement, math::Matrix4::translation({0, 50, 0}));
+}
+
+TEST(StepExchange, UnusedPartIsAFreeShapeWithoutItsLocation) {
+  step::Model model = redCube();
+  const Body moved = expectValue(box(10, 10, 10).transformed(math::Matrix4::translation({0, 0, 100})));
+  model.parts.push_back({"Spare", moved, std::nullopt});
+  const step::Model read = writtenAndRead(model);
+  ASSERT_EQ(read.parts.size(), 2u);
+  EXPECT_TRUE(read.assemblies.empty());
+  ASSERT_EQ(read.roots.size(), 2u);
+  const auto spare = std::find_if(read.parts.begin(), read.parts.end(), [](const auto& p) { return p.name == "Spare"; });
+  ASSERT_NE(spare, read.parts.end());
+  testing::expectBounds(spare->body.bounds(), {0, 0, 0}, {10, 10, 10}, 1e-6);
+}
+
 TEST(StepExchange, AssemblyReferringToItselfLosesTheClosingComponent) {
   step::Model model = redCube();
   model.assemblies.push_back({"Loop", {instance(0, -1, "cube"), instance(-1, 0, "again")}});
@@ -121,16 +243,65 @@ TEST(StepExchange, AssemblyReferringToItselfLosesTheClosingComponent) {
 }
 
 TEST(StepExchange, FaceColoursRoundTrip) {
-  step::Model model = redCube();
-  std::vector<SubshapeTag> tags(6);
-  tags[2] = SubshapeColor{0, 0x00FF00};
-  model.parts[0].body = model.parts[0].body.withFaceTags(tags);
-  const step::Model read = writtenAndRead(model);
+  const step::Model read = writtenAndRead(redCubeWithFaceTag(2, {0, 0x00FF00}));
   ASSERT_EQ(read.parts.size(), 1u);
   EXPECT_EQ(read.parts[0].color, 0xFF0000u);
-  const auto& readTags = read.parts[0].body.faceTags();
-  EXPECT_EQ(std::count(readTags.begin(), readTags.end(), SubshapeTag(SubshapeColor{0, 0x00FF00})), 1);
-  EXPECT_EQ(std::count_if(readTags.begin(), readTags.end(), [](const auto& t) { return t.has_value(); }), 1);
+  expectOneFaceTag(read.parts[0].body, 0x00FF00);
+}
+
+TEST(StepExchange, UncolouredPartWithSomeUncolouredFacesKeepsItsFaceTags) {
+  // Channels between 0 and 255 show a mix-up of linear and sRGB components.
+  step::Model model = redCubeWithFaceTag(4, {0, 0x3366CC});
+  model.parts[0].color.reset();
+  const step::Model read = writtenAndRead(model);
+  EXPECT_FALSE(read.parts[0].color.has_value());
+  expectOneFaceTag(read.parts[0].body, 0x3366CC);
+}
+
+TEST(StepExchange, FaceTagLikeThePartColourIsWrittenButTagsWithoutRgbAreNot) {
+  const auto styles = [](const step::Model& model) {
+    ScratchFolder folder;
+    expectValue(step::write(folder / "styles.step", model, {}));
+    return occurrences(fileText(folder / "styles.step"), "STYLED_ITEM(");
+  };
+  const std::size_t plain = styles(redCube());
+  EXPECT_EQ(styles(redCubeWithFaceTag(1, {0, 0xFF0000})), plain + 1);
+  EXPECT_EQ(styles(redCubeWithFaceTag(1, {3, std::nullopt})), plain);
+}
+
+TEST(StepExchange, FacesColouredLikeTheirPartGetNoTag) {
+  const step::Model read = writtenAndRead(redCubeWithFaceTag(1, {0, 0xFF0000}));
+  EXPECT_EQ(read.parts[0].color, 0xFF0000u);
+  EXPECT_TRUE(read.parts[0].body.faceTags().empty());
+}
+
+TEST(StepExchange, SheetStaysASheetWhateverHealSays) {
+  step::Model model;
+  const Body face(BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 10, 0, 10).Face());
+  model.parts.push_back({"Sheet", face, std::nullopt});
+  model.roots.push_back(rootOfPart(0));
+  ScratchFolder folder;
+  const auto file = folder / "sheet.step";
+  expectValue(step::write(file, model, {}));
+  for (bool heal : {false, true}) {
+    SCOPED_TRACE(heal);
+    const step::Model read = expectValue(step::read(file, {.heal = heal}));
+    ASSERT_EQ(read.parts.size(), 1u);
+    EXPECT_EQ(read.parts[0].body.kind(), Body::Kind::surface);
+  }
+}
+
+TEST(StepExchange, EmptyBodyFailsWithoutAFile) {
+  step::Model model;
+  model.parts.push_back({"Nothing", Body(), std::nullopt});
+  model.roots.push_back(rootOfPart(0));
+  ScratchFolder folder;
+  const auto file = folder / "empty.step";
+  const auto written = step::write(file, model, {});
+  ASSERT_TRUE(core::isError(written));
+  EXPECT_EQ(core::errorOf(written).code, core::code::kernel);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty.step.part"));
 }
 
 TEST(StepExchange, UncolouredPartWithOneFaceColourTakesIt) {
@@ -175,10 +346,21 @@ TEST(IgesExchange, CubeRoundTripsInInches) {
   const auto file = folder / "cube.igs";
   expectValue(iges::write(file, redCube(), {.brep = true, .unit = 25.4}));
   EXPECT_NE(fileText(file).find("4HINCH"), std::string::npos);
+  EXPECT_NE(fileText(file).find("7HSkelmar"), std::string::npos);
   const step::Model read = expectValue(iges::read(file, {.lengthUnit = 25.4}));
   ASSERT_EQ(read.parts.size(), 1u);
   EXPECT_EQ(read.parts[0].color, 0xFF0000u);
   EXPECT_NEAR(volumeOf(read.parts[0].body), 1000.0, 1e-6);
+}
+
+TEST(IgesExchange, UnitMatchingNoRowIsTheMillimetre) {
+  ScratchFolder folder;
+  const auto file = folder / "cube.igs";
+  // An inch first, so that a unit kept from the earlier call would show.
+  expectValue(iges::write(file, redCube(), {.brep = true, .unit = 25.4}));
+  expectValue(iges::write(file, redCube(), {.brep = true, .unit = 2}));
+  EXPECT_NE(fileText(file).find("2HMM"), std::string::npos);
+  EXPECT_EQ(fileText(file).find("4HINCH"), std::string::npos);
 }
 
 TEST(IgesExchange, HealingSewsFacesIntoASolid) {
