@@ -246,6 +246,14 @@ core::Result<bool> writeFile(const std::filesystem::path& file, const Model& mod
     return refused(std::string("the model for ") + format.kind +
                    " file has an instance of a part or assembly it does not hold");
   }
+  // An empty part has no shape to write; the kernel would fail on it without
+  // saying which part it was.
+  for (const Part& part : model.parts) {
+    if (part.body.isEmpty()) {
+      return refused(std::string("the model for ") + format.kind + " file has a part with no shape: " +
+                     core::quoted(part.name));
+    }
+  }
   const std::filesystem::path neighbour = core::platform::neighbourOf(file, ".part");
   std::lock_guard<std::mutex> lock(exchangeMutex());
   auto written = occt::guarded<bool>(format.operation, [&]() -> core::Result<bool> {

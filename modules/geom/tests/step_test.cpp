@@ -291,7 +291,7 @@ TEST(StepExchange, SheetStaysASheetWhateverHealSays) {
   }
 }
 
-TEST(StepExchange, EmptyBodyFailsWithoutAFile) {
+TEST(StepExchange, EmptyBodyIsRefusedWithoutAFile) {
   step::Model model;
   model.parts.push_back({"Nothing", Body(), std::nullopt});
   model.roots.push_back(rootOfPart(0));
@@ -299,7 +299,8 @@ TEST(StepExchange, EmptyBodyFailsWithoutAFile) {
   const auto file = folder / "empty.step";
   const auto written = step::write(file, model, {});
   ASSERT_TRUE(core::isError(written));
-  EXPECT_EQ(core::errorOf(written).code, core::code::kernel);
+  EXPECT_EQ(core::errorOf(written).code, core::code::refused);
+  EXPECT_EQ(core::errorOf(written).message, "the model for STEP file has a part with no shape: \"Nothing\"");
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(std::filesystem::exists(folder / "empty.step.part"));
 }
