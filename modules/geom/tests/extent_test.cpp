@@ -6,6 +6,7 @@
 #include "fixtures.hpp"
 #include "torv/geom/extent.hpp"
 #include "torv/geom/mass_properties.hpp"
+#include "torv/geom/primitives.hpp"
 #include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
@@ -95,6 +96,20 @@ TEST(ExtrudeExtent, RefusalsComeBeforeAnyGeometry) {
   }
 }
 
+TEST(ExtrudeExtent, TaperJustUnderARightAngleIsAccepted) {
+  ExtrudeSpec spec;
+  spec.loops = {rectangle(0, 0, 10, 10)};
+  spec.side1 = distance(0.001, 1.57);
+  EXPECT_FALSE(core::isError(makeExtrudeTool(spec)));
+}
+
+TEST(ExtrudeExtent, TargetsWithNothingInThemGiveNothingToStopAt) {
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ThroughAll);
+  spec.targets = {Body{}};
+  expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing for the sweep to stop at.");
+}
+
 TEST(ExtrudeExtent, SymmetricDistanceIsOnePrismAroundTheProfile) {
   ExtrudeSpec spec = unitSquare();
   spec.side1 = distance(10);
@@ -167,6 +182,38 @@ TEST(ExtrudeExtent, ToFaceThatStopsOnlyPartOfTheProfileIsRefused) {
               "The face does not stop the whole profile: the sweep passes it or never reaches it.");
 }
 
+TEST(ExtrudeExtent, ToFaceBehindTheProfileIsNeverReached) {
+  const Body wall = box(3, 3, 1, at(-1, -1, -5));
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = wall;
+  spec.side1.faceIndex = faceAtZ(wall, true);
+  expectError(makeExtrudeTool(spec), core::code::refused,
+              "The face does not stop the whole profile: the sweep passes it or never reaches it.");
+}
+
+TEST(ExtrudeExtent, ToFaceOnACylinderStopsAlongTheWholeRound) {
+  // A cylinder lying across the sweep, its axis along X at y = 0.5, z = 10;
+  // the wall is longer than the profile is wide only once it is grown.
+  const Body rod = expectValue(makeCylinder(Frame{{0.2, 0.5, 10}, {1, 0, 0}, {0, 1, 0}}, 3, 0.5));
+  int round = -1;
+  for (int i = 0; i < rod.faceCount(); ++i) {
+    if (expectValue(faceGeometry(rod, i)).surface == SurfaceKind::cylinder) round = i;
+  }
+  ASSERT_GE(round, 0);
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = rod;
+  spec.side1.faceIndex = round;
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  // 10 less the part of the square's column above the rod's lower surface.
+  const double c = 0.5;
+  const double above = c * std::sqrt(9 - c * c) + 9 * std::asin(c / 3);
+  EXPECT_NEAR(volumeOf(tool.body), 10 - above, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 3; }), 4);
+}
+
 TEST(ExtrudeExtent, ToNextForANewBodyStopsAtTheFirstTarget) {
   ExtrudeSpec spec = unitSquare();
   spec.side1 = ofKind(ExtentKind::ToNext);
@@ -178,6 +225,8 @@ TEST(ExtrudeExtent, ToNextForANewBodyStopsAtTheFirstTarget) {
   expectError(makeExtrudeTool(spec), core::code::refused,
               "The profile is inside the body: there is nothing ahead to stop at.");
   spec.targets = {box(3, 3, 2, at(0.5, -1, 4))};
+  expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing ahead that stops the whole profile.");
+  spec.operation = ToolOperation::Join;
   expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing ahead that stops the whole profile.");
 }
 
@@ -201,6 +250,42 @@ TEST(ExtrudeExtent, StartFaceBeginsTheSweepAtThatFace) {
   EXPECT_NEAR(volumeOf(tool.body), 2, 1e-7);
   EXPECT_NEAR(capZ(tool, 1), 3, 1e-9);
   EXPECT_NEAR(capZ(tool, 2), 5, 1e-9);
+}
+
+TEST(ExtrudeExtent, DistanceFromACurvedStartFaceFollowsItAtBothEnds) {
+  const Body rod = expectValue(makeCylinder(Frame{{-1, 0.5, -2}, {1, 0, 0}, {0, 1, 0}}, 3, 3));
+  int round = -1;
+  for (int i = 0; i < rod.faceCount(); ++i) {
+    if (expectValue(faceGeometry(rod, i)).surface == SurfaceKind::cylinder) round = i;
+  }
+  ASSERT_GE(round, 0);
+  ExtrudeSpec spec = unitSquare();
+  spec.startFace = rod;
+  spec.startFaceIndex = round;
+  spec.side1 = distance(2);
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2, 1e-6);
+  EXPECT_NEAR(tool.body.bounds().max.z, 3, 1e-6);
+  EXPECT_NEAR(tool.body.bounds().min.z, -2 + std::sqrt(9 - 0.25), 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(ExtrudeExtent, FacesOnBothSidesStopEachSide) {
+  const Body above = box(3, 3, 1, at(-1, -1, 7));
+  const Body below = box(3, 3, 1, at(-1, -1, -4));
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = above;
+  spec.side1.faceIndex = faceAtZ(above, false);
+  Extent down = ofKind(ExtentKind::ToFace);
+  down.face = below;
+  down.faceIndex = faceAtZ(below, true);
+  spec.side2 = down;
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 10, 1e-6);
+  EXPECT_NEAR(capZ(tool, 1), -3, 1e-9);
+  EXPECT_NEAR(capZ(tool, 2), 7, 1e-9);
 }
 
 RevolveSpec quarterRing() {
@@ -265,6 +350,46 @@ TEST(RevolveExtent, ToFaceStopsAtAPlaneThroughTheAxis) {
   ASSERT_NEAR(expectValue(faceGeometry(stop, 1)).centroid.x, 0, 1e-9);
   const ProfileSweep tool = expectValue(makeRevolveTool(spec));
   EXPECT_NEAR(volumeOf(tool.body), 2.5 * M_PI / 2, 1e-6);
+}
+
+// The x = 0 side of the slab x in [-1, 0] meets the ring a quarter turn on.
+Body slabAcrossTheTurn() { return box(1, 10, 10, at(-1, -5, -5)); }
+
+TEST(RevolveExtent, ToNextForANewBodyStopsWhereTheTurnFirstMeetsATarget) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToNext);
+  spec.targets = {slabAcrossTheTurn()};
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2.5 * M_PI / 2, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(RevolveExtent, ToNextWhenCuttingTakesTheFirstCrossingOfTheSlab) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToNext);
+  spec.operation = ToolOperation::Cut;
+  spec.targets = {slabAcrossTheTurn()};
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  // The ring's cross-section between x = -1 and x = 0 on the z < 0 side, 1 high.
+  const auto under = [](double a) { return (std::sqrt(a * a - 1) + a * a * std::asin(1 / a)) / 2; };
+  EXPECT_NEAR(volumeOf(tool.body), under(3) - under(2), 1e-6);
+  EXPECT_LT(tool.body.bounds().max.z, 0);
+  // The slab's near wall starts the layer and its far wall ends it.
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(RevolveExtent, FaceOnOneSideAndAnAngleOnTheOtherAreJoined) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = slabAcrossTheTurn();
+  spec.side1.faceIndex = 1;
+  spec.side2 = distance(M_PI / 4);
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2.5 * 3 * M_PI / 4, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
 }
 
 }  // namespace
