@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <gp_Ax2.hxx>
+
 #include "fixtures.hpp"
 #include "torv/geom/extent.hpp"
 #include "torv/geom/mass_properties.hpp"
@@ -212,6 +215,31 @@ TEST(ExtrudeExtent, ToFaceOnACylinderStopsAlongTheWholeRound) {
   EXPECT_NEAR(volumeOf(tool.body), 10 - above, 1e-6);
   EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
   EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 3; }), 4);
+}
+
+TEST(ExtrudeExtent, ToFaceOnAConeIsGrownTowardsItsApex) {
+  // The cone's own face spans radii 7 to 8 about x = 6; the profile lies at
+  // radii 5 to 6, which only the grown cone reaches, at z = 3 + (8 - r) / 2.
+  const Body cone(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(6, 0.5, 3), gp_Dir(0, 0, 1)), 8, 7, 0.5).Shape());
+  int slope = -1;
+  for (int i = 0; i < cone.faceCount(); ++i) {
+    if (expectValue(faceGeometry(cone, i)).surface == SurfaceKind::cone) slope = i;
+  }
+  ASSERT_GE(slope, 0);
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = cone;
+  spec.side1.faceIndex = slope;
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  double volume = 0;
+  const int n = 200;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double r = std::hypot((i + 0.5) / n - 6, (j + 0.5) / n - 0.5);
+      volume += (3 + (8 - r) / 2) / (n * n);
+    }
+  }
+  EXPECT_NEAR(volumeOf(tool.body), volume, 1e-5);
 }
 
 TEST(ExtrudeExtent, ToNextForANewBodyStopsAtTheFirstTarget) {
