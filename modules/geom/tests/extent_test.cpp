@@ -50,9 +50,27 @@ int faceAtZ(const Body& body, bool top) {
   return best;
 }
 
+// The last face of `body` on a surface of that kind, or -1.
+int faceOfSurface(const Body& body, SurfaceKind kind) {
+  int found = -1;
+  for (int i = 0; i < body.faceCount(); ++i) {
+    if (expectValue(faceGeometry(body, i)).surface == kind) found = i;
+  }
+  return found;
+}
+
 ExtrudeSpec unitSquare() {
   ExtrudeSpec spec;
   spec.loops = {rectangle(0, 0, 1, 1)};
+  return spec;
+}
+
+// The unit square swept until it meets that face.
+ExtrudeSpec squareToFace(const Body& body, int face) {
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = body;
+  spec.side1.faceIndex = face;
   return spec;
 }
 
@@ -199,15 +217,9 @@ TEST(ExtrudeExtent, ToFaceOnACylinderStopsAlongTheWholeRound) {
   // A cylinder lying across the sweep, its axis along X at y = 0.5, z = 10;
   // the wall is longer than the profile is wide only once it is grown.
   const Body rod = expectValue(makeCylinder(Frame{{0.2, 0.5, 10}, {1, 0, 0}, {0, 1, 0}}, 3, 0.5));
-  int round = -1;
-  for (int i = 0; i < rod.faceCount(); ++i) {
-    if (expectValue(faceGeometry(rod, i)).surface == SurfaceKind::cylinder) round = i;
-  }
+  const int round = faceOfSurface(rod, SurfaceKind::cylinder);
   ASSERT_GE(round, 0);
-  ExtrudeSpec spec = unitSquare();
-  spec.side1 = ofKind(ExtentKind::ToFace);
-  spec.side1.face = rod;
-  spec.side1.faceIndex = round;
+  const ExtrudeSpec spec = squareToFace(rod, round);
   const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
   // 10 less the part of the square's column above the rod's lower surface.
   const double c = 0.5;
@@ -221,15 +233,9 @@ TEST(ExtrudeExtent, ToFaceOnAConeIsGrownTowardsItsApex) {
   // The cone's own face spans radii 7 to 8 about x = 6; the profile lies at
   // radii 5 to 6, which only the grown cone reaches, at z = 3 + (8 - r) / 2.
   const Body cone(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(6, 0.5, 3), gp_Dir(0, 0, 1)), 8, 7, 0.5).Shape());
-  int slope = -1;
-  for (int i = 0; i < cone.faceCount(); ++i) {
-    if (expectValue(faceGeometry(cone, i)).surface == SurfaceKind::cone) slope = i;
-  }
+  const int slope = faceOfSurface(cone, SurfaceKind::cone);
   ASSERT_GE(slope, 0);
-  ExtrudeSpec spec = unitSquare();
-  spec.side1 = ofKind(ExtentKind::ToFace);
-  spec.side1.face = cone;
-  spec.side1.faceIndex = slope;
+  const ExtrudeSpec spec = squareToFace(cone, slope);
   const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
   double volume = 0;
   const int n = 200;
@@ -282,10 +288,7 @@ TEST(ExtrudeExtent, StartFaceBeginsTheSweepAtThatFace) {
 
 TEST(ExtrudeExtent, DistanceFromACurvedStartFaceFollowsItAtBothEnds) {
   const Body rod = expectValue(makeCylinder(Frame{{-1, 0.5, -2}, {1, 0, 0}, {0, 1, 0}}, 3, 3));
-  int round = -1;
-  for (int i = 0; i < rod.faceCount(); ++i) {
-    if (expectValue(faceGeometry(rod, i)).surface == SurfaceKind::cylinder) round = i;
-  }
+  const int round = faceOfSurface(rod, SurfaceKind::cylinder);
   ASSERT_GE(round, 0);
   ExtrudeSpec spec = unitSquare();
   spec.startFace = rod;
