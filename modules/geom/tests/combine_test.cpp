@@ -93,12 +93,14 @@ TEST(Combine, SplitAcrossASweepGivesAStartPieceAndAnEndPiece) {
 
   const ProfileSweep kept = expectValue(keepPieces(done, {near}, sweep, NewFaceRule::EndCap, axis));
   EXPECT_NEAR(volumeOf(kept.body), 4, 1e-9);
+  EXPECT_EQ(kept.body.shape().ShapeType(), TopAbs_SOLID);
   EXPECT_EQ(countKind(kept.faces, 1), 1);
   EXPECT_EQ(countKind(kept.faces, 2), 1);
   EXPECT_EQ(countKind(kept.faces, 3), 4);
 
   const ProfileSweep both = expectValue(keepPieces(done, pieces, sweep, NewFaceRule::ByPosition, axis));
   EXPECT_EQ(both.body.solidCount(), 2);
+  EXPECT_EQ(both.body.shape().ShapeType(), TopAbs_COMPOUND);
   EXPECT_EQ(countKind(both.faces, 0), 0);
   expectError(keepPieces(done, {}, sweep, NewFaceRule::EndCap, axis), core::code::kernel,
               "sweep failed in the geometry kernel: nothing is left of the sweep");

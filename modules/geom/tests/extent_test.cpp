@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <gp_Ax2.hxx>
+
 #include "fixtures.hpp"
 #include "torv/geom/extent.hpp"
 #include "torv/geom/mass_properties.hpp"
+#include "torv/geom/primitives.hpp"
 #include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
@@ -46,9 +50,27 @@ int faceAtZ(const Body& body, bool top) {
   return best;
 }
 
+// The last face of `body` on a surface of that kind, or -1.
+int faceOfSurface(const Body& body, SurfaceKind kind) {
+  int found = -1;
+  for (int i = 0; i < body.faceCount(); ++i) {
+    if (expectValue(faceGeometry(body, i)).surface == kind) found = i;
+  }
+  return found;
+}
+
 ExtrudeSpec unitSquare() {
   ExtrudeSpec spec;
   spec.loops = {rectangle(0, 0, 1, 1)};
+  return spec;
+}
+
+// The unit square swept until it meets that face.
+ExtrudeSpec squareToFace(const Body& body, int face) {
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = body;
+  spec.side1.faceIndex = face;
   return spec;
 }
 
@@ -93,6 +115,20 @@ TEST(ExtrudeExtent, RefusalsComeBeforeAnyGeometry) {
     c.spoil(spec);
     expectError(makeExtrudeTool(spec), core::code::refused, c.says);
   }
+}
+
+TEST(ExtrudeExtent, TaperJustUnderARightAngleIsAccepted) {
+  ExtrudeSpec spec;
+  spec.loops = {rectangle(0, 0, 10, 10)};
+  spec.side1 = distance(0.001, 1.57);
+  EXPECT_FALSE(core::isError(makeExtrudeTool(spec)));
+}
+
+TEST(ExtrudeExtent, TargetsWithNothingInThemGiveNothingToStopAt) {
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ThroughAll);
+  spec.targets = {Body{}};
+  expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing for the sweep to stop at.");
 }
 
 TEST(ExtrudeExtent, SymmetricDistanceIsOnePrismAroundTheProfile) {
@@ -167,6 +203,51 @@ TEST(ExtrudeExtent, ToFaceThatStopsOnlyPartOfTheProfileIsRefused) {
               "The face does not stop the whole profile: the sweep passes it or never reaches it.");
 }
 
+TEST(ExtrudeExtent, ToFaceBehindTheProfileIsNeverReached) {
+  const Body wall = box(3, 3, 1, at(-1, -1, -5));
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = wall;
+  spec.side1.faceIndex = faceAtZ(wall, true);
+  expectError(makeExtrudeTool(spec), core::code::refused,
+              "The face does not stop the whole profile: the sweep passes it or never reaches it.");
+}
+
+TEST(ExtrudeExtent, ToFaceOnACylinderStopsAlongTheWholeRound) {
+  // A cylinder lying across the sweep, its axis along X at y = 0.5, z = 10;
+  // the wall is longer than the profile is wide only once it is grown.
+  const Body rod = expectValue(makeCylinder(Frame{{0.2, 0.5, 10}, {1, 0, 0}, {0, 1, 0}}, 3, 0.5));
+  const int round = faceOfSurface(rod, SurfaceKind::cylinder);
+  ASSERT_GE(round, 0);
+  const ExtrudeSpec spec = squareToFace(rod, round);
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  // 10 less the part of the square's column above the rod's lower surface.
+  const double c = 0.5;
+  const double above = c * std::sqrt(9 - c * c) + 9 * std::asin(c / 3);
+  EXPECT_NEAR(volumeOf(tool.body), 10 - above, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 3; }), 4);
+}
+
+TEST(ExtrudeExtent, ToFaceOnAConeIsGrownTowardsItsApex) {
+  // The cone's own face spans radii 7 to 8 about x = 6; the profile lies at
+  // radii 5 to 6, which only the grown cone reaches, at z = 3 + (8 - r) / 2.
+  const Body cone(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(6, 0.5, 3), gp_Dir(0, 0, 1)), 8, 7, 0.5).Shape());
+  const int slope = faceOfSurface(cone, SurfaceKind::cone);
+  ASSERT_GE(slope, 0);
+  const ExtrudeSpec spec = squareToFace(cone, slope);
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  double volume = 0;
+  const int n = 200;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double r = std::hypot((i + 0.5) / n - 6, (j + 0.5) / n - 0.5);
+      volume += (3 + (8 - r) / 2) / (n * n);
+    }
+  }
+  EXPECT_NEAR(volumeOf(tool.body), volume, 1e-5);
+}
+
 TEST(ExtrudeExtent, ToNextForANewBodyStopsAtTheFirstTarget) {
   ExtrudeSpec spec = unitSquare();
   spec.side1 = ofKind(ExtentKind::ToNext);
@@ -178,6 +259,8 @@ TEST(ExtrudeExtent, ToNextForANewBodyStopsAtTheFirstTarget) {
   expectError(makeExtrudeTool(spec), core::code::refused,
               "The profile is inside the body: there is nothing ahead to stop at.");
   spec.targets = {box(3, 3, 2, at(0.5, -1, 4))};
+  expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing ahead that stops the whole profile.");
+  spec.operation = ToolOperation::Join;
   expectError(makeExtrudeTool(spec), core::code::refused, "There is nothing ahead that stops the whole profile.");
 }
 
@@ -201,6 +284,39 @@ TEST(ExtrudeExtent, StartFaceBeginsTheSweepAtThatFace) {
   EXPECT_NEAR(volumeOf(tool.body), 2, 1e-7);
   EXPECT_NEAR(capZ(tool, 1), 3, 1e-9);
   EXPECT_NEAR(capZ(tool, 2), 5, 1e-9);
+}
+
+TEST(ExtrudeExtent, DistanceFromACurvedStartFaceFollowsItAtBothEnds) {
+  const Body rod = expectValue(makeCylinder(Frame{{-1, 0.5, -2}, {1, 0, 0}, {0, 1, 0}}, 3, 3));
+  const int round = faceOfSurface(rod, SurfaceKind::cylinder);
+  ASSERT_GE(round, 0);
+  ExtrudeSpec spec = unitSquare();
+  spec.startFace = rod;
+  spec.startFaceIndex = round;
+  spec.side1 = distance(2);
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2, 1e-6);
+  EXPECT_NEAR(tool.body.bounds().max.z, 3, 1e-6);
+  EXPECT_NEAR(tool.body.bounds().min.z, -2 + std::sqrt(9 - 0.25), 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(ExtrudeExtent, FacesOnBothSidesStopEachSide) {
+  const Body above = box(3, 3, 1, at(-1, -1, 7));
+  const Body below = box(3, 3, 1, at(-1, -1, -4));
+  ExtrudeSpec spec = unitSquare();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = above;
+  spec.side1.faceIndex = faceAtZ(above, false);
+  Extent down = ofKind(ExtentKind::ToFace);
+  down.face = below;
+  down.faceIndex = faceAtZ(below, true);
+  spec.side2 = down;
+  const ProfileSweep tool = expectValue(makeExtrudeTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 10, 1e-6);
+  EXPECT_NEAR(capZ(tool, 1), -3, 1e-9);
+  EXPECT_NEAR(capZ(tool, 2), 7, 1e-9);
 }
 
 RevolveSpec quarterRing() {
@@ -265,6 +381,46 @@ TEST(RevolveExtent, ToFaceStopsAtAPlaneThroughTheAxis) {
   ASSERT_NEAR(expectValue(faceGeometry(stop, 1)).centroid.x, 0, 1e-9);
   const ProfileSweep tool = expectValue(makeRevolveTool(spec));
   EXPECT_NEAR(volumeOf(tool.body), 2.5 * M_PI / 2, 1e-6);
+}
+
+// The x = 0 side of the slab x in [-1, 0] meets the ring a quarter turn on.
+Body slabAcrossTheTurn() { return box(1, 10, 10, at(-1, -5, -5)); }
+
+TEST(RevolveExtent, ToNextForANewBodyStopsWhereTheTurnFirstMeetsATarget) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToNext);
+  spec.targets = {slabAcrossTheTurn()};
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2.5 * M_PI / 2, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(RevolveExtent, ToNextWhenCuttingTakesTheFirstCrossingOfTheSlab) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToNext);
+  spec.operation = ToolOperation::Cut;
+  spec.targets = {slabAcrossTheTurn()};
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  // The ring's cross-section between x = -1 and x = 0 on the z < 0 side, 1 high.
+  const auto under = [](double a) { return (std::sqrt(a * a - 1) + a * a * std::asin(1 / a)) / 2; };
+  EXPECT_NEAR(volumeOf(tool.body), under(3) - under(2), 1e-6);
+  EXPECT_LT(tool.body.bounds().max.z, 0);
+  // The slab's near wall starts the layer and its far wall ends it.
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
+}
+
+TEST(RevolveExtent, FaceOnOneSideAndAnAngleOnTheOtherAreJoined) {
+  RevolveSpec spec = quarterRing();
+  spec.side1 = ofKind(ExtentKind::ToFace);
+  spec.side1.face = slabAcrossTheTurn();
+  spec.side1.faceIndex = 1;
+  spec.side2 = distance(M_PI / 4);
+  const ProfileSweep tool = expectValue(makeRevolveTool(spec));
+  EXPECT_NEAR(volumeOf(tool.body), 2.5 * 3 * M_PI / 4, 1e-6);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 1; }), 1);
+  EXPECT_EQ(std::count_if(tool.faces.begin(), tool.faces.end(), [](const FaceOrigin& f) { return f.kind == 2; }), 1);
 }
 
 }  // namespace
