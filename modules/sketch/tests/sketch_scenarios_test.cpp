@@ -9,6 +9,7 @@
 
 #include "system_fixtures.hpp"
 #include "torv/sketch/constraint_effect.hpp"
+#include "torv/sketch/drag.hpp"
 #include "torv/sketch/freedom.hpp"
 #include "torv/sketch/solve.hpp"
 
@@ -265,6 +266,47 @@ TEST(SketchScenario, AContradictoryDimensionFailsAndKeepsTheDrawing) {
     expectNear(got.start, was.start, 0);
     expectNear(got.end, was.end, 0);
   }
+}
+
+// Lines 1 to 4 round a rectangle with corner 1 fixed and no dimensions.
+Sketch looseRectangle() {
+  Draft d{Line{{0, 0}, {38, 1}}, Line{{38, 1}, {39, 22}}, Line{{39, 22}, {-1, 19}}, Line{{-1, 19}, {0, 0}}};
+  for (std::uint64_t i = 1; i <= 4; ++i) d.with(K::coincident, {at(i, R::end), at(i % 4 + 1, R::start)}, {});
+  d.with(K::horizontal, {}, {1}).with(K::vertical, {}, {2}).with(K::horizontal, {}, {3}).with(K::vertical, {}, {4});
+  d.with(K::fix, {at(1, R::start)}, {});
+  return d.sketch;
+}
+
+TEST(SketchScenario, DraggingACornerStretchesTheRectangle) {
+  Sketch s = looseRectangle();
+  const DragReport r = drag(s, at(3, R::start), {50, 30}, DragOptions{});
+  EXPECT_TRUE(r.moved);
+  EXPECT_TRUE(r.reached);
+  EXPECT_EQ(r.missedBy, 0);
+  EXPECT_EQ(r.message, "");
+  expectNear(positionOf(s, at(1, R::start)), {0, 0}, 0);
+  expectNear(positionOf(s, at(2, R::start)), {50, 0}, 1e-8);
+  expectNear(positionOf(s, at(3, R::start)), {50, 30}, 1e-8);
+  expectNear(positionOf(s, at(4, R::start)), {0, 30}, 1e-8);
+}
+
+TEST(SketchScenario, AFullyDimensionedSketchDoesNotFollowTheMouse) {
+  Sketch s = triangle().sketch;
+  ASSERT_TRUE(solve(s, {}).solved);
+  const Sketch before = s;
+  const DragReport r = drag(s, at(2, R::end), {8, 12}, DragOptions{});
+  EXPECT_FALSE(r.reached);
+  EXPECT_NEAR(r.missedBy, math::distance(math::Vector2{5, 10 * std::sqrt(3.0) / 2}, math::Vector2{8, 12}), 1e-6);
+  expectNear(positionOf(s, at(2, R::end)), positionOf(before, at(2, R::end)), 1e-9);
+}
+
+TEST(SketchScenario, DraggingTheSplinesMiddleLeavesItsEndsHeld) {
+  Sketch s = levelSpline().sketch;
+  const DragReport r = drag(s, at(1, R::node, 1), {7, -4}, DragOptions{});
+  EXPECT_TRUE(r.reached);
+  expectNear(positionOf(s, at(1, R::node, 1)), {7, -4}, 1e-8);
+  expectNear(positionOf(s, at(1, R::start)), {0, 0}, 0);
+  expectNear(positionOf(s, at(1, R::end)), {20, 0}, 1e-9);
 }
 
 }  // namespace
