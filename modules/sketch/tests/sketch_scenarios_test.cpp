@@ -24,13 +24,24 @@ constexpr double kPi = std::numbers::pi;
 
 math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
 
-// Lines 1 to 4 round a rectangle drawn a little askew, corner 1 fixed at the
-// origin, 40 wide and 20 high.
-Draft rectangle() {
+// Lines 1 to 4 round a rectangle drawn a little askew, square at its corners.
+Draft squareCornered() {
   Draft d{Line{{0, 0}, {38, 1}}, Line{{38, 1}, {39, 22}}, Line{{39, 22}, {-1, 19}}, Line{{-1, 19}, {0, 0}}};
   for (std::uint64_t i = 1; i <= 4; ++i) d.with(K::coincident, {at(i, R::end), at(i % 4 + 1, R::start)}, {});
   d.with(K::horizontal, {}, {1}).with(K::vertical, {}, {2}).with(K::horizontal, {}, {3}).with(K::vertical, {}, {4});
+  return d;
+}
+
+// The rectangle with corner 1 fixed at the origin.
+Draft placedRectangle() {
+  Draft d = squareCornered();
   d.with(K::fix, {at(1, R::start)}, {});
+  return d;
+}
+
+// The placed rectangle, 40 wide and 20 high.
+Draft rectangle() {
+  Draft d = placedRectangle();
   d.with(K::horizontalDistance, {at(1, R::start), at(1, R::end)}, {}, 40);
   d.with(K::verticalDistance, {at(2, R::start), at(2, R::end)}, {}, 20);
   return d;
@@ -146,9 +157,6 @@ TEST(SketchScenario, TheSlotKeepsItsArcsAndTheCircleItsRadius) {
 }
 
 TEST(SketchScenario, FreedomCountsMatchHandCounts) {
-  Draft loose{Line{{0, 0}, {38, 1}}, Line{{38, 1}, {39, 22}}, Line{{39, 22}, {-1, 19}}, Line{{-1, 19}, {0, 0}}};
-  for (std::uint64_t i = 1; i <= 4; ++i) loose.with(K::coincident, {at(i, R::end), at(i % 4 + 1, R::start)}, {});
-  loose.with(K::horizontal, {}, {1}).with(K::vertical, {}, {2}).with(K::horizontal, {}, {3}).with(K::vertical, {}, {4});
   Draft slotWithoutEqual{Line{{-10, -5}, {10, -5}}, Arc{{10, 0}, 5, -kPi / 2, kPi / 2}, Line{{10, 5}, {-10, 5}},
                          Arc{{-10, 0}, 5, kPi / 2, 3 * kPi / 2}};
   slotWithoutEqual.with(K::coincident, {at(1, R::end), at(2, R::start)}, {})
@@ -165,7 +173,7 @@ TEST(SketchScenario, FreedomCountsMatchHandCounts) {
     std::vector<std::uint64_t> free;
   } cases[] = {
       // 16 variables less 8 corners less 4 directions: place 2, width, height.
-      {"an undimensioned rectangle", loose.sketch, 4, {1, 2, 3, 4}},
+      {"an undimensioned rectangle", squareCornered().sketch, 4, {1, 2, 3, 4}},
       {"a dimensioned rectangle", rectangle().sketch, 0, {}},
       // Two centres and two radii; the lines are the common tangents.
       {"a bare slot", slotWithoutEqual.sketch, 6, {1, 2, 3, 4}},
@@ -268,17 +276,8 @@ TEST(SketchScenario, AContradictoryDimensionFailsAndKeepsTheDrawing) {
   }
 }
 
-// Lines 1 to 4 round a rectangle with corner 1 fixed and no dimensions.
-Sketch looseRectangle() {
-  Draft d{Line{{0, 0}, {38, 1}}, Line{{38, 1}, {39, 22}}, Line{{39, 22}, {-1, 19}}, Line{{-1, 19}, {0, 0}}};
-  for (std::uint64_t i = 1; i <= 4; ++i) d.with(K::coincident, {at(i, R::end), at(i % 4 + 1, R::start)}, {});
-  d.with(K::horizontal, {}, {1}).with(K::vertical, {}, {2}).with(K::horizontal, {}, {3}).with(K::vertical, {}, {4});
-  d.with(K::fix, {at(1, R::start)}, {});
-  return d.sketch;
-}
-
 TEST(SketchScenario, DraggingACornerStretchesTheRectangle) {
-  Sketch s = looseRectangle();
+  Sketch s = placedRectangle().sketch;
   const DragReport r = drag(s, at(3, R::start), {50, 30}, DragOptions{});
   EXPECT_TRUE(r.moved);
   EXPECT_TRUE(r.reached);
