@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -74,13 +75,21 @@ bool sameSizes(const ChamferEdge& a, const ChamferEdge& b) {
   return a.byAngle ? near(a.angle, b.angle) : near(a.distance2, b.distance2);
 }
 
+// On one edge, sizes measured from the other face bevel it differently
+// unless the bevel is even on both faces.
+bool sameBevel(const ChamferEdge& a, const ChamferEdge& b) {
+  if (!sameSizes(a, b)) return false;
+  if (a.edge != b.edge || a.face < 0 || a.face == b.face) return true;
+  return a.byAngle ? near(a.angle, std::numbers::pi / 4) : near(a.distance, a.distance2);
+}
+
 // A record whose edge an earlier record already bevelled (itself or as part
 // of its tangent chain) adds nothing, but only when it asks for the same
 // sizes: otherwise one of the two would be dropped without a word.
 std::optional<core::Error> checkCovered(const std::vector<ChamferEdge>& records, const ContourList& contours,
                                         int contour, std::size_t r) {
   for (const auto& [c, earlier] : contours) {
-    if (c != contour || sameSizes(records[earlier], records[r])) continue;
+    if (c != contour || sameBevel(records[earlier], records[r])) continue;
     if (records[earlier].edge == records[r].edge) return refused("an edge is given two chamfer sizes");
     return refused(
         "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");

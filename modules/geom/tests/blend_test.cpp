@@ -242,6 +242,7 @@ TEST(Chamfer, RefusalsComeBeforeTheKernel) {
   const int edge = topFrontEdge(b);
   const int top = faceFacing(b, {0, 0, 1});
   const int back = faceFacing(b, {0, 1, 0});
+  const int front = faceFacing(b, {0, -1, 0});
   const Body sheet = expectValue(makeRegion(testing::world, {testing::rectangle(0, 0, 1, 1)}));
   const double rightLess = std::numbers::pi / 2 - 1e-9;
   const struct {
@@ -264,6 +265,11 @@ TEST(Chamfer, RefusalsComeBeforeTheKernel) {
       {b, {ChamferEdge{edge, top, 1, INFINITY, false, 0}}, "the distances must be above zero"},
       {b, {ChamferEdge{edge, back, 1, 1, false, 0}}, "an edge does not lie on the face its distance is measured on"},
       {b, {equal(edge, 1), equal(edge, 2)}, "an edge is given two chamfer sizes"},
+      // The same sizes measured from the other face are another bevel.
+      {b, {ChamferEdge{edge, top, 1, 2, false, 0}, ChamferEdge{edge, front, 1, 2, false, 0}},
+       "an edge is given two chamfer sizes"},
+      {b, {ChamferEdge{edge, top, 1, 0, true, 0.3}, ChamferEdge{edge, front, 1, 0, true, 0.3}},
+       "an edge is given two chamfer sizes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -275,21 +281,27 @@ TEST(Chamfer, EqualTwoDistanceAndAngleBevelsCutTheirTriangles) {
   const Body b = box(10, 10, 10);
   const int edge = topFrontEdge(b);
   const int top = faceFacing(b, {0, 0, 1});
+  const int front = faceFacing(b, {0, -1, 0});
   const struct {
     ChamferEdge record;
-    double cut;  // mm³ removed: the bevel's triangle along 10 mm
+    double cut;      // mm³ removed: the bevel's triangle along 10 mm
+    double topArea;  // what the bevel leaves of the 10 x 10 top
   } cases[] = {
-      {equal(edge, 1), 5},
+      {equal(edge, 1), 5, 90},
       // Ignored fields of an equal-distance chamfer change nothing.
-      {ChamferEdge{edge, -1, 1, 7, true, 3}, 5},
-      {ChamferEdge{edge, top, 1, 2, false, 0}, 10},
-      {ChamferEdge{edge, top, 2, 0, true, std::atan(0.5)}, 10},
+      {ChamferEdge{edge, -1, 1, 7, true, 3}, 5, 90},
+      // The first distance is measured on the named face.
+      {ChamferEdge{edge, top, 1, 2, false, 0}, 10, 90},
+      {ChamferEdge{edge, front, 1, 2, false, 0}, 10, 80},
+      {ChamferEdge{edge, top, 2, 0, true, std::atan(0.5)}, 10, 80},
+      {ChamferEdge{edge, front, 2, 0, true, std::atan(0.5)}, 10, 90},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cut);
+    SCOPED_TRACE(::testing::Message() << c.cut << " " << c.topArea);
     const TracedBody r = expectValue(chamferEdgesEachTraced(b, {c.record}));
     EXPECT_EQ(r.body.faceCount(), 7);
     EXPECT_NEAR(volumeOf(r.body), 1000 - c.cut, 1e-6);
+    EXPECT_NEAR(expectValue(faceGeometry(r.body, faceFacing(r.body, {0, 0, 1}))).area, c.topArea, 1e-6);
   }
 }
 
@@ -315,6 +327,16 @@ TEST(Chamfer, ARepeatWithTheSameSizesIsSkippedAndOtherSizesAreRefused) {
   EXPECT_NEAR(volumeOf(twice.body), once, 1e-9);
   expectError(chamferEdgesEachTraced(s, {equal(rim[0], 0.5), equal(rim[2], 0.7)}), kRefused,
               "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
+}
+
+TEST(Chamfer, AnEvenBevelNamedFromEitherFaceIsOneBevel) {
+  const Body b = box(10, 10, 10);
+  const int edge = topFrontEdge(b);
+  const int top = faceFacing(b, {0, 0, 1});
+  const int front = faceFacing(b, {0, -1, 0});
+  const TracedBody r = expectValue(chamferEdgesEachTraced(
+      b, {ChamferEdge{edge, top, 1, 1, false, 0}, ChamferEdge{edge, front, 1, 1, false, 0}}));
+  EXPECT_NEAR(volumeOf(r.body), 995, 1e-6);
 }
 
 TEST(Chamfer, AProgressThatAsksToStopCancels) {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepPrimAPI_MakeWedge.hxx>
 #include <BRepTools_Modifier.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
@@ -74,6 +75,23 @@ TEST(FaceRetrim, MovingEveryFaceAtAVertexMovesItByExactlyTheMotion) {
     const math::Vector3 was = expectValue(vertexPoint(b, v));
     EXPECT_EQ(expectValue(vertexPoint(r.body, v)), (math::Vector3{was.x + 0.1, was.y + 0.2, was.z + 0.3}));
   }
+}
+
+TEST(FaceRetrim, AnApexWhereAFourthPlaneMissesTheOthersFails) {
+  // A square pyramid: four planes meet at its apex. Tilting one of them
+  // about its base edge leaves it passing by the point the others share.
+  const Body pyramid(BRepPrimAPI_MakeWedge(10, 10, 10, 5, 5, 5, 5).Shape());
+  ASSERT_EQ(pyramid.faceCount(), 5);
+  int side = -1;
+  for (int f = 0; f < pyramid.faceCount(); ++f) {
+    const FaceGeometry g = expectValue(faceGeometry(pyramid, f));
+    if (g.axis.x < -0.5) side = f;
+  }
+  ASSERT_GE(side, 0);
+  testing::expectError(rotateFacesTraced(pyramid, {side}, {0, 0, 0}, {0, 0, 1}, 0.05), core::code::kernel,
+                       "face rotate failed in the geometry kernel: the faces round it cannot be made to meet it");
+  // Moved with all its faces, the apex simply travels with them.
+  EXPECT_FALSE(core::isError(moveFacesTraced(pyramid, {0, 1, 2, 3, 4}, {1, 0, 0})));
 }
 
 }  // namespace

@@ -110,6 +110,65 @@ TEST(HoleTool, ANinetyDegreeCountersinkFourWiderIsTwoDeep) {
   EXPECT_GE(countRole(t, HoleFace::countersink), 1);
 }
 
+// What each face of a tool should be, by its role: the kind of surface, and
+// its area (planes) or radius (cylinders); 0 where that is not checked.
+struct RoleShape {
+  HoleFace role;
+  SurfaceKind surface;
+  double areaOrRadius;
+};
+
+void expectRoles(const HoleTool& t, const std::vector<RoleShape>& expected) {
+  ASSERT_EQ(t.faceRoles.size(), static_cast<size_t>(t.body.faceCount()));
+  for (const RoleShape& e : expected) {
+    SCOPED_TRACE(static_cast<int>(e.role));
+    EXPECT_GE(countRole(t, e.role), 1);
+  }
+  for (size_t f = 0; f < t.faceRoles.size(); ++f) {
+    const auto it = std::find_if(expected.begin(), expected.end(),
+                                 [&](const RoleShape& e) { return e.role == t.faceRoles[f]; });
+    ASSERT_NE(it, expected.end()) << "face " << f << " has role " << static_cast<int>(t.faceRoles[f]);
+    const FaceGeometry g = expectValue(faceGeometry(t.body, static_cast<int>(f)));
+    EXPECT_EQ(g.surface, it->surface) << "face " << f;
+    if (it->surface == SurfaceKind::plane) {
+      EXPECT_NEAR(g.area, it->areaOrRadius, 1e-6) << "face " << f;
+    } else if (it->surface == SurfaceKind::cylinder) {
+      EXPECT_NEAR(g.radius, it->areaOrRadius, 1e-9) << "face " << f;
+    }
+  }
+}
+
+TEST(HoleTool, ACounterboresFacesTakeTheirRoles) {
+  HoleSpec s = simple(10, 20);
+  s.kind = HoleKind::counterbore;
+  s.counterboreDiameter = 16;
+  s.counterboreDepth = 5;
+  expectRoles(expectValue(makeHoleTool({}, {0, 0, 1}, s)), {
+                                                              {HoleFace::top, SurfaceKind::plane, pi * 64},
+                                                              {HoleFace::counterbore, SurfaceKind::cylinder, 8},
+                                                              {HoleFace::counterboreFloor, SurfaceKind::plane, pi * 39},
+                                                              {HoleFace::bore, SurfaceKind::cylinder, 5},
+                                                              {HoleFace::bottom, SurfaceKind::plane, pi * 25},
+                                                          });
+}
+
+TEST(HoleTool, ACountersinksFacesTakeTheirRoles) {
+  HoleSpec s = simple(10, 20, 2.059488517353309);
+  s.kind = HoleKind::countersink;
+  s.countersinkDiameter = 14;
+  s.countersinkAngle = pi / 2;
+  const HoleTool t = expectValue(makeHoleTool({}, {0, 0, 1}, s));
+  expectRoles(t, {
+                     {HoleFace::top, SurfaceKind::plane, pi * 49},
+                     {HoleFace::countersink, SurfaceKind::cone, 0},
+                     {HoleFace::bore, SurfaceKind::cylinder, 5},
+                     {HoleFace::bottom, SurfaceKind::cone, 0},
+                 });
+  // A 2 deep frustum from radius 7 to 5, 18 of bore, and the drill point.
+  const double frustum = pi * 2 / 3 * (49 + 35 + 25);
+  EXPECT_NEAR(volumeOf(t.body), frustum + pi * 25 * (18 + 3.0043030951378014 / 3), 1e-6);
+}
+
 TEST(HoleTool, AnUnknownKindIsASimpleHoleIgnoringTheOtherFields) {
   HoleSpec s = simple(10, 20);
   s.kind = static_cast<HoleKind>(7);

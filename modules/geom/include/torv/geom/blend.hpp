@@ -46,7 +46,9 @@ struct ChamferEdge {
 
 // Bevels each listed edge with its own sizes in one kernel run. A record
 // whose edge is already bevelled by an earlier record with the same sizes is
-// skipped. Cancelled: code 13 "chamfer cancelled".
+// skipped (on the same edge, measured from the same face unless the bevel is
+// even); one with other sizes is refused. Cancelled: code 13 "chamfer
+// cancelled".
 [[nodiscard]] core::Result<TracedBody> chamferEdgesEachTraced(const Body& body, const std::vector<ChamferEdge>& edges,
                                                               const Progress* progress = nullptr);
 
