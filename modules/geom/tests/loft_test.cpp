@@ -23,6 +23,17 @@ LoftNormals inMode(int mode) {
   return n;
 }
 
+// Four circles of radius 1 standing round the z axis at distance 10.
+std::vector<LoftSection> ringOfCircles() {
+  std::vector<LoftSection> sections;
+  for (int i = 0; i < 4; ++i) {
+    const double a = i * M_PI / 2;
+    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
+    sections.push_back({f, circle(1)});
+  }
+  return sections;
+}
+
 int count(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
   return static_cast<int>(std::count(faces.begin(), faces.end(), f));
 }
@@ -116,12 +127,7 @@ TEST(Loft, EllipseSectionsUseTheKernelLoftInASmoothMode) {
 }
 
 TEST(Loft, RuledClosedRingIsSewnWithoutCaps) {
-  std::vector<LoftSection> sections;
-  for (int i = 0; i < 4; ++i) {
-    const double a = i * M_PI / 2;
-    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
-    sections.push_back({f, circle(1)});
-  }
+  const std::vector<LoftSection> sections = ringOfCircles();
   LoftNormals ruledRing = inMode(0);
   ruledRing.closed = true;
   const ProfileSweep s = expectValue(makeLoftedTraced(sections, ruledRing, true));
@@ -170,13 +176,7 @@ TEST(Loft, ClockwiseSectionLoftsLikeCounterClockwise) {
 }
 
 TEST(Loft, ClosedRingOfCirclesHasNoCaps) {
-  // Four circles standing round the z axis close into a ring.
-  std::vector<LoftSection> sections;
-  for (int i = 0; i < 4; ++i) {
-    const double a = i * M_PI / 2;
-    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
-    sections.push_back({f, circle(1)});
-  }
+  const std::vector<LoftSection> sections = ringOfCircles();
   LoftNormals closed;
   closed.closed = true;
   const ProfileSweep s = expectValue(makeLoftedTraced(sections, closed, true));
