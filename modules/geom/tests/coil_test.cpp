@@ -46,6 +46,17 @@ TEST(Coil, TurnsJustOverAWholeNumberAreRoundedDown) {
   EXPECT_EQ(over.body.faceCount(), three.body.faceCount());
 }
 
+TEST(Coil, EachStartedTurnIsOneEdgeOfThePath) {
+  // A square's four sides along one helix edge per turn, plus the two caps.
+  for (const double turns : {3.0, 2.5, 3 + 1e-10}) {
+    SCOPED_TRACE(turns);
+    const ProfileSweep s =
+        expectValue(makeCoilTraced(kXZ, {rectangle(4, -1, 6, 1)}, {0, 0, 0}, {0, 0, 1}, 4, turns, false));
+    EXPECT_EQ(s.body.faceCount(), 4 * 3 + 2);
+    EXPECT_EQ(std::count_if(s.faces.begin(), s.faces.end(), [](const FaceOrigin& f) { return f.kind == 3; }), 12);
+  }
+}
+
 TEST(Coil, LeftHandIsTheMirrorImage) {
   const ProfileSweep right = expectValue(makeCoilTraced(kXZ, {circle(5, 0, 1)}, {0, 0, 0}, {0, 0, 1}, 4, 1.25, false));
   const ProfileSweep left = expectValue(makeCoilTraced(kXZ, {circle(5, 0, 1)}, {0, 0, 0}, {0, 0, 1}, 4, 1.25, true));
@@ -67,6 +78,9 @@ TEST(Coil, RefusalsSayWhatIsWrong) {
   const std::vector<ProfileLoop> square = {rectangle(4, 0, 6, 2)};
   ProfileLoop ellipse;
   ellipse.ellipse = EllipseArc2{{5, 0}, {1, 0}, 0.5, 0, 2 * M_PI};
+  // A closed loop of one point makes no wire.
+  ProfileLoop lonePoint;
+  lonePoint.points = {{5, 1}};
   const struct {
     core::Result<ProfileSweep> result;
     const char* says;
@@ -83,6 +97,8 @@ TEST(Coil, RefusalsSayWhatIsWrong) {
       {makeCoilTraced(kXZ, square, {0, 0, 0}, {0, 1, 0}, 4, 1, false), "the axis must lie in the profile's plane"},
       {makeCoilTraced(kXZ, {ellipse}, {0, 0, 0}, {0, 0, 1}, 4, 1, false), "a coil's profile must be of lines and arcs"},
       {makeCoilTraced(kXZ, {rectangle(0, 0, 0, 2)}, {0, 0, 0}, {0, 0, 1}, 4, 1, false), "the profile lies on the axis"},
+      {makeCoilTraced(kXZ, {square[0], lonePoint}, {0, 0, 0}, {0, 0, 1}, 4, 1, false),
+       "a profile loop is open or too small"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

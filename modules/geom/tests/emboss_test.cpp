@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixtures.hpp"
+#include "torv/geom/boolean.hpp"
 #include "torv/geom/emboss.hpp"
 #include "torv/geom/subshape.hpp"
 
@@ -67,6 +68,40 @@ TEST(Emboss, ProfileAcrossAnEdgeKeepsThePartOnTheFace) {
   EXPECT_NEAR(volumeOf(tool.body), M_PI * 4 / 2, 1e-6);
 }
 
+Body drilledBox(double x, double y, double radius) {
+  return expectValue(subtract(box(10, 10, 10), {expectValue(makeCylinder(at(x, y, -1), radius, 12))}, {})).body;
+}
+
+TEST(Emboss, ProfileAcrossAHoleGivesTwoSolids) {
+  // A strip over a through hole lands on the face as two separate pieces.
+  const Body target = drilledBox(5, 5, 2);
+  const ProfileSweep tool =
+      expectValue(makeEmbossTool(target, topOf(target, 10), at(0, 0, 20), {rectangle(1, 4.5, 9, 5.5)}, 1, false));
+  EXPECT_EQ(tool.body.solidCount(), 2);
+  EXPECT_EQ(count(tool.faces, {1, -1, -1, 0, -1}), 2);
+  EXPECT_EQ(count(tool.faces, {2, -1, -1, 0, -1}), 2);
+}
+
+TEST(Emboss, WallsAlongAHoleInTheFaceHaveNoOrigin) {
+  // A through hole of radius 1 at (6, 5) lies partly under the circle.
+  const Body drilled = drilledBox(6, 5, 1);
+  const ProfileSweep tool =
+      expectValue(makeEmbossTool(drilled, topOf(drilled, 10), at(0, 0, 20), {circle(5, 5, 2)}, 1, false));
+  EXPECT_EQ(tool.body.solidCount(), 1);
+  EXPECT_GE(count(tool.faces, {3, 0, 0, 0, -1}), 1);
+  EXPECT_GE(count(tool.faces, {0, -1, -1, 0, -1}), 1);
+}
+
+TEST(Emboss, OnlyThePartFacingTheSketchIsKept) {
+  // A cylinder lying along x: the prism from the sketch above crosses its
+  // side twice, and only the upper crossing stays.
+  const Body target = expectValue(makeCylinder(Frame{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 5, 20));
+  const int side = faceWhere(target, [](const FaceGeometry& g) { return g.surface == SurfaceKind::cylinder; });
+  const ProfileSweep tool = expectValue(makeEmbossTool(target, side, at(0, 0, 20), {circle(10, 0, 2)}, 1, false));
+  EXPECT_EQ(tool.body.solidCount(), 1);
+  EXPECT_GT(tool.body.bounds().min.z, 4);
+}
+
 TEST(Emboss, WrapRollsTheProfileRoundACylinder) {
   // Cylinder of radius 10 about z; the sketch plane x = 20 faces it.
   const Body target = expectValue(makeCylinder(testing::world, 10, 30));
@@ -89,6 +124,12 @@ TEST(Emboss, WrapSpanChecks) {
               "the profile is longer than the cylinder is round");
   expectError(makeEmbossTool(target, side, sketch, {rectangle(3, 10, 8, 12)}, 0.5, true), core::code::refused,
               "the profile is more than once round the cylinder from where its plane is nearest it");
+  // Just short of once round passes the span checks.
+  const double almost = M_PI - 1e-6;
+  const auto nearlyRound = makeEmbossTool(target, side, sketch, {rectangle(-almost, 10, almost, 12)}, 0.5, true);
+  if (core::isError(nearlyRound)) {
+    EXPECT_NE(core::errorOf(nearlyRound).code, core::code::refused) << core::errorOf(nearlyRound).message;
+  }
   const Frame tilted{{5, 0, 0}, {1, 0, 1e-6}, {0, 1, 0}};
   expectError(makeEmbossTool(target, side, tilted, {rectangle(-1, 10, 1, 12)}, 0.5, true), core::code::refused,
               "the profile's plane must be parallel to the cylinder's axis");

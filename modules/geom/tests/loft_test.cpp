@@ -23,6 +23,17 @@ LoftNormals inMode(int mode) {
   return n;
 }
 
+// Four circles of radius 1 standing round the z axis at distance 10.
+std::vector<LoftSection> ringOfCircles() {
+  std::vector<LoftSection> sections;
+  for (int i = 0; i < 4; ++i) {
+    const double a = i * M_PI / 2;
+    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
+    sections.push_back({f, circle(1)});
+  }
+  return sections;
+}
+
 int count(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
   return static_cast<int>(std::count(faces.begin(), faces.end(), f));
 }
@@ -49,6 +60,81 @@ TEST(Loft, EqualParallelCirclesMakeACylinder) {
     EXPECT_EQ(body.kind(), Body::Kind::solid);
     EXPECT_NEAR(volumeOf(body), M_PI * r * r * h, 1e-3 * M_PI * r * r * h);
   }
+}
+
+// Volume of the solid of revolution whose section at t is a circle of radius
+// R(t) at height Z(t), both cubic Beziers over [0, 1].
+double bezierRevolutionVolume(const double (&r)[4], const double (&z)[4]) {
+  const auto at = [](const double (&c)[4], double t) {
+    const double s = 1 - t;
+    return s * s * s * c[0] + 3 * s * s * t * c[1] + 3 * s * t * t * c[2] + t * t * t * c[3];
+  };
+  const auto slope = [](const double (&c)[4], double t) {
+    const double s = 1 - t;
+    return 3 * (s * s * (c[1] - c[0]) + 2 * s * t * (c[2] - c[1]) + t * t * (c[3] - c[2]));
+  };
+  const int steps = 2000;  // Simpson's rule; the integrand is a polynomial of degree 8
+  double sum = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    const double f = M_PI * at(r, t) * at(r, t) * slope(z, t);
+    sum += f * (i == 0 || i == steps ? 1 : (i % 2 == 1 ? 4 : 2));
+  }
+  return sum / (3.0 * steps);
+}
+
+TEST(Loft, EndConditionsShapeTheExactLoft) {
+  // Circles of radius 2 at z = 0 and 4 at z = 10. Between them the exact loft
+  // is a surface of revolution whose radius and height follow the Hermite
+  // cubic of one vertex column: the loft parameter step is the distance
+  // between matching section points, d = sqrt(104), and the imposed
+  // derivative is the normal times 2 h / d with two sections (modes 2 to 5),
+  // times 1 (mode 6 without a weight) or times weight / d.
+  const double d = std::sqrt(104.0), k = d / 3 / std::sqrt(2.0);
+  const std::vector<LoftSection> sections = {{at(0, 0, 0), circle(2)}, {at(0, 0, 10), circle(4)}};
+  LoftNormals weighted = inMode(6);
+  weighted.startWeight = 6;
+  weighted.endWeight = 3;
+  LoftNormals slanted = inMode(6);
+  slanted.startAngle = M_PI / 4;
+  const struct {
+    const char* name;
+    LoftNormals normals;
+    double r[4], z[4];
+  } cases[] = {
+      {"normal to the first", inMode(2), {2, 2, 3, 4}, {0, 20.0 / 3, 25.0 / 3, 10}},
+      {"normal to the last", inMode(3), {2, 3, 4, 4}, {0, 5.0 / 3, 10.0 / 3, 10}},
+      {"normal to both", inMode(4), {2, 2, 4, 4}, {0, 20.0 / 3, 10.0 / 3, 10}},
+      {"normal to every section", inMode(5), {2, 2, 4, 4}, {0, 20.0 / 3, 10.0 / 3, 10}},
+      {"square to both ends, factor 1", inMode(6), {2, 2, 4, 4}, {0, d / 3, 10 - d / 3, 10}},
+      {"square to both ends, weighted", weighted, {2, 2, 4, 4}, {0, 2, 9, 10}},
+      {"leaving at 45 degrees", slanted, {2, 2 + k, 4, 4}, {0, k, 10 - d / 3, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Body body = expectValue(makeLofted(sections, c.normals, true));
+    EXPECT_TRUE(body.isValid());
+    EXPECT_NEAR(volumeOf(body), bezierRevolutionVolume(c.r, c.z), 1e-6 * volumeOf(body));
+  }
+}
+
+TEST(Loft, EllipseSectionsUseTheKernelLoftInASmoothMode) {
+  ProfileLoop ellipse;
+  ellipse.ellipse = EllipseArc2{{0, 0}, {3, 0}, 0.5, 0, 2 * M_PI};
+  const Body body = expectValue(makeLofted({{at(0, 0, 0), ellipse}, {at(0, 0, 4), ellipse}}, inMode(4), true));
+  EXPECT_TRUE(body.isValid());
+  EXPECT_NEAR(volumeOf(body), M_PI * 3 * 1.5 * 4, 1e-3);
+}
+
+TEST(Loft, RuledClosedRingIsSewnWithoutCaps) {
+  const std::vector<LoftSection> sections = ringOfCircles();
+  LoftNormals ruledRing = inMode(0);
+  ruledRing.closed = true;
+  const ProfileSweep s = expectValue(makeLoftedTraced(sections, ruledRing, true));
+  EXPECT_TRUE(s.body.isValid());
+  EXPECT_EQ(s.body.kind(), Body::Kind::solid);
+  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
 }
 
 TEST(Loft, ThreeSquaresTraceCapsAndSides) {
@@ -90,13 +176,7 @@ TEST(Loft, ClockwiseSectionLoftsLikeCounterClockwise) {
 }
 
 TEST(Loft, ClosedRingOfCirclesHasNoCaps) {
-  // Four circles standing round the z axis close into a ring.
-  std::vector<LoftSection> sections;
-  for (int i = 0; i < 4; ++i) {
-    const double a = i * M_PI / 2;
-    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
-    sections.push_back({f, circle(1)});
-  }
+  const std::vector<LoftSection> sections = ringOfCircles();
   LoftNormals closed;
   closed.closed = true;
   const ProfileSweep s = expectValue(makeLoftedTraced(sections, closed, true));

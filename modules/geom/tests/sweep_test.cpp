@@ -168,6 +168,73 @@ TEST(Sweep, FrameAlongMinusZIsTheGlobalFrame) {
   testing::expectBounds(s.body.bounds(), {0, 0, -10}, {3, 1, 0}, 1e-7);
 }
 
+TEST(Sweep, FrenetFrameAlongAnArcMakesTheSameTorus) {
+  SweepOptions options;
+  options.frenet = true;
+  Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  const double c = 10 / std::sqrt(2.0);
+  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
+                                                     {10, 0, 0}, options, true));
+  EXPECT_TRUE(s.body.isValid());
+  EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
+}
+
+TEST(Sweep, ParallelKeepsThePlacedFrameAndIgnoresTheTwist) {
+  SweepOptions options;
+  options.parallel = true;
+  options.twist = M_PI / 2;
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, options, true));
+  // A twisted square would reach sqrt(2) out at its corners half way up.
+  testing::expectBounds(s.body.bounds(), {-1, -1, 0}, {1, 1, 10}, 1e-7);
+  EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
+}
+
+TEST(Sweep, ParallelFrameDoesNotTurnAlongAnArc) {
+  // A square standing in the xz plane carried an eighth of a turn round z:
+  // kept parallel it ends still in the xz plane, where a turning frame would
+  // leave it square to the arc, reaching further in y.
+  SweepOptions options;
+  options.parallel = true;
+  Frame frame{{0, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+  const double c = 10 / std::sqrt(2.0);
+  const math::Vector3 middle{10 * std::cos(M_PI / 8), 10 * std::sin(M_PI / 8), 0};
+  const ProfileSweep s = expectValue(makeSweptTraced(frame, {rectangle(9, -1, 11, 1)},
+                                                     {arc({10, 0, 0}, middle, {c, c, 0})}, {10, 0, 0}, options, true));
+  const math::Bounds3 b = s.body.bounds();
+  EXPECT_NEAR(b.max.y, c, 1e-6);
+  EXPECT_NEAR(b.min.x, c - 1, 1e-6);
+}
+
+TEST(Sweep, TinyTwistCountsAsNone) {
+  SweepOptions options;
+  options.twist = 1e-13;
+  const ProfileSweep plain =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, {}, true));
+  const ProfileSweep tiny =
+      expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, options, true));
+  EXPECT_EQ(tiny.faces, plain.faces);
+  EXPECT_NEAR(volumeOf(tiny.body), 40, 1e-9);
+}
+
+TEST(Sweep, OnlyTheDefaultPlacementRefusesAPathInTheProfilePlane) {
+  // An open line along y swept along x, both in the xy plane.
+  ProfileLoop across;
+  across.points = {{0, -1}, {0, 1}};
+  across.open = true;
+  const std::vector<PathPiece> alongX = {line({0, 0, 0}, {10, 0, 0})};
+  expectError(makeSweptTraced(world, {across}, alongX, {0, 0, 0}, {}, false), core::code::refused,
+              "Path curve is coplanar with or tangent to the plane of the profile curve.");
+  SweepOptions translate;
+  translate.translateOnly = true;
+  SweepOptions align;
+  align.alignToPath = true;
+  for (const SweepOptions& options : {translate, align}) {
+    const ProfileSweep s = expectValue(makeSweptTraced(world, {across}, alongX, {0, 0, 0}, options, false));
+    EXPECT_NEAR(testing::areaOf(s.body), 2 * 10, 1e-6);
+  }
+}
+
 TEST(Sweep, RefusalsSayWhatIsWrong) {
   const std::vector<ProfileLoop> square = {rectangle(-1, -1, 1, 1)};
   const std::vector<PathPiece> up = {line({0, 0, 0}, {0, 0, 10})};
