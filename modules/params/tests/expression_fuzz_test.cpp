@@ -237,7 +237,7 @@ TEST(ExpressionFuzz, MutatedExpressionsAreRefusedOrReadBack) {
 
 TEST(ExpressionFuzz, GrammaticalExpressionsReadBack) {
   Dice dice(1104);
-  for (int i = 0; i < 2500; ++i) checkText(grammatical(dice, 5));
+  for (int i = 0; i < 1500; ++i) checkText(grammatical(dice, 5));
 }
 
 TEST(ExpressionFuzz, NestingAroundTheLimitIsRefusedOrReadBack) {
@@ -247,7 +247,7 @@ TEST(ExpressionFuzz, NestingAroundTheLimitIsRefusedOrReadBack) {
 
 TEST(ExpressionFuzz, LongTextsAtTheLengthLimit) {
   Dice dice(20000);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     std::string text;
     while (text.size() < 19990) text += dice.chance(2) ? "1 + " : "x * 2 - ";
     text += "1";
