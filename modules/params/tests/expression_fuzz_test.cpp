@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,9 @@
 namespace torv::kest::params {
 namespace {
 
+using testing::Dice;
 namespace code = core::code;
 using Node = Expression::Node;
-
-// Plain modulo of the raw engine output: the same sequence on every library.
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : engine_(seed) {}
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
-  bool chance(std::size_t inN) { return below(inN) == 0; }
-  template <class T, std::size_t N>
-  const T& pick(const T (&items)[N]) { return items[below(N)]; }
-  std::uint64_t bits() { return (std::uint64_t{engine_()} << 32) | engine_(); }
-
- private:
-  std::mt19937 engine_;
-};
 
 const char* const kTokens[] = {
     "0", "1", "2", "2.5", ".5", "5.", "1e3", "1e", "2e-3", "1e308", "1e400", "0.0", "64", "65", "-", "+", "*", "/", "^",

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,17 +21,7 @@
 namespace torv::kest::params {
 namespace {
 
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : engine_(seed) {}
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
-  bool chance(std::size_t inN) { return below(inN) == 0; }
-  template <class T, std::size_t N>
-  const T& pick(const T (&items)[N]) { return items[below(N)]; }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Dice;
 
 class Counter : public IdSource {
  public:
