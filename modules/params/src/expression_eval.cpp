@@ -324,16 +324,20 @@ Value evalCall(Context& ctx, const Node& n) {
 // ---------------------------------------------------------------------------
 // Nodes
 
+// A finite number can overflow on its way into base units ("1e308 ft"); an
+// infinite value would otherwise be accepted as a parameter's value.
+Value inBaseUnits(const Quantity& q) { return finiteQuantity(q.value, q.dimension, "unit conversion"); }
+
 Value evalWithUnit(Context& ctx, const Node& n) {
   const Node& child = ctx.node(n.children[0]);
-  if (child.kind == Node::numberLeaf && n.unitPower == 1) return n.unit->quantity(child.number);
+  if (child.kind == Node::numberLeaf && n.unitPower == 1) return inBaseUnits(n.unit->quantity(child.number));
   Value inner = eval(ctx, n.children[0]);
   if (core::isError(inner)) return inner;
   const Quantity q = core::valueOf(inner);
-  if (n.unitPower == 1 && q.dimension.isNumber()) return n.unit->quantity(q.value);
+  if (n.unitPower == 1 && q.dimension.isNumber()) return inBaseUnits(n.unit->quantity(q.value));
   Value unitPower = power(n.unit->quantity(1), n.unitPower);
   if (core::isError(unitPower)) return unitPower;
-  return multiply(q, core::valueOf(unitPower));
+  return inBaseUnits(multiply(q, core::valueOf(unitPower)));
 }
 
 Value eval(Context& ctx, int index) {
@@ -344,7 +348,7 @@ Value eval(Context& ctx, int index) {
     case Node::parameterName: return ctx.lookup ? ctx.lookup(n.text) : Value(unknownParameter(n.text));
     case Node::unitAlone: return n.unit->quantity(1);
     case Node::withUnit: return evalWithUnit(ctx, n);
-    case Node::feetInches: return inch()->quantity(n.number * 12 + n.inches);
+    case Node::feetInches: return inBaseUnits(inch()->quantity(n.number * 12 + n.inches));
     case Node::sign: {
       Value v = eval(ctx, n.children[0]);
       if (!core::isError(v) && n.op == Node::negative) core::valueOf(v).value = -core::valueOf(v).value;

@@ -111,6 +111,9 @@ TEST(Evaluation, Refusals) {
       {"2 mm < 3 deg", code::refused, "cannot compare a length with an angle"},
       {"exp(1000)", code::notComputable, "the result of exp is not a finite number"},
       {"1e200 * 1e200", code::notComputable, "the result of the multiplication is not a finite number"},
+      {"1e308 ft", code::notComputable, "the result of the unit conversion is not a finite number"},
+      {"1e308'", code::notComputable, "the result of the unit conversion is not a finite number"},
+      {"(1e300) um^-64", code::notComputable, "the result of the unit conversion is not a finite number"},
       {"2 mm + 3", code::refused, "cannot add a number to a length"},
       {"5 mm", code::refused, "this value needs a number, not a length"},
   };

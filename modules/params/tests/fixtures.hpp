@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "torv/core/result.hpp"
@@ -21,6 +23,21 @@ void expectError(const core::Result<T>& r, int code, const std::string& message)
   EXPECT_EQ(core::errorOf(r).code, code);
   EXPECT_EQ(core::errorOf(r).message, message);
 }
+
+// Seeded dice for random sweeps. Plain modulo of the raw engine output, so
+// the sequence is the same with every standard library.
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : engine_(seed) {}
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
+  bool chance(std::size_t inN) { return below(inN) == 0; }
+  template <class T, std::size_t N>
+  const T& pick(const T (&items)[N]) { return items[below(N)]; }
+  std::uint64_t bits() { return (std::uint64_t{engine_()} << 32) | engine_(); }
+
+ private:
+  std::mt19937 engine_;
+};
 
 // Switches the process to a comma-decimal locale for one scope, then back.
 class CommaLocale {
