@@ -63,7 +63,8 @@ core::Result<Separation> distanceToStandIn(const Body& body, SubshapeId id, cons
     auto shape = subshapeOf(body, id);
     if (core::isError(shape)) return core::errorOf(shape);
     if (direction.length() < 1e-12) return refused(noDirection);
-    const math::Vector3 d = direction.normalized();
+    // Not normalized(): that zeroes anything under its own, larger cut-off.
+    const math::Vector3 d = direction.divided(direction.length());
     const double reach = reachFrom(core::valueOf(shape), point);
     return distanceToShape(core::valueOf(shape), build(gp_Dir(d.x, d.y, d.z), reach));
   });

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
+
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BinTools.hxx>
 
 #include "fixtures.hpp"
 #include "torv/geom/body_io.hpp"
@@ -65,6 +69,136 @@ TEST(SavedBody, RecordLayoutIsFixedByteForByte) {
   }());
 }
 
+// Little-endian bytes of `value`, `size` bytes wide.
+Bytes le(std::uint64_t value, int size) {
+  Bytes b(size);
+  putAt(b, 0, value, size);
+  return b;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The record as laid out field by field, hash included.
+Bytes handBuilt(const Bytes& shape, const Bytes& faceTags, std::uint32_t f, const Bytes& edgeTags, std::uint32_t e,
+                const Bytes& markers, std::uint32_t m) {
+  const std::string version = kernelVersion().version;
+  Bytes b = joined({text("TORVBREP"), le(1, 4), le(version.size(), 4), text(version), le(shape.size(), 8), shape,
+                    le(f, 4), faceTags, le(e, 4), edgeTags, le(m, 4), markers});
+  const Bytes hash = le(fnv1a(b, b.size()), 8);
+  b.insert(b.end(), hash.begin(), hash.end());
+  return b;
+}
+
+// The kernel's own binary form of a shape, format version 4, no normals.
+Bytes kernelBytes(const TopoDS_Shape& shape, bool withTriangles) {
+  std::ostringstream out(std::ios::binary);
+  BinTools::Write(shape, out, withTriangles, false, BinTools_FormatVersion_VERSION_4);
+  return text(out.str());
+}
+
+TEST(SavedBody, HashHelperMatchesPublishedFnv1aValues) {
+  // Anchors the hand-built records below to the published FNV-1a 64 values.
+  EXPECT_EQ(fnv1a(Bytes{}, 0), 0xcbf29ce484222325ull);
+  EXPECT_EQ(fnv1a(text("a"), 1), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(fnv1a(text("foobar"), 6), 0x85944171f73967e8ull);
+}
+
+TEST(SavedBody, EmptyBodyRecordIsExactlyTheHandBuiltBytes) {
+  EXPECT_EQ(saved(Body()), handBuilt({}, {}, 0, {}, 0, {}, 0));
+}
+
+TEST(SavedBody, TaggedBodyRecordIsExactlyTheHandBuiltBytes) {
+  const Body body = box(1, 2, 3)
+                        .withFaceTags({std::nullopt, SubshapeColor{3, std::nullopt}, std::nullopt,
+                                       SubshapeColor{0x01020304, 0xabcdef}})
+                        .withEdgeTags({SubshapeColor{255, 1}})
+                        .withMarkers({7, -2});
+  const Bytes shape = kernelBytes(body.shape(), false);
+  const Bytes faces = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // no colour
+                       1, 3, 0, 0, 0, 0, 0, 0, 0, 0,  // colour 3, no rgb
+                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // no colour
+                       1, 4, 3, 2, 1, 1, 0xef, 0xcd, 0xab, 0};
+  const Bytes edges = {1, 255, 0, 0, 0, 1, 1, 0, 0, 0};
+  const Bytes markers = {0xfe, 0xff, 0xff, 0xff, 7, 0, 0, 0};  // sorted: -2, 7
+  const Bytes expected = handBuilt(shape, faces, 4, edges, 1, markers, 2);
+  const Bytes b = saved(body);
+  ASSERT_EQ(b.size(), expected.size());
+  const auto differ = std::mismatch(b.begin(), b.end(), expected.begin());
+  EXPECT_EQ(differ.first, b.end()) << "first differing byte at " << (differ.first - b.begin());
+}
+
+TEST(SavedBody, MeshedBodySavesItsShapeWithoutTriangulation) {
+  const Body body = box(1, 2, 3);
+  BRepMesh_IncrementalMesh mesh(body.shape(), 0.1);
+  ASSERT_TRUE(mesh.IsDone());
+  const Bytes withoutMesh = kernelBytes(body.shape(), false);
+  ASSERT_LT(withoutMesh.size(), kernelBytes(body.shape(), true).size());
+  const Bytes b = saved(body);
+  const std::size_t s = 16 + versionLength();
+  ASSERT_EQ(b.size(), 44 + versionLength() + withoutMesh.size());
+  EXPECT_EQ(Bytes(b.begin() + s + 8, b.begin() + s + 8 + withoutMesh.size()), withoutMesh);
+}
+
+TEST(SavedBody, RecordCutAtEveryLengthIsRefused) {
+  const Bytes good = saved(box(1, 1, 1).withFaceTags({SubshapeColor{2, 9}}).withMarkers({5}));
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(n);
+    const Bytes cut(good.begin(), good.begin() + n);
+    expectDamaged(loadBody(cut));
+    EXPECT_FALSE(savedBodyInfo(cut).has_value());
+    // The same cut with a fresh hash, so that the field checks must find it.
+    if (n + 8 >= good.size()) continue;
+    Bytes resealed = joined({Bytes(good.begin(), good.begin() + n), Bytes(8)});
+    rehash(resealed);
+    expectDamaged(loadBody(resealed));
+  }
+}
+
+TEST(SavedBody, HostileValueInEveryCountFieldIsRefused) {
+  const Body body = box(1, 1, 1).withFaceTags({std::nullopt, SubshapeColor{2, 9}}).withEdgeTags({SubshapeColor{1, {}}})
+                        .withMarkers({5, -1});
+  const Bytes good = saved(body);
+  const std::size_t l = versionLength();
+  const std::size_t s = 16 + l;
+  std::uint64_t shapeSize = 0;
+  for (int i = 0; i < 8; ++i) shapeSize |= std::uint64_t(good[s + i]) << (8 * i);
+  const std::size_t f = s + 8 + shapeSize, e = f + 4 + 10 * 2, m = e + 4 + 10 * 1;
+  ASSERT_EQ(m + 4 + 4 * 2 + 8, good.size());
+  const std::size_t end = good.size() - 8;
+  const std::uint64_t huge32[] = {0xffffffffull, 0x80000000ull, 50'000'001, 50'000'000, 0x19999999ull};
+  const std::uint64_t huge64[] = {~0ull, ~0ull - 7, 1ull << 63, 0xffffffffull, good.size()};
+  // Each count field, with the smallest value whose records no longer fit.
+  const struct {
+    const char* field;
+    std::size_t offset;
+    int size;
+    std::uint64_t justTooMany;
+  } fields[] = {{"L", 12, 4, 65},
+                {"S", s, 8, end - (s + 8) + 1},
+                {"F", f, 4, (end - (f + 4)) / 10 + 1},
+                {"E", e, 4, (end - (e + 4)) / 10 + 1},
+                {"M", m, 4, (end - (m + 4)) / 4 + 1}};
+  for (const auto& field : fields) {
+    std::vector<std::uint64_t> values = {field.justTooMany};
+    if (field.size == 8) values.insert(values.end(), std::begin(huge64), std::end(huge64));
+    else values.insert(values.end(), std::begin(huge32), std::end(huge32));
+    for (std::uint64_t value : values) {
+      SCOPED_TRACE(std::string(field.field) + " = " + std::to_string(value));
+      Bytes b = good;
+      putAt(b, field.offset, value, field.size);
+      rehash(b);
+      expectDamaged(loadBody(b));
+      EXPECT_EQ(savedBodyInfo(b).has_value(), field.offset != 12);
+    }
+  }
+}
+
 TEST(SavedBody, TagsAndMarkersComeBackAsStored) {
   const std::vector<SubshapeTag> faces = {std::nullopt, SubshapeColor{3, std::nullopt}, std::nullopt,
                                           SubshapeColor{0, 0xabcdef}};
@@ -80,7 +214,7 @@ TEST(SavedBody, TagsAndMarkersComeBackAsStored) {
 
 TEST(SavedBody, EveryFlippedByteIsRefusedAsDamaged) {
   const Bytes good = saved(box(1, 1, 1).withEdgeTags({SubshapeColor{1, std::nullopt}}));
-  for (std::size_t i = 0; i < good.size(); i += 7) {
+  for (std::size_t i = 0; i < good.size(); ++i) {
     Bytes b = good;
     b[i] ^= 0x01;
     SCOPED_TRACE(i);

@@ -61,6 +61,16 @@ TEST(Distance, ToAFarLineAndAPlaneAreThePerpendicularDistances) {
   EXPECT_NEAR(inPlane.distance, 0, 1e-9);
 }
 
+TEST(Distance, TinyButNonZeroDirectionsStillMeasure) {
+  // Only directions shorter than 1e-12 are refused; anything longer is a direction.
+  const Body b = box(1, 1, 1);
+  const SubshapeId top{SubshapeRef::face, topFace(b)};
+  const Separation line = expectValue(distanceToLine(b, top, {0, 0.5, 11}, {5e-11, 0, 0}));
+  EXPECT_NEAR(line.distance, 10, 1e-7);
+  const Separation plane = expectValue(distanceToPlane(b, top, {0, 0, 7}, {0, 0, 5e-11}));
+  EXPECT_NEAR(plane.distance, 6, 1e-7);
+}
+
 TEST(Distance, BadIdsComeBeforeBadDirections) {
   const Body b = box(1, 1, 1);
   expectError(distanceToLine(b, {SubshapeRef::face, 0}, {}, {}), core::code::refused, "the line has no direction");

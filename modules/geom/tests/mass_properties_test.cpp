@@ -6,6 +6,13 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_MakeOffsetShape.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
@@ -18,6 +25,13 @@ namespace {
 using namespace testing;
 
 constexpr double kTol = 1e-9;
+
+bool hasOffsetFace(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+    if (BRep_Tool::Surface(TopoDS::Face(it.Current()))->IsKind(STANDARD_TYPE(Geom_OffsetSurface))) return true;
+  }
+  return false;
+}
 
 TEST(MassProperties, BoxMatchesTheAnalyticValues) {
   const MassProperties p = expectValue(massProperties(box(1, 2, 3)));
@@ -78,7 +92,7 @@ TEST(MassProperties, EmptyAndWireBodiesAreRefused) {
 }
 
 TEST(MassProperties, OffsetSurfacesAreIntegratedOnAPrivateCopy) {
-  // A sphere of radius 2 offset by 1 has offset-surface faces: radius 3.
+  // A sphere of radius 2 offset by 1: radius 3 (the kernel keeps this one analytic).
   const Body sphere = expectValue(makeSphere(world, 2));
   BRepOffsetAPI_MakeOffsetShape offset;
   offset.PerformBySimple(sphere.shape(), 1.0);
@@ -87,6 +101,30 @@ TEST(MassProperties, OffsetSurfacesAreIntegratedOnAPrivateCopy) {
   const MassProperties p = expectValue(massProperties(grown));
   EXPECT_NEAR(p.volume, 4.0 / 3 * M_PI * 27, 1e-6 * 4.0 / 3 * M_PI * 27);
   EXPECT_TRUE(grown.shape().IsSame(offset.Shape()));
+}
+
+TEST(MassProperties, SolidWithAnOffsetFaceIsMeasuredWithoutChangingIt) {
+  // One face on a sphere of radius 2 offset by 1; integrated as is, its inertia drifts.
+  const Handle(Geom_OffsetSurface) surface =
+      new Geom_OffsetSurface(new Geom_SphericalSurface(gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1)), 2), 1);
+  BRepBuilderAPI_MakeFace face(surface, 1e-7);
+  ASSERT_TRUE(face.IsDone());
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  builder.Add(shell, face.Face());
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  const Body body(solid);
+  ASSERT_TRUE(hasOffsetFace(body.shape()));
+  const MassProperties p = expectValue(massProperties(body));
+  const double volume = 4.0 / 3 * M_PI * 27;
+  EXPECT_NEAR(p.volume, volume, 1e-6 * volume);
+  EXPECT_NEAR(p.area, 4 * M_PI * 9, 1e-6 * 4 * M_PI * 9);
+  expectNear(p.centroid, {1, 2, 3}, 1e-6);
+  EXPECT_NEAR(p.inertia[0], 0.4 * volume * 9, 1e-6 * volume * 9);
+  EXPECT_TRUE(hasOffsetFace(body.shape()));
 }
 
 }  // namespace

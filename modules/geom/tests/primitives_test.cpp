@@ -33,6 +33,16 @@ TEST(Primitives, SphereIsCentredOnTheFrameOrigin) {
   EXPECT_TRUE(s.edgeTags().empty());
 }
 
+TEST(Primitives, EveryPrimitiveIsAValidSolidWithoutTags) {
+  for (const Body& b : {box(1, 2, 3), expectValue(makeCylinder(world, 1, 2)), expectValue(makeSphere(world, 1))}) {
+    EXPECT_EQ(b.kind(), Body::Kind::solid);
+    EXPECT_TRUE(b.isValid());
+    EXPECT_TRUE(b.faceTags().empty());
+    EXPECT_TRUE(b.edgeTags().empty());
+    EXPECT_TRUE(b.markers().empty());
+  }
+}
+
 TEST(Primitives, BadSizesAreRefusedWithTheOperationsOwnMessage) {
   const char* boxSays = "a box needs a non-zero length, width and height";
   const char* cylinderSays = "a cylinder needs a positive radius and a non-zero height";

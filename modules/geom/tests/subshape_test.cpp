@@ -4,8 +4,12 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include "fixtures.hpp"
 #include "torv/geom/subshape.hpp"
@@ -124,6 +128,20 @@ TEST(Subshape, ConeApexEdgeIsRefusedButItsVertexIsListed) {
   EXPECT_TRUE(apexListed);
 }
 
+TEST(Subshape, ConeApexVertexSkipsItsDegenerateEdgeButKeepsItsFace) {
+  const Body cone(BRepPrimAPI_MakeCone(2, 0, 3).Shape());
+  int apex = -1;
+  for (int v = 0; v < cone.vertexCount(); ++v) {
+    if (std::fabs(expectValue(vertexPoint(cone, v)).z - 3) < 1e-9) apex = v;
+  }
+  ASSERT_GE(apex, 0);
+  const std::vector<int> edges = vertexEdges(cone, apex);
+  ASSERT_FALSE(edges.empty());
+  for (int e : edges) EXPECT_FALSE(core::isError(edgeGeometry(cone, e))) << "degenerate edge " << e << " listed";
+  const int side = faceOfKind(cone, SurfaceKind::cone);
+  EXPECT_EQ(vertexFaces(cone, apex), std::vector<int>{side});
+}
+
 TEST(Subshape, ReversedLineRunsFromItsFarPoint) {
   const TopoDS_Shape edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0)).Shape().Reversed();
   const Body b(edge);
@@ -138,6 +156,63 @@ TEST(Subshape, ReversedLineRunsFromItsFarPoint) {
   expectNear(quarter.tangent, {-1, 0, 0});
   expectNear(expectValue(pointOnEdge(b, 0, -0.5)).point, {4, 0, 0});
   expectNear(expectValue(pointOnEdge(b, 0, 2)).point, {0, 0, 0});
+}
+
+TEST(Subshape, PlanarFaceNormalFollowsTheFaceAndItsAxes) {
+  // A left-handed plane's surface normal opposes its axis; reversing the face flips it again.
+  gp_Ax3 leftHanded(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+  leftHanded.YReverse();
+  const struct {
+    gp_Ax3 axes;
+    bool reversed;
+    double normalZ;
+  } cases[] = {{gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), false, 1},
+               {gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), true, -1},
+               {leftHanded, false, -1},
+               {leftHanded, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.normalZ);
+    const TopoDS_Shape face = BRepBuilderAPI_MakeFace(gp_Pln(c.axes), -1, 1, -1, 1).Shape();
+    const FaceGeometry g = expectValue(faceGeometry(Body(c.reversed ? face.Reversed() : face), 0));
+    EXPECT_EQ(g.surface, SurfaceKind::plane);
+    expectNear(g.axis, {0, 0, c.normalZ});
+    expectNear(g.origin, {0, 0, 1});
+    EXPECT_FALSE(g.inward);
+  }
+}
+
+TEST(Subshape, FreeFormFaceReportsOnlyAreaAndCentroid) {
+  const TopoDS_Shape plane = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), 0, 2, 0, 3).Shape();
+  const Body spline(BRepBuilderAPI_NurbsConvert(plane, true).Shape());
+  const FaceGeometry g = expectValue(faceGeometry(spline, 0));
+  EXPECT_EQ(g.surface, SurfaceKind::other);
+  expectNear(g.origin, {});
+  expectNear(g.axis, {});
+  EXPECT_EQ(g.radius, 0);
+  EXPECT_FALSE(g.inward);
+  EXPECT_NEAR(g.area, 6, 1e-9);
+  expectNear(g.centroid, {1, 1.5, 1});
+}
+
+TEST(Subshape, ReversedArcNegatesItsAxisAndSwapsItsEnds) {
+  const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+  const TopoDS_Shape arc = BRepBuilderAPI_MakeEdge(circle, 0, M_PI / 2).Shape();
+  const EdgeGeometry forward = expectValue(edgeGeometry(Body(arc), 0));
+  EXPECT_EQ(forward.curve, CurveKind::circle);
+  expectNear(forward.axis, {0, 0, 1});
+  expectNear(forward.start, {2, 0, 0});
+  expectNear(forward.end, {0, 2, 0});
+  EXPECT_FALSE(forward.closed);
+  const Body back(arc.Reversed());
+  const EdgeGeometry g = expectValue(edgeGeometry(back, 0));
+  expectNear(g.axis, {0, 0, -1});
+  expectNear(g.center, {});
+  expectNear(g.start, {0, 2, 0});
+  expectNear(g.end, {2, 0, 0});
+  expectNear(g.middle, {std::sqrt(2.0), std::sqrt(2.0), 0});
+  EXPECT_NEAR(g.length, M_PI, 1e-9);
+  const CurvePoint startOfBack = expectValue(pointOnEdge(back, 0, 0));
+  expectNear(startOfBack.tangent, {1, 0, 0});
 }
 
 TEST(Subshape, FractionThatIsNotANumberIsRefusedFirst) {
