@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
+#include <string>
 
 #include "fixtures.hpp"
+#include "torv/core/number_text.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::sketch {
@@ -24,6 +27,77 @@ void expectRefused(const core::Result<T>& r, const std::string& says) {
   auto e = refusalOf(r);
   EXPECT_EQ(e.code, core::code::refused);
   EXPECT_EQ(e.message, says);
+}
+
+// Every field of a sketch as text, numbers in their shortest round-trip form,
+// so that two sketches are the same exactly when their texts are.
+struct Describer {
+  std::string& out;
+
+  void number(double v) { out += core::numberText(v) + " "; }
+  void whole(std::uint64_t v) { out += core::integerText(static_cast<std::int64_t>(v)) + " "; }
+  void point(math::Vector2 p) {
+    number(p.x);
+    number(p.y);
+  }
+  void operator()(const Point& g) { point(g.at); }
+  void operator()(const Line& g) {
+    point(g.start);
+    point(g.end);
+  }
+  void operator()(const Circle& g) {
+    point(g.center);
+    number(g.radius);
+  }
+  void operator()(const Arc& g) {
+    point(g.center);
+    for (double v : {g.radius, g.start, g.end}) number(v);
+  }
+  void operator()(const Ellipse& g) {
+    point(g.center);
+    for (double v : {g.radius_x, g.radius_y, g.rotation}) number(v);
+  }
+  void operator()(const EllipticalArc& g) {
+    point(g.center);
+    for (double v : {g.radius_x, g.radius_y, g.rotation, g.start, g.end}) number(v);
+  }
+  void operator()(const Spline& g) {
+    for (auto p : g.points) point(p);
+    whole(g.fit);
+    for (double v : g.parameters) number(v);
+  }
+};
+
+std::string describe(const Sketch& s) {
+  std::string out;
+  Describer d{out};
+  for (const auto& e : s.entities) {
+    out += "entity ";
+    for (std::uint64_t v : {e.id, std::uint64_t(e.geometry.index()), std::uint64_t(e.construction),
+                            std::uint64_t(e.reference)}) {
+      d.whole(v);
+    }
+    std::visit(d, e.geometry);
+    out += "\n";
+  }
+  for (const auto& c : s.constraints) {
+    out += "constraint ";
+    d.whole(c.id);
+    d.whole(static_cast<std::uint64_t>(c.kind));
+    for (const auto& p : c.points) {
+      for (auto v : {p.entity, std::uint64_t(p.role), std::uint64_t(p.index)}) d.whole(v);
+    }
+    out += "| ";
+    for (auto e : c.entities) d.whole(e);
+    d.number(c.value);
+    d.whole(c.driven);
+    d.whole(static_cast<std::uint64_t>(c.option));
+    d.whole(c.parameter);
+    out += "\n";
+  }
+  out += s.ids ? "source " : "own ";
+  d.whole(s.nextId);
+  return out;
 }
 
 std::vector<std::uint64_t> constraintIds(const Sketch& s) {
@@ -218,6 +292,126 @@ TEST(SketchMovePoints, ConstraintsFollowThePointOrGoWhenTheyNoLongerFit) {
   s.movePointReferences({1, R::end}, {2, R::end});
   EXPECT_EQ(constraintIds(s), (std::vector<std::uint64_t>{moves, original, untouched}));
   EXPECT_EQ(s.findConstraint(moves)->points[0], (PointRef{2, R::end, 0}));
+}
+
+// Hands out ids from 100 upward, as a design's allocator would.
+class DesignIds : public params::IdSource {
+ public:
+  std::uint64_t next = 100;
+  std::uint64_t nextId() override { return next++; }
+  void reservePast(std::uint64_t id) override {
+    if (id >= next) next = id + 1;
+  }
+};
+
+// Ids: 1 line, 2 line, 3 circle, 4 fit spline, 5 point; 6 horizontal on 1,
+// 7 radius of 3, 8 a driven distance holding a value no driving one may have,
+// 9 coincident of 1's end and 5.
+Sketch richSketch() {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{0, 1}, {1, 2}}, Circle{{5, 5}, 2},
+                       Spline{{{0, 0}, {3, 0}, {3, 4}}, true, {}}, Point{{1, 0}}});
+  added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
+  added(s.addConstraint(constraintOf(K::radius, {}, {3}, 2)));
+  added(s.addConstraint(constraintOf(K::distance, {{1, R::start}, {2, R::end}}, {}, -1, true)));
+  added(s.addConstraint(constraintOf(K::coincident, {{1, R::end}, {5, R::point}}, {})));
+  return s;
+}
+
+TEST(SketchEdits, ARefusedEditLeavesTheWholeSketchAsItWas) {
+  using Edit = std::function<core::Result<bool>(Sketch&)>;
+  auto asBool = [](auto r) -> core::Result<bool> {
+    if (core::isError(r)) return core::errorOf(r);
+    return true;
+  };
+  const Spline fit{{{0, 0}, {3, 0}, {3, 4}}, true, {}};
+  const struct {
+    const char* what;
+    Edit edit;
+  } cases[] = {
+      {"add bad line", [&](Sketch& s) { return asBool(s.addEntity(Line{{1, 1}, {1, 1}}, false)); }},
+      {"add bad spline", [&](Sketch& s) { return asBool(s.addEntity(Spline{{{0, 0}, {0, 0}, {1, 0}}, true, {}}, true)); }},
+      {"insert id 0", [](Sketch& s) { return s.insertEntity({0, Point{}}); }},
+      {"insert taken id", [](Sketch& s) { return s.insertEntity({7, Point{}}); }},
+      {"insert bad geometry", [](Sketch& s) { return s.insertEntity({200, Circle{{0, 0}, 0}}); }},
+      {"add repeat", [&](Sketch& s) { return asBool(s.addConstraint(constraintOf(K::horizontal, {}, {1}))); }},
+      {"add bad shape", [&](Sketch& s) { return asBool(s.addConstraint(constraintOf(K::parallel, {}, {1, 3}))); }},
+      {"add missing", [&](Sketch& s) { return asBool(s.addConstraint(constraintOf(K::fix, {}, {42}))); }},
+      {"insert constraint id 0", [](Sketch& s) { return s.insertConstraint({0, K::fix, {}, {1}}); }},
+      {"insert constraint taken id", [](Sketch& s) { return s.insertConstraint({2, K::fix, {}, {1}}); }},
+      {"insert bad constraint", [](Sketch& s) { return s.insertConstraint({300, K::radius, {}, {1}, 1}); }},
+      {"remove missing entity", [](Sketch& s) { return s.removeEntity(42); }},
+      {"remove missing constraint", [](Sketch& s) { return s.removeConstraint(1); }},
+      {"set geometry of missing", [](Sketch& s) { return s.setGeometry(42, Point{}); }},
+      {"set bad geometry", [](Sketch& s) { return s.setGeometry(1, Circle{{0, 0}, -1}); }},
+      {"reshape to another kind", [](Sketch& s) { return s.reshapeEntity(1, Circle{{0, 0}, 1}); }},
+      {"reshape spline count", [&](Sketch& s) { return s.reshapeEntity(4, Spline{{{0, 0}, {3, 0}}, true, {}}); }},
+      {"reshape spline mode", [&](Sketch& s) { return s.reshapeEntity(4, Spline{fit.points, false, {}}); }},
+      {"reshape bad", [](Sketch& s) { return s.reshapeEntity(1, Line{{2, 2}, {2, 2}}); }},
+      {"drive missing", [](Sketch& s) { return s.setDriven(42, true); }},
+      {"drive relation", [](Sketch& s) { return s.setDriven(6, true); }},
+      {"make driving with bad value", [](Sketch& s) { return s.setDriven(8, false); }},
+      {"parameter of relation", [](Sketch& s) { return s.setParameter(9, 5); }},
+      {"parameter of missing", [](Sketch& s) { return s.setParameter(42, 5); }},
+      {"value of missing", [](Sketch& s) { return s.setDimensionValue(42, 1); }},
+      {"value of relation", [](Sketch& s) { return s.setDimensionValue(6, 1); }},
+      {"value of driven", [](Sketch& s) { return s.setDimensionValue(8, 1); }},
+      {"bad value", [](Sketch& s) { return s.setDimensionValue(7, NAN); }},
+  };
+  DesignIds source;
+  Sketch before = richSketch();
+  before.ids = &source;
+  const std::string whole = describe(before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sketch s = before;
+    EXPECT_EQ(refusalOf(c.edit(s)).code, core::code::refused);
+    EXPECT_EQ(describe(s), whole);
+    EXPECT_EQ(source.next, 100u);  // no id drawn for a refused edit
+  }
+  Sketch s = before;
+  EXPECT_FALSE(s.renumberEntity(1, 9));
+  EXPECT_FALSE(s.renumberEntity(1, 0));
+  EXPECT_FALSE(s.renumberEntity(42, 50));
+  EXPECT_FALSE(s.setConstruction(42, true));
+  EXPECT_FALSE(s.setReference(42, true));
+  s.movePointReferences({42, R::end}, {1, R::end});
+  s.removeConstraintsAt({2, R::start});
+  EXPECT_EQ(describe(s), whole);
+}
+
+TEST(SketchDimensions, ADrivenValueIsRefusedBeforeTheValueIsChecked) {
+  Sketch s = richSketch();
+  expectRefused(s.setDimensionValue(8, 0),
+                "Distance: a driven dimension's value is what the geometry measures; it cannot be set");
+  expectRefused(s.setDriven(8, false),
+                "Distance: the value must be more than nothing (to put two points together, make them coincident)");
+  // Setting the flag it already has needs no check.
+  ASSERT_FALSE(core::isError(s.setDriven(8, true)));
+  EXPECT_EQ(s.findConstraint(8)->value, -1);
+}
+
+TEST(SketchEdits, AcceptedEditsChangeOnlyWhatTheyName) {
+  Sketch s = richSketch();
+  Sketch want = s;
+  ASSERT_FALSE(core::isError(s.reshapeEntity(2, Line{{0, 1}, {4, 2}})));
+  std::get<Line>(want.entities[1].geometry).end = {4, 2};
+  EXPECT_EQ(describe(s), describe(want));
+  ASSERT_FALSE(core::isError(s.setDimensionValue(7, 3)));
+  want.constraints[1].value = 3;
+  EXPECT_EQ(describe(s), describe(want));
+  ASSERT_FALSE(core::isError(s.setParameter(7, 12)));
+  want.constraints[1].parameter = 12;
+  EXPECT_EQ(describe(s), describe(want));
+  // An entity inserted past the counter moves it; the design's source is told too.
+  DesignIds source;
+  s.ids = &source;
+  want.ids = &source;
+  ASSERT_FALSE(core::isError(s.insertEntity({500, Point{{1, 1}}, false, true})));
+  want.entities.push_back({500, Point{{1, 1}}, false, true});
+  want.nextId = 501;
+  EXPECT_EQ(describe(s), describe(want));
+  EXPECT_EQ(source.next, 501u);
+  EXPECT_EQ(added(s.addConstraint(constraintOf(K::fix, {}, {500}))), 501u);
 }
 
 }  // namespace

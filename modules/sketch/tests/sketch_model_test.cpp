@@ -26,6 +26,85 @@ TEST(SketchTables, KeysLabelsAndPhrasesAnswerForEveryValue) {
   EXPECT_EQ(kindPhrase(static_cast<EntityKind>(9)), "a spline");
 }
 
+// Every row of the fixed tables, as saved sketches, scripts and messages read them.
+TEST(SketchTables, EveryConstraintKindHasItsKeyLabelAndDimensionFlag) {
+  const struct {
+    const char* key;
+    const char* label;
+    bool dimension;
+  } rows[] = {
+      {"coincident", "Coincident", false},
+      {"point_on_curve", "Coincident", false},
+      {"horizontal", "Horizontal", false},
+      {"vertical", "Vertical", false},
+      {"fix", "Fix", false},
+      {"distance", "Distance", true},
+      {"parallel", "Parallel", false},
+      {"perpendicular", "Perpendicular", false},
+      {"collinear", "Collinear", false},
+      {"concentric", "Concentric", false},
+      {"midpoint", "Midpoint", false},
+      {"equal", "Equal", false},
+      {"tangent", "Tangent", false},
+      {"symmetric", "Symmetric", false},
+      {"smooth", "Smooth", false},
+      {"horizontal_distance", "Horizontal distance", true},
+      {"vertical_distance", "Vertical distance", true},
+      {"line_distance", "Distance", true},
+      {"radius", "Radius", true},
+      {"diameter", "Diameter", true},
+      {"angle", "Angle", true},
+      {"arc_length", "Arc length", true},
+      {"circle_distance", "Distance", true},
+      {"linear_diameter", "Linear diameter", true},
+      {"offset_distance", "Offset", true},
+  };
+  const auto& all = allConstraintKinds();
+  ASSERT_EQ(all.size(), std::size(rows));
+  for (std::size_t value = 0; value < std::size(rows); ++value) {
+    SCOPED_TRACE(rows[value].key);
+    auto kind = static_cast<ConstraintKind>(value);
+    EXPECT_EQ(all[value], kind);
+    EXPECT_EQ(constraintKey(kind), rows[value].key);
+    EXPECT_EQ(constraintLabel(kind), rows[value].label);
+    EXPECT_EQ(isDimension(kind), rows[value].dimension);
+    EXPECT_EQ(isAngle(kind), value == 20);
+  }
+  for (std::int32_t past : {24, 25, 30, 1000}) {
+    EXPECT_EQ(constraintKey(static_cast<ConstraintKind>(past)), "offset_distance");
+    EXPECT_EQ(constraintLabel(static_cast<ConstraintKind>(past)), "Offset");
+  }
+}
+
+TEST(SketchTables, EveryEntityKindAndPointRoleHasItsWords) {
+  const struct {
+    EntityKind kind;
+    std::size_t index;
+    const char* key;
+    const char* phrase;
+  } rows[] = {
+      {EntityKind::point, Entity(Point{}).index(), "point", "a point"},
+      {EntityKind::line, Entity(Line{}).index(), "line", "a line"},
+      {EntityKind::circle, Entity(Circle{}).index(), "circle", "a circle"},
+      {EntityKind::arc, Entity(Arc{}).index(), "arc", "an arc"},
+      {EntityKind::ellipse, Entity(Ellipse{}).index(), "ellipse", "an ellipse"},
+      {EntityKind::ellipticalArc, Entity(EllipticalArc{}).index(), "elliptical_arc", "an elliptical arc"},
+      {EntityKind::spline, Entity(Spline{}).index(), "spline", "a spline"},
+  };
+  for (std::size_t value = 0; value < std::size(rows); ++value) {
+    SCOPED_TRACE(rows[value].key);
+    EXPECT_EQ(static_cast<std::size_t>(rows[value].kind), value);
+    EXPECT_EQ(rows[value].index, value);
+    EXPECT_EQ(entityKey(rows[value].kind), rows[value].key);
+    EXPECT_EQ(kindPhrase(rows[value].kind), rows[value].phrase);
+  }
+  const struct {
+    std::int32_t role;
+    const char* key;
+  } roles[] = {{0, "point"}, {1, "start"}, {2, "end"}, {3, "center"}, {4, "node"}, {7, "node"}};
+  for (const auto& r : roles) EXPECT_EQ(pointRoleKey(static_cast<PointRole>(r.role)), r.key);
+}
+
 TEST(SketchTables, EveryKindReadsBackFromItsKeyInValueOrder) {
   const auto& all = allConstraintKinds();
   ASSERT_EQ(all.size(), 25u);
@@ -70,9 +149,27 @@ TEST(SketchPoints, PositionsFollowTheGeometry) {
   expectNear(core::valueOf(s.pointPosition({3, PointRole::end})), {1, 3});
 }
 
+TEST(SketchPoints, EllipticalArcPointsAreEllipsePointsAtTheirParameters) {
+  // Radii 2 and 1 turned a quarter about (1, 1), from t = π/2 to t = π.
+  Sketch s = sketchOf({EllipticalArc{{1, 1}, 2, 1, kPi / 2, kPi / 2, kPi}, Point{{4, 4}}});
+  const struct {
+    PointRef ref;
+    Vector2 at;
+  } cases[] = {
+      {{1, PointRole::start}, {0, 1}},   // (0, 1) turned a quarter
+      {{1, PointRole::end}, {1, -1}},    // (−2, 0) turned a quarter
+      {{1, PointRole::center}, {1, 1}},
+      {{1, PointRole::node, 0}, {1, 3}},
+      {{1, PointRole::node, 1}, {0, 1}},
+      {{2, PointRole::point}, {4, 4}},
+  };
+  for (const auto& c : cases) expectNear(core::valueOf(s.pointPosition(c.ref)), c.at, 1e-14);
+}
+
 TEST(SketchPoints, PointsAKindDoesNotHaveAreRefused) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Circle{{0, 0}, 1}, Ellipse{{0, 0}, 2, 1, 0},
-                       Spline{{{0, 0}, {1, 0}, {2, 1}, {3, 0}}, false, {}}});
+                       Spline{{{0, 0}, {1, 0}, {2, 1}, {3, 0}}, false, {}}, Point{{1, 1}},
+                       Arc{{0, 0}, 1, 0, 1}, EllipticalArc{{0, 0}, 2, 1, 0, 0, 1}});
   const struct {
     PointRef ref;
     const char* says;
@@ -86,6 +183,17 @@ TEST(SketchPoints, PointsAKindDoesNotHaveAreRefused) {
       {{3, PointRole::node, 2}, "an ellipse has no such point"},
       {{4, PointRole::node, 4}, "a spline has no such point"},
       {{4, PointRole::node, -1}, "a spline has no such point"},
+      {{4, PointRole::point}, "a spline has no point of its own"},
+      {{4, PointRole::center}, "a spline has no centre"},
+      {{4, PointRole::end, 3}, "a spline has no such point"},
+      {{3, PointRole::start}, "an ellipse has no start"},
+      {{3, PointRole::node, -1}, "an ellipse has no such point"},
+      {{2, PointRole::node, 0}, "a circle has no such point"},
+      {{5, PointRole::start}, "a point has no start"},
+      {{5, PointRole::point, 1}, "a point has no such point"},
+      {{6, PointRole::node, 0}, "an arc has no such point"},
+      {{6, PointRole::point}, "an arc has no point of its own"},
+      {{7, PointRole::node, 2}, "an elliptical arc has no such point"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
