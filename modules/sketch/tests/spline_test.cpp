@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "fixtures.hpp"
 #include "torv/sketch/spline.hpp"
@@ -147,6 +149,143 @@ TEST(SplineBasis, ClosestParameterFindsTheFootOfTheTarget) {
     EXPECT_NEAR(b.closestParameter(s.points, on), t, 1e-7);
   }
   EXPECT_EQ(b.closestParameter(s.points, {-5, -5}), 0.0);
+}
+
+// The point of a plain B-spline by de Boor's algorithm, independent of the
+// basis functions the sketch spline is built from.
+Vector2 deBoor(const math::Spline2& b, double x) {
+  const int p = b.degree;
+  const auto& u = b.knots;
+  const int n = static_cast<int>(b.controlPoints.size());
+  int k = p;  // the span u[k] <= x < u[k + 1], the last non-empty one at the end
+  while (k + 1 < n && u[k + 1] <= x) ++k;
+  std::vector<Vector2> d(b.controlPoints.begin() + (k - p), b.controlPoints.begin() + (k + 1));
+  for (int r = 1; r <= p; ++r) {
+    for (int j = p; j >= r; --j) {
+      double a = (x - u[j + k - p]) / (u[j + 1 + k - r] - u[j + k - p]);
+      d[j] = (1 - a) * d[j - 1] + a * d[j];
+    }
+  }
+  return d[p];
+}
+
+TEST(SplineBasis, KnotVectorsAreTheHandComputedOnes) {
+  const std::vector<Vector2> p{{0, 0}, {3, 0}, {3, 4}, {5, 4}, {6, 1}, {8, 0}, {9, 2}};
+  auto first = [&](std::size_t count) { return std::vector<Vector2>(p.begin(), p.begin() + count); };
+  const struct {
+    Spline spline;
+    int degree, n;
+    std::vector<double> knots;
+  } cases[] = {
+      {{first(2), true, {}}, 3, 4, {0, 0, 0, 0, 1, 1, 1, 1}},
+      {{first(3), true, {}}, 3, 5, {0, 0, 0, 0, 3.0 / 7.0, 1, 1, 1, 1}},
+      {{first(4), true, {0, 0.25, 0.5, 1}}, 3, 6, {0, 0, 0, 0, 0.25, 0.5, 1, 1, 1, 1}},
+      {{first(3), true, {0, 1, 1}}, 3, 5, {0, 0, 0, 0, 3.0 / 7.0, 1, 1, 1, 1}},
+      {{first(6), false, {}}, 3, 6, {0, 0, 0, 0, 1.0 / 3.0, 2.0 / 3.0, 1, 1, 1, 1}},
+      {{first(7), false, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 1}}, 3, 7, {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spline.points.size() << (c.spline.fit ? " through" : " toward"));
+    auto b = splineBasis(c.spline);
+    EXPECT_EQ(b.degree, c.degree);
+    EXPECT_EQ(b.n, c.n);
+    EXPECT_EQ(b.count, static_cast<int>(c.spline.points.size()));
+    ASSERT_EQ(b.knots.size(), c.knots.size());
+    for (std::size_t i = 0; i < c.knots.size(); ++i) EXPECT_DOUBLE_EQ(b.knots[i], c.knots[i]);
+    EXPECT_EQ(b.weights.size(), static_cast<std::size_t>(b.n * b.count));
+  }
+}
+
+TEST(SplineBasis, ControlPointCurvesHaveTheirTextbookWeights) {
+  // Quadratic Bézier: (1 − t)², 2t(1 − t), t².
+  std::vector<double> w;
+  auto quadratic = splineBasis(Spline{{{0, 0}, {1, 2}, {3, 1}}, false, {}});
+  for (double t : {0.1, 0.3, 0.5, 0.9}) {
+    quadratic.weightsAt(t, 0, w);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(w[0], (1 - t) * (1 - t), 1e-15);
+    EXPECT_NEAR(w[1], 2 * t * (1 - t), 1e-15);
+    EXPECT_NEAR(w[2], t * t, 1e-15);
+  }
+  // Clamped uniform cubic of five points, at its inner knot and halfway to it.
+  auto cubic = splineBasis(Spline{{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, false, {}});
+  cubic.weightsAt(0.5, 0, w);
+  EXPECT_EQ(w, (std::vector<double>{0, 0.25, 0.5, 0.25, 0}));
+  cubic.weightsAt(0.25, 0, w);
+  EXPECT_EQ(w, (std::vector<double>{0.125, 0.59375, 0.25, 0.03125, 0}));
+}
+
+// An interpolating spline reproduces every polynomial of the degree its end
+// conditions allow when its parameters are the polynomial's own: a line for
+// two points, a parabola for three, a cubic for four or more (not-a-knot).
+TEST(SplineBasis, FitSplinesReproduceThePolynomialTheirEndsAllow) {
+  const struct {
+    std::vector<double> t;
+    std::function<double(double)> f;
+  } cases[] = {
+      {{0, 1}, [](double x) { return 2 - 3 * x; }},
+      {{0, 0.3, 1}, [](double x) { return 1 + x - 4 * x * x; }},
+      {{0, 0.2, 0.7, 1}, [](double x) { return x * x * x - 2 * x + 0.5; }},
+      {{0, 0.1, 0.35, 0.5, 0.8, 1}, [](double x) { return 5 * x * x * x - 6 * x * x + x; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t.size());
+    Spline s{{}, true, c.t};
+    for (double x : c.t) s.points.push_back({x, c.f(x)});
+    for (int i = 0; i <= 100; ++i) {
+      double x = i / 100.0;
+      expectNear(evaluateSpline(s, x, 0), {x, c.f(x)}, 1e-12);
+    }
+  }
+}
+
+// toBSpline hands out the very curve the sketch draws: its control points, run
+// through de Boor's algorithm, meet the sketch spline at every parameter.
+TEST(SplineBSpline, ThePlainFormIsTheSketchCurveEverywhere) {
+  const std::vector<Vector2> p{{0, 0}, {1, 2}, {3, 1}, {4, 3}, {5, 0}, {7, 1}, {8, -1}};
+  auto first = [&](std::size_t count) { return std::vector<Vector2>(p.begin(), p.begin() + count); };
+  std::vector<Spline> splines;
+  for (std::size_t count = 2; count <= p.size(); ++count) {
+    splines.push_back({first(count), false, {}});
+    splines.push_back({first(count), true, {}});
+  }
+  splines.push_back({first(5), true, {0, 0.1, 0.2, 0.9, 1}});
+  for (const auto& s : splines) {
+    SCOPED_TRACE(testing::Message() << s.points.size() << (s.fit ? " through" : " toward"));
+    auto b = toBSpline(s);
+    auto basis = splineBasis(s);
+    EXPECT_EQ(b.degree, basis.degree);
+    EXPECT_EQ(b.knots, basis.knots);
+    ASSERT_EQ(b.controlPoints.size(), static_cast<std::size_t>(basis.n));
+    EXPECT_EQ(b.knots.size(), b.controlPoints.size() + static_cast<std::size_t>(b.degree) + 1);
+    for (int i = 0; i <= 200; ++i) {
+      double x = i / 200.0;
+      expectNear(deBoor(b, x), evaluateSpline(s, x, 0), 1e-11);
+    }
+    expectNear(deBoor(b, 0), s.points.front(), 1e-12);
+    expectNear(deBoor(b, 1), s.points.back(), 1e-12);
+    if (!s.fit) EXPECT_EQ(b.controlPoints, s.points);
+  }
+}
+
+// The weights of orders 1 and 2 are the derivatives of those of order 0.
+TEST(SplineBasis, DerivativeWeightsMatchDifferencesOfTheCurve) {
+  for (bool fit : {true, false}) {
+    Spline s{{{0, 0}, {1, 2}, {3, 1}, {4, 3}, {5, 0}}, fit, {}};
+    auto b = splineBasis(s);
+    std::vector<double> w;
+    auto at = [&](double x, int order) {
+      b.weightsAt(x, order, w);
+      return combinePoints(w, s.points);
+    };
+    for (double x : {0.05, 0.3, 0.41, 0.66, 0.93}) {
+      SCOPED_TRACE(testing::Message() << fit << " at " << x);
+      const double h = 1e-5;
+      expectNear(at(x, 1), (at(x + h, 0) - at(x - h, 0)) / (2 * h), 1e-6);
+      expectNear(at(x, 2), (at(x + h, 1) - at(x - h, 1)) / (2 * h), 1e-5);
+      expectNear(evaluateSpline(s, x, 1), at(x, 1), 1e-12);
+    }
+  }
 }
 
 }  // namespace
