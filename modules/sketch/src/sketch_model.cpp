@@ -253,7 +253,9 @@ bool Sketch::idInUse(std::uint64_t id) const noexcept {
 std::uint64_t Sketch::newId() {
   for (;;) {
     std::uint64_t candidate = ids ? ids->nextId() : nextId++;
-    if (!idInUse(candidate)) return candidate;
+    // The own counter wraps to 0 after a loaded id at the top of the range;
+    // 0 is never an id.
+    if (candidate != 0 && !idInUse(candidate)) return candidate;
   }
 }
 

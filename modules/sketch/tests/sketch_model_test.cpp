@@ -210,6 +210,14 @@ TEST(SketchIds, LoadedIdsPushTheOwnCounterPastThem) {
   EXPECT_EQ(core::valueOf(s.addEntity(Point{{2, 0}}, false)), 13u);
 }
 
+TEST(SketchIds, AnIdLoadedAtTheTopOfTheRangeNeverMakesANewIdZero) {
+  Sketch s;
+  ASSERT_FALSE(core::isError(s.insertEntity({UINT64_MAX, Point{{0, 0}}})));
+  // The counter wraps past the top; the next id is 1, not 0.
+  EXPECT_EQ(core::valueOf(s.addEntity(Point{{1, 0}}, false)), 1u);
+  EXPECT_EQ(core::valueOf(s.addEntity(Point{{2, 0}}, false)), 2u);
+}
+
 // Hands out ids from 1 upward and records what it was told to reserve.
 class CountingIds : public params::IdSource {
  public:
