@@ -90,6 +90,22 @@ TEST(SketchBounds, EllipsesBoundTheirTurnedAxes) {
   EXPECT_GT(arc->min.y, whole->min.y);
 }
 
+TEST(SketchLength, AQuarterOfAnEllipseIsAQuarterOfItsLength) {
+  Sketch s = sketchOf({EllipticalArc{{3, 1}, 2, 1, 0.7, kPi / 2, kPi}, EllipticalArc{{0, 0}, 2, 1, 0, 0, 2 * kPi}});
+  EXPECT_NEAR(s.length(1), 9.688448220547676 / 4, 1e-9);
+  EXPECT_NEAR(s.length(2), 9.688448220547676, 1e-9);
+}
+
+TEST(SketchBounds, ASplineIsBoundedByItsCurveNotItsControlPoints) {
+  // The quadratic Bézier of (0,0), (1,2), (2,0) peaks at (1, 1).
+  auto box = sketchOf({Spline{{{0, 0}, {1, 2}, {2, 0}}, false, {}}}).bounds();
+  ASSERT_TRUE(box.has_value());
+  expectNear(box->min, {0, 0}, 1e-12);
+  EXPECT_NEAR(box->max.x, 2, 1e-12);
+  EXPECT_NEAR(box->max.y, 1, 0.003);  // within the polyline's tolerance
+  EXPECT_LE(box->max.y, 1);
+}
+
 TEST(SketchBounds, EmptySketchHasNoneAndOnePointADegenerateBox) {
   EXPECT_FALSE(Sketch().bounds().has_value());
   Sketch s = sketchOf({Point{{3, -2}}});
