@@ -37,4 +37,15 @@ inline Constraint constraintOf(ConstraintKind kind, std::vector<PointRef> points
   return Constraint{0, kind, std::move(points), std::move(entities), value, driven, option, 0};
 }
 
+// An id source as a design's allocator behaves: ids from `next` upward, never
+// one at or below a reserved id.
+class CountingIds : public params::IdSource {
+ public:
+  std::uint64_t next = 1;
+  std::uint64_t nextId() override { return next++; }
+  void reservePast(std::uint64_t id) override {
+    if (id >= next) next = id + 1;
+  }
+};
+
 }  // namespace torv::kest::sketch::fixture

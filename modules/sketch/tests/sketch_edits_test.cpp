@@ -294,16 +294,6 @@ TEST(SketchMovePoints, ConstraintsFollowThePointOrGoWhenTheyNoLongerFit) {
   EXPECT_EQ(s.findConstraint(moves)->points[0], (PointRef{2, R::end, 0}));
 }
 
-// Hands out ids from 100 upward, as a design's allocator would.
-class DesignIds : public params::IdSource {
- public:
-  std::uint64_t next = 100;
-  std::uint64_t nextId() override { return next++; }
-  void reservePast(std::uint64_t id) override {
-    if (id >= next) next = id + 1;
-  }
-};
-
 // Ids: 1 line, 2 line, 3 circle, 4 fit spline, 5 point; 6 horizontal on 1,
 // 7 radius of 3, 8 a driven distance holding a value no driving one may have,
 // 9 coincident of 1's end and 5.
@@ -357,7 +347,8 @@ TEST(SketchEdits, ARefusedEditLeavesTheWholeSketchAsItWas) {
       {"value of driven", [](Sketch& s) { return s.setDimensionValue(8, 1); }},
       {"bad value", [](Sketch& s) { return s.setDimensionValue(7, NAN); }},
   };
-  DesignIds source;
+  CountingIds source;
+  source.next = 100;
   Sketch before = richSketch();
   before.ids = &source;
   const std::string whole = describe(before);
@@ -403,7 +394,8 @@ TEST(SketchEdits, AcceptedEditsChangeOnlyWhatTheyName) {
   want.constraints[1].parameter = 12;
   EXPECT_EQ(describe(s), describe(want));
   // An entity inserted past the counter moves it; the design's source is told too.
-  DesignIds source;
+  CountingIds source;
+  source.next = 100;
   s.ids = &source;
   want.ids = &source;
   ASSERT_FALSE(core::isError(s.insertEntity({500, Point{{1, 1}}, false, true})));

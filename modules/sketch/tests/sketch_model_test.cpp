@@ -218,16 +218,6 @@ TEST(SketchIds, AnIdLoadedAtTheTopOfTheRangeNeverMakesANewIdZero) {
   EXPECT_EQ(core::valueOf(s.addEntity(Point{{2, 0}}, false)), 2u);
 }
 
-// Hands out ids from 1 upward and records what it was told to reserve.
-class CountingIds : public params::IdSource {
- public:
-  std::uint64_t next = 1;
-  std::uint64_t nextId() override { return next++; }
-  void reservePast(std::uint64_t id) override {
-    if (id >= next) next = id + 1;
-  }
-};
-
 TEST(SketchIds, NewIdsSkipIdsThatConstraintsHold) {
   CountingIds source;
   Sketch s;
