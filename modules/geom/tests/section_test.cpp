@@ -50,7 +50,20 @@ TEST(PlaneSection, SheetGivesExactCurves) {
 
 TEST(PlaneSection, RefusesEmptyBodyAndZeroNormal) {
   expectError(sectionByPlane(Body{}, {0, 0, 0}, {0, 0, 1}), core::code::refused, "no body to section");
-  expectError(sectionByPlane(box(10, 10, 10), {0, 0, 5}, {0, 0, 0}), core::code::refused, "no plane to section with");
+  const struct {
+    math::Vector3 point;
+    math::Vector3 normal;
+  } noPlane[] = {
+      {{0, 0, 5}, {0, 0, 0}},
+      {{0, 0, 5}, {0, 0, 9e-13}},
+      {{0, 0, 5}, {0, 0, NAN}},
+      {{0, 0, 5}, {0, 0, INFINITY}},
+      {{0, 0, NAN}, {0, 0, 1}},
+      {{0, -INFINITY, 5}, {0, 0, 1}},
+  };
+  for (const auto& c : noPlane) {
+    expectError(sectionByPlane(box(10, 10, 10), c.point, c.normal), core::code::refused, "no plane to section with");
+  }
   // Long enough to pass the refusal, too short to give a direction.
   const auto tiny = sectionByPlane(box(10, 10, 10), {0, 0, 5}, {0, 0, 1e-11});
   ASSERT_TRUE(core::isError(tiny));
