@@ -126,6 +126,11 @@ TEST(ProfileLoopArea, CountsOnlyTheSegmentsTheLoopHas) {
   EXPECT_NEAR(open.twiceSignedArea(), 0, 1e-12);
   const ProfileLoop disc{.points = {{0, 0}, {2, 0}}, .bulges = {1, 1}};
   EXPECT_NEAR(disc.twiceSignedArea(), 2 * M_PI, 1e-12);
+  // Pieces outrank the ellipse, spline and points left beside them.
+  ProfileLoop pieces = disc;
+  pieces.ellipse = EllipseArc2{{0, 0}, {3, 0}, 0.5, 0, 2 * M_PI};
+  pieces.pieces = {line({0, 0}, {1, 0})};
+  EXPECT_EQ(pieces.twiceSignedArea(), 0);
 }
 
 TEST(PlanarFaceLoops, DiscReadsBackAsTwoHalfCircles) {
