@@ -97,6 +97,8 @@ core::Result<Body> sheetOf(const Frame& frame, const std::vector<ProfileLoop>& l
 }  // namespace
 
 double ProfileLoop::twiceSignedArea() const {
+  // Pieces take precedence over every other form, even when those are set.
+  if (!pieces.empty()) return 0;
   if (ellipse) {
     const double sign = ellipse->endAngle - ellipse->startAngle >= 0 ? 1.0 : -1.0;
     return ellipse->ratio * 2 * M_PI * math::square(ellipse->majorAxis.length()) * sign;

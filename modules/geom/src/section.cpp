@@ -64,8 +64,11 @@ core::Result<PlaneSection> curveSection(const Body& body, const TopoDS_Face& cut
 
 core::Result<PlaneSection> sectionByPlane(const Body& body, const math::Vector3& point, const math::Vector3& normal) {
   if (body.isEmpty()) return refused("no body to section");
-  const double length = normal.length();
-  if (!(length >= 1e-12)) return refused("no plane to section with");
+  // A plane with an infinite or NaN part would meet nothing and pass for a
+  // plane that misses the body.
+  if (!math::isFinite(normal) || !math::isFinite(point) || !(normal.length() >= 1e-12)) {
+    return refused("no plane to section with");
+  }
   return occt::guarded<PlaneSection>(kWord, [&] {
     const math::Vector3 n = normal.normalized();
     const TopoDS_Face cutter = cuttingFace(body, occt::toPnt(point), gp_Dir(n.x, n.y, n.z));

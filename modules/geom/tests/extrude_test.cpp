@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <TopAbs_Orientation.hxx>
+#include <TopoDS_Shape.hxx>
+
 #include "fixtures.hpp"
 #include "torv/geom/extrude.hpp"
 #include "torv/geom/mass_properties.hpp"
+#include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
 namespace {
@@ -47,6 +51,18 @@ TEST(Extrusion, SlantedVectorKeepsVolumeAndRecords) {
   const ProfileSweep sweep = expectValue(makeExtrudedProfileAlongTraced(world, {rectangle(0, 0, 10, 20)}, {3, 4, 5}));
   EXPECT_NEAR(volumeOf(sweep.body), 1000, 1e-6);
   EXPECT_EQ(sorted(sweep.faces), kRectangleRecords);
+}
+
+TEST(Extrusion, SlantedEndCapIsTheStartCapMovedByTheVector) {
+  const math::Vector3 vector{3, 4, 5};
+  const ProfileSweep sweep = expectValue(makeExtrudedProfileAlongTraced(world, {rectangle(0, 0, 10, 20)}, vector));
+  math::Vector3 start, end;
+  for (int i = 0; i < static_cast<int>(sweep.faces.size()); ++i) {
+    if (sweep.faces[i].kind == 1) start = expectValue(faceGeometry(sweep.body, i)).centroid;
+    if (sweep.faces[i].kind == 2) end = expectValue(faceGeometry(sweep.body, i)).centroid;
+  }
+  testing::expectNear(start, {5, 10, 0});
+  testing::expectNear(end, start + vector);
 }
 
 TEST(Extrusion, HoleSidesCarryTheHolesLoopIndex) {
@@ -93,6 +109,24 @@ TEST(TaperedExtrusion, PositiveTaperNarrowsAndTracesSides) {
   EXPECT_EQ(sorted(sweep.faces), kRectangleRecords);
 }
 
+TEST(TaperedExtrusion, NegativeHeightKeepsTheTaperMeaning) {
+  const ProfileSweep sweep = expectValue(makeTaperedExtrusionTraced(world, {rectangle(0, 0, 10, 10)}, -2, 0.1));
+  const double top = 10 - 4 * std::tan(0.1);
+  EXPECT_NEAR(volumeOf(sweep.body), 2.0 / 3.0 * (100 + top * top + 10 * top), 1e-6);
+  // The profile's own plane keeps its size; the far end is narrower.
+  testing::expectBounds(sweep.body.bounds(), {0, 0, -2}, {10, 10, 0}, 1e-6);
+  EXPECT_EQ(sorted(sweep.faces), kRectangleRecords);
+}
+
+TEST(TaperedExtrusion, CircleMakesAConeFrustum) {
+  const double taper = 0.2;
+  const double r = 10 - 10 * std::tan(taper);
+  const ProfileSweep sweep = expectValue(makeTaperedExtrusionTraced(world, {circle(0, 10)}, 10, taper));
+  EXPECT_NEAR(volumeOf(sweep.body), M_PI * 10 / 3 * (100 + 10 * r + r * r), 1e-6);
+  EXPECT_EQ(sorted(sweep.faces),
+            (std::vector<FaceOrigin>{{1, -1, -1, 0, -1}, {2, -1, -1, 0, -1}, {3, 0, 0, 0, -1}}));
+}
+
 TEST(TaperedExtrusion, TinyTaperIsAStraightExtrusion) {
   const auto straight = expectValue(makeTaperedExtrusionTraced(world, {rectangle(0, 0, 1, 1)}, -3, 1e-13));
   EXPECT_NEAR(volumeOf(straight.body), 3, 1e-9);
@@ -108,6 +142,8 @@ TEST(TaperedExtrusion, ShrinkingCircleClosingBeforeHeightIsRefused) {
   const ProfileLoop outer = rectangle(-100, -100, 100, 100);
   expectError(makeTaperedExtrusionTraced(world, {outer, circle(0, 10)}, 100, -(limit + 1e-6)), core::code::refused,
               "the taper closes the profile before the height");
+  const ProfileSweep widened = expectValue(makeTaperedExtrusionTraced(world, {outer, circle(0, 10)}, 100, limit + 1e-6));
+  EXPECT_GT(volumeOf(widened.body), 0);
 }
 
 TEST(ExtrudedSurface, OpenPolylineListsBoundaryEdgeRoles) {
@@ -127,6 +163,7 @@ TEST(ExtrudedSurface, ClosedLoopHasNoSideEdgeRolesAndReversesThePrism) {
   const ProfileSweep sweep = expectValue(makeExtrudedSurfaceTraced(world, rectangle(0, 0, 1, 1), {0, 0, 1}));
   for (const auto& [edge, role] : sweep.edges) EXPECT_LT(role, 2);
   EXPECT_EQ(sweep.edges.size(), 8u);
+  EXPECT_EQ(sweep.body.shape().Orientation(), TopAbs_REVERSED);
   const Body tapered = expectValue(makeExtrudedSurface(world, rectangle(0, 0, 1, 1), {0, 0, 1}, 0.05));
   EXPECT_EQ(tapered.faceCount(), 4);
   expectError(makeExtrudedSurface(world, ProfileLoop{}, {0, 0, 1}, 0), core::code::refused,

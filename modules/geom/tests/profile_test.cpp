@@ -2,7 +2,17 @@
 
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
+
 #include "fixtures.hpp"
+#include "profile_internal.hpp"
 #include "torv/geom/mass_properties.hpp"
 #include "torv/geom/profile.hpp"
 
@@ -15,7 +25,20 @@ using testing::areaOf;
 using testing::rectangle;
 using testing::world;
 
+const gp_Ax2 kWorldAxes;
 
+int edgesOf(const TopoDS_Shape& shape) {
+  int n = 0;
+  for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) ++n;
+  return n;
+}
+
+ProfilePiece line(math::Vector2 from, math::Vector2 to) {
+  ProfilePiece piece;
+  piece.start = from;
+  piece.end = to;
+  return piece;
+}
 
 TEST(ProfileRegion, TwoHalfCirclesMakeOneCircularFace) {
   ProfileLoop disc;
@@ -103,6 +126,11 @@ TEST(ProfileLoopArea, CountsOnlyTheSegmentsTheLoopHas) {
   EXPECT_NEAR(open.twiceSignedArea(), 0, 1e-12);
   const ProfileLoop disc{.points = {{0, 0}, {2, 0}}, .bulges = {1, 1}};
   EXPECT_NEAR(disc.twiceSignedArea(), 2 * M_PI, 1e-12);
+  // Pieces outrank the ellipse, spline and points left beside them.
+  ProfileLoop pieces = disc;
+  pieces.ellipse = EllipseArc2{{0, 0}, {3, 0}, 0.5, 0, 2 * M_PI};
+  pieces.pieces = {line({0, 0}, {1, 0})};
+  EXPECT_EQ(pieces.twiceSignedArea(), 0);
 }
 
 TEST(PlanarFaceLoops, DiscReadsBackAsTwoHalfCircles) {
@@ -146,6 +174,129 @@ TEST(CommonPlane, FacesMustShareOnePlane) {
   EXPECT_NEAR(std::fabs(plane->second.z), 1, 1e-12);
   EXPECT_FALSE(commonPlane(testing::box(1, 1, 1)).has_value());
   EXPECT_FALSE(commonPlane(Body{}).has_value());
+}
+
+TEST(LoopWire, BulgeCircleIsOneCircularEdgeTurningWithTheBulges) {
+  const struct {
+    ProfileLoop loop;
+    double axisZ;
+  } cases[] = {
+      {ProfileLoop{.points = {{0, 0}, {2, 0}}, .bulges = {1, 1}}, 1},
+      {ProfileLoop{.points = {{0, 0}, {2, 0}}, .bulges = {-1, -1}}, -1},
+      // Four quarter arcs of one circle.
+      {ProfileLoop{.points = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, .bulges = {std::tan(M_PI / 8), std::tan(M_PI / 8),
+                                                                         std::tan(M_PI / 8), std::tan(M_PI / 8)}},
+       1},
+  };
+  for (const auto& c : cases) {
+    std::vector<PieceEdge> pieceEdges;
+    const auto wire = loopWire(kWorldAxes, c.loop, &pieceEdges, 3);
+    ASSERT_TRUE(wire.has_value());
+    EXPECT_EQ(edgesOf(*wire), 1);
+    ASSERT_EQ(pieceEdges.size(), 1u);
+    EXPECT_EQ(pieceEdges[0].loop, 3);
+    EXPECT_EQ(pieceEdges[0].piece, 0);
+    BRepAdaptor_Curve curve(TopoDS::Edge(TopExp_Explorer(*wire, TopAbs_EDGE).Current()));
+    ASSERT_EQ(curve.GetType(), GeomAbs_Circle);
+    EXPECT_NEAR(curve.Circle().Axis().Direction().Z(), c.axisZ, 1e-12);
+    // The circle starts at point 0.
+    EXPECT_NEAR(curve.Value(curve.FirstParameter()).Distance(modelPoint(kWorldAxes, c.loop.points[0])), 0, 1e-12);
+  }
+}
+
+TEST(LoopWire, ClosingPointThatRepeatsTheFirstIsSkipped) {
+  ProfileLoop square = rectangle(0, 0, 1, 1);
+  square.points.push_back({0, 0});
+  std::vector<PieceEdge> pieceEdges;
+  const auto wire = loopWire(kWorldAxes, square, &pieceEdges, 0);
+  ASSERT_TRUE(wire.has_value());
+  EXPECT_TRUE(wire->Closed());
+  EXPECT_EQ(edgesOf(*wire), 4);
+  ASSERT_EQ(pieceEdges.size(), 4u);
+  EXPECT_EQ(pieceEdges[3].piece, 3);
+}
+
+TEST(LoopWire, OpenFormsNeedFewerEdgesThanClosedOnes) {
+  const ProfileLoop segment{.points = {{0, 0}, {1, 0}}, .open = true};
+  const auto one = loopWire(kWorldAxes, segment, nullptr, 0);
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(edgesOf(*one), 1);
+  // Closed, the same points give two segments that meet at both ends only
+  // when they are not degenerate.
+  EXPECT_FALSE(loopWire(kWorldAxes, ProfileLoop{.points = {{0, 0}, {1e-10, 0}}}, nullptr, 0).has_value());
+  ProfileLoop arc;
+  arc.ellipse = EllipseArc2{{0, 0}, {3, 0}, 0.5, 0, M_PI};
+  EXPECT_FALSE(loopWire(kWorldAxes, arc, nullptr, 0).has_value());
+  arc.open = true;
+  EXPECT_TRUE(loopWire(kWorldAxes, arc, nullptr, 0).has_value());
+}
+
+TEST(PieceEdge, SplineRangeIsClampedToTheCurveAndOutsideGivesNoEdge) {
+  ProfilePiece piece;
+  piece.spline = BSpline2{2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {5, 5}, {10, 0}}, {}};
+  piece.range = std::make_pair(0.75, -3.0);
+  const auto clamped = pieceEdge(kWorldAxes, piece);
+  ASSERT_TRUE(clamped.has_value());
+  double first = 0, last = 0;
+  BRep_Tool::Range(*clamped, first, last);
+  EXPECT_DOUBLE_EQ(first, 0);
+  EXPECT_DOUBLE_EQ(last, 0.75);
+  piece.range = std::make_pair(1.5, 2.0);
+  EXPECT_FALSE(pieceEdge(kWorldAxes, piece).has_value());
+  piece.range = std::make_pair(0.5, 0.5);
+  EXPECT_FALSE(pieceEdge(kWorldAxes, piece).has_value());
+  ProfilePiece flat;
+  flat.ellipse = EllipseArc2{{0, 0}, {3, 0}, 0.5, 1, 1};
+  EXPECT_FALSE(pieceEdge(kWorldAxes, flat).has_value());
+}
+
+TEST(ProfileRegion, WeightedSplineIsAnExactQuarterCircle) {
+  ProfilePiece quarter;
+  quarter.spline = BSpline2{2, {0, 0, 0, 1, 1, 1}, {{10, 0}, {10, 10}, {0, 10}}, {1, std::sqrt(0.5), 1}};
+  ProfileLoop loop;
+  loop.pieces = {quarter, line({0, 10}, {0, 0}), line({0, 0}, {10, 0})};
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop}))), M_PI * 25, 1e-6);
+}
+
+TEST(ProfileRegion, EllipseArcPieceClosedByItsChord) {
+  ProfilePiece half;
+  half.ellipse = EllipseArc2{{0, 0}, {0, 4}, 0.5, 0, M_PI};
+  ProfileLoop loop;
+  loop.pieces = {half, line({0, -4}, {0, 4})};
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop}))), M_PI * 4 * 2 / 2, 1e-6);
+  // Sampled at 65 points per edge, so only close to the exact value.
+  EXPECT_NEAR(twiceSignedArea(kWorldAxes, loop), M_PI * 8, 0.02);
+}
+
+TEST(CommonPlane, ParallelFacesCountAsOnePlaneOnlyWithin1e7) {
+  auto twoSquares = [](double dz) {
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), 0, 1, 0, 1).Face());
+    builder.Add(both, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(5, 0, dz), -gp::DZ()), 0, 1, 0, 1).Face());
+    return Body(both);
+  };
+  EXPECT_FALSE(commonPlane(twoSquares(1e-6)).has_value());
+  const auto plane = commonPlane(twoSquares(1e-8));
+  ASSERT_TRUE(plane.has_value());
+  testing::expectNear(plane->second, {0, 0, 1});
+}
+
+TEST(PlanarFaceLoops, CircularHoleReadBackRebuildsTheSameArea) {
+  const Frame tilted{{1, 2, 3}, {0, 1, 1}, {1, 0, 0}};
+  const Body sheet =
+      expectValue(makeRegion(tilted, {rectangle(-10, -10, 10, 10), testing::circleLoop(2, 1, 3)}));
+  const double area = areaOf(sheet);
+  EXPECT_NEAR(area, 400 - 9 * M_PI, 1e-9);
+  const auto loops = planarFaceLoops(sheet, tilted);
+  ASSERT_TRUE(loops.has_value());
+  ASSERT_EQ(loops->size(), 1u);
+  ASSERT_EQ((*loops)[0].size(), 2u);
+  const ProfileLoop& hole = (*loops)[0][1];
+  EXPECT_EQ(hole.points.size(), 2u);
+  EXPECT_TRUE(fullCircle(hole).has_value());
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(tilted, (*loops)[0]))), area, 1e-9);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fixtures.hpp"
 #include "torv/geom/mass_properties.hpp"
 #include "torv/geom/revolve.hpp"
+#include "torv/geom/subshape.hpp"
 
 namespace torv::geom {
 namespace {
@@ -65,6 +66,14 @@ TEST(Revolution, StartAngleTurnsTheProfileFirst) {
   // From 45 to 90 degrees about +Y: the swept ring lies at x >= 0, z <= 0.
   EXPECT_NEAR(sweep.body.bounds().max.z, -2 * std::sin(M_PI / 4), 1e-9);
   EXPECT_NEAR(sweep.body.bounds().min.x, 0, 1e-9);
+  EXPECT_NEAR(volumeOf(sweep.body), kRingVolumePerRadian * M_PI / 4, 1e-6);
+}
+
+TEST(Revolution, StartAngleBelow1e15IsIgnored) {
+  const ProfileSweep plain = expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 0, M_PI / 2, true));
+  const ProfileSweep tiny = expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 1e-16, M_PI / 2, true));
+  testing::expectBounds(tiny.body.bounds(), plain.body.bounds().min, plain.body.bounds().max, 0);
+  EXPECT_EQ(tiny.faces, plain.faces);
 }
 
 TEST(Revolution, RefusalsNameTheFault) {
@@ -82,6 +91,14 @@ TEST(Revolution, RefusalsNameTheFault) {
               "Axis of revolution is perpendicular to plane of revolve curve.");
   expectError(makeRevolvedTraced(world, {across}, kOrigin, kYAxis, 0, 1, true), core::code::refused,
               "The object should be on one side of the axis.");
+  const ProfileLoop onAxis{.points = {{0, 0}, {0, 3}}, .open = true};
+  expectError(makeRevolvedTraced(world, {onAxis}, kOrigin, kYAxis, 0, 1, false), core::code::refused,
+              "The object should be on one side of the axis.");
+  // The axis is judged before any profile is built.
+  expectError(makeRevolvedTraced(world, {ProfileLoop{}}, kOrigin, {0, 0, -2}, 0, 1, true), core::code::refused,
+              "Axis of revolution is perpendicular to plane of revolve curve.");
+  expectError(makeRevolvedTraced(world, {ProfileLoop{}}, kOrigin, kYAxis, 0, 1, false), core::code::refused,
+              "the profile is too small");
 }
 
 TEST(Revolution, RectangleWithASideOnTheAxisMakesACylinder) {
@@ -110,6 +127,32 @@ TEST(RevolvedSurface, FullTurnOfAnOpenLineListsOnlyTheSweptEnds) {
   const ProfileSweep sweep = expectValue(makeRevolvedTraced(world, {line}, kOrigin, kYAxis, 0, 2 * M_PI, false));
   for (const auto& [edge, role] : sweep.edges) EXPECT_GE(role, 2);
   EXPECT_EQ(sweep.edges.size(), 2u);
+}
+
+TEST(RevolvedSurface, HalfCircleSheetFacesTheSameWayWhicheverWayTheArcRuns) {
+  // The same arc on the +x side of the Y axis, drawn upwards and downwards.
+  const ProfileLoop up{.points = {{0, -1}, {0, 1}}, .bulges = {1}, .open = true};
+  const ProfileLoop down{.points = {{0, 1}, {0, -1}}, .bulges = {-1}, .open = true};
+  const ProfileSweep a = expectValue(makeRevolvedTraced(world, {up}, kOrigin, kYAxis, 0, 2 * M_PI, false));
+  const ProfileSweep b = expectValue(makeRevolvedTraced(world, {down}, kOrigin, kYAxis, 0, 2 * M_PI, false));
+  ASSERT_EQ(a.body.faceCount(), 1);
+  ASSERT_EQ(b.body.faceCount(), 1);
+  const FaceGeometry fa = expectValue(faceGeometry(a.body, 0));
+  const FaceGeometry fb = expectValue(faceGeometry(b.body, 0));
+  EXPECT_EQ(fa.surface, SurfaceKind::sphere);
+  EXPECT_EQ(fa.inward, fb.inward);
+  EXPECT_FALSE(fa.inward);
+  EXPECT_NEAR(fa.area, 4 * M_PI, 1e-6);
+  for (const auto& [edge, role] : a.edges) EXPECT_GE(role, 2);
+}
+
+TEST(RevolvedSurface, OnlyTheFirstLoopIsRevolved) {
+  ProfileLoop line;
+  line.points = {{2, 0}, {2, 3}};
+  line.open = true;
+  const ProfileSweep sweep =
+      expectValue(makeRevolvedTraced(world, {line, ring()}, kOrigin, kYAxis, 0, M_PI / 2, false));
+  EXPECT_EQ(sweep.body.faceCount(), 1);
 }
 
 }  // namespace

@@ -43,11 +43,32 @@ TEST(PlaneSection, SheetGivesExactCurves) {
   ASSERT_EQ(s.curves.size(), 1u);
   EXPECT_EQ(s.curves[0].kind, EdgeCurve::Line);
   EXPECT_NEAR(math::distance(s.curves[0].start, s.curves[0].end), 4, 1e-9);
+  const PlaneSection missed = expectValue(sectionByPlane(sheet, {5, 0, 0}, {1, 0, 0}));
+  EXPECT_FALSE(missed.faces.has_value());
+  EXPECT_TRUE(missed.curves.empty());
 }
 
 TEST(PlaneSection, RefusesEmptyBodyAndZeroNormal) {
   expectError(sectionByPlane(Body{}, {0, 0, 0}, {0, 0, 1}), core::code::refused, "no body to section");
-  expectError(sectionByPlane(box(10, 10, 10), {0, 0, 5}, {0, 0, 0}), core::code::refused, "no plane to section with");
+  const struct {
+    math::Vector3 point;
+    math::Vector3 normal;
+  } noPlane[] = {
+      {{0, 0, 5}, {0, 0, 0}},
+      {{0, 0, 5}, {0, 0, 9e-13}},
+      {{0, 0, 5}, {0, 0, NAN}},
+      {{0, 0, 5}, {0, 0, INFINITY}},
+      {{0, 0, NAN}, {0, 0, 1}},
+      {{0, -INFINITY, 5}, {0, 0, 1}},
+  };
+  for (const auto& c : noPlane) {
+    expectError(sectionByPlane(box(10, 10, 10), c.point, c.normal), core::code::refused, "no plane to section with");
+  }
+  // Long enough to pass the refusal, too short to give a direction.
+  const auto tiny = sectionByPlane(box(10, 10, 10), {0, 0, 5}, {0, 0, 1e-11});
+  ASSERT_TRUE(core::isError(tiny));
+  EXPECT_EQ(core::errorOf(tiny).code, core::code::kernel);
+  EXPECT_EQ(core::errorOf(tiny).message.rfind("section failed in the geometry kernel", 0), 0u);
 }
 
 TEST(EdgeCurve, CirclesArcsAndRefusals) {
