@@ -178,6 +178,8 @@ core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const 
 core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& loop, const math::Vector3& vector,
                                        double taper) {
   if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
+  // A NaN taper fails every size test and would extrude straight unnoticed.
+  if (std::isnan(taper)) return refused("the taper cannot be applied to this profile");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<Body>(kWord, [&]() -> core::Result<Body> {

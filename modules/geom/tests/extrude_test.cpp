@@ -168,6 +168,8 @@ TEST(ExtrudedSurface, ClosedLoopHasNoSideEdgeRolesAndReversesThePrism) {
   EXPECT_EQ(tapered.faceCount(), 4);
   expectError(makeExtrudedSurface(world, ProfileLoop{}, {0, 0, 1}, 0), core::code::refused,
               "the profile is too small");
+  expectError(makeExtrudedSurface(world, rectangle(0, 0, 1, 1), {0, 0, 1}, NAN), core::code::refused,
+              "the taper cannot be applied to this profile");
 }
 
 }  // namespace
