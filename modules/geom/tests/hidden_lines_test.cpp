@@ -1,9 +1,14 @@
 #include "torv/geom/hidden_lines.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Circ.hxx>
 
@@ -109,14 +114,104 @@ TEST(HiddenLines, DegenerateOutlinesAndPolylinesAddNothing) {
   EXPECT_EQ(curves[0].visible.size(), 4u);
 }
 
+// The view-plane position of a model point under a parallel view with the
+// given unit axes.
+math::Vector2 projected(const math::Vector3& p, const math::Vector3& x, const math::Vector3& y) {
+  return {math::dot(p, x), math::dot(p, y)};
+}
+
+bool near(math::Vector2 a, math::Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-6; }
+
+// Some polyline runs from `a` to `b`, either way.
+bool hasLine(const std::vector<std::vector<math::Vector2>>& lines, math::Vector2 a, math::Vector2 b) {
+  return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+    return (near(line.front(), a) && near(line.back(), b)) || (near(line.front(), b) && near(line.back(), a));
+  });
+}
+
+TEST(HiddenLines, BoxAlongItsDiagonalShowsNineEdgesAndHidesThree) {
+  // Seen from the (10, 10, 10) corner, the three edges meeting at the origin
+  // are behind the box; both corners project onto the view's origin.
+  Body body = box(10, 10, 10);
+  HiddenLineView view;
+  view.frame.z = {1, 1, 1};
+  view.frame.x = {1, 0, 0};
+  auto curves = expectValue(projectHiddenLines({pieceOf(body)}, view, 0.005, false));
+  ASSERT_EQ(curves.size(), 1u);
+  const auto& c = curves[0];
+  EXPECT_EQ(c.visible.size(), 9u);
+  EXPECT_EQ(c.hidden.size(), 3u);
+  ASSERT_EQ(c.hiddenArcs.size(), c.hidden.size());
+  const math::Vector3 x = math::Vector3{2, -1, -1} * (1 / std::sqrt(6.0));
+  const math::Vector3 y = math::Vector3{0, 1, -1} * (1 / std::sqrt(2.0));
+  const math::Vector2 centre{0, 0};
+  for (const math::Vector3 corner : {math::Vector3{10, 0, 0}, math::Vector3{0, 10, 0}, math::Vector3{0, 0, 10}}) {
+    EXPECT_TRUE(hasLine(c.hidden, centre, projected(corner, x, y)));
+    // The visible edge from the near corner runs the opposite way.
+    EXPECT_TRUE(hasLine(c.visible, centre, projected(math::Vector3{10, 10, 10} - corner, x, y)));
+  }
+  EXPECT_TRUE(near(projected({10, 0, 0}, x, y), {std::sqrt(200.0 / 3), 0}));
+  for (const auto& line : c.hidden) EXPECT_EQ(line.size(), 2u);
+  for (const auto& arc : c.hiddenArcs) EXPECT_FALSE(arc.has_value());
+}
+
+TEST(HiddenLines, TangentEdgesOfAFilletShowOnlyWhenAsked) {
+  // A 10 mm box with its top front edge (along x at y 0, z 10) rounded by 2:
+  // the fillet meets the top face along y 2 and the front face along z 8.
+  const Body plain = box(10, 10, 10);
+  BRepFilletAPI_MakeFillet fillet(plain.shape());
+  for (TopExp_Explorer it(plain.shape(), TopAbs_EDGE); it.More(); it.Next()) {
+    BRepAdaptor_Curve curve(TopoDS::Edge(it.Current()));
+    const gp_Pnt a = curve.Value(curve.FirstParameter()), b = curve.Value(curve.LastParameter());
+    if (a.Y() == 0 && b.Y() == 0 && a.Z() == 10 && b.Z() == 10) fillet.Add(2, TopoDS::Edge(it.Current()));
+  }
+  Body rounded(fillet.Shape());
+  HiddenLineView view;
+  view.frame.z = {1, -1, 1};
+  view.frame.x = {1, 1, 0};
+  const math::Vector3 x = math::Vector3{1, 1, 0} * (1 / std::sqrt(2.0));
+  const math::Vector3 y = math::Vector3{-1, 1, 2} * (1 / std::sqrt(6.0));
+  const auto tangentLines = [&](const HiddenLineCurves& c) {
+    return int(hasLine(c.visible, projected({0, 2, 10}, x, y), projected({10, 2, 10}, x, y))) +
+           int(hasLine(c.visible, projected({0, 0, 8}, x, y), projected({10, 0, 8}, x, y)));
+  };
+  auto without = expectValue(projectHiddenLines({pieceOf(rounded)}, view, 0.005, false));
+  auto with = expectValue(projectHiddenLines({pieceOf(rounded)}, view, 0.005, true));
+  EXPECT_EQ(tangentLines(without[0]), 0);
+  EXPECT_EQ(tangentLines(with[0]), 2);
+  EXPECT_EQ(with[0].visible.size(), without[0].visible.size() + 2);
+  EXPECT_EQ(with[0].hidden.size(), without[0].hidden.size());
+}
+
+TEST(HiddenLines, ToleranceNotAboveZeroSamplesAtAThousandth) {
+  Body cylinder = expectValue(makeCylinder(testing::world, 5, 10));
+  const auto visible = [&](double tolerance) {
+    return expectValue(projectHiddenLines({pieceOf(cylinder)}, top, tolerance, false))[0].visible;
+  };
+  const auto fine = visible(0.001);
+  for (double tolerance : {0.0, -1.0, static_cast<double>(NAN)}) EXPECT_EQ(visible(tolerance), fine) << tolerance;
+  EXPECT_NE(visible(0.005), fine);
+}
+
 TEST(HiddenLines, ViewWithXAlongZFailsInTheKernel) {
   Body body = box(10, 10, 10);
-  HiddenLineView bad;
-  bad.frame.x = bad.frame.z;
-  auto curves = projectHiddenLines({pieceOf(body)}, bad, 0.005, false);
-  ASSERT_TRUE(core::isError(curves));
-  EXPECT_EQ(core::errorOf(curves).code, core::code::kernel);
-  EXPECT_EQ(core::errorOf(curves).message.rfind("Hidden-line removal failed in the geometry kernel", 0), 0u);
+  struct Row {
+    math::Vector3 z, x;
+  };
+  const Row rows[] = {{{0, 0, 1}, {0, 0, 1}}, {{0, 0, 1}, {0, 0, -2}}, {{0, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}}};
+  for (const Row& row : rows) {
+    HiddenLineView bad;
+    bad.frame.z = row.z;
+    bad.frame.x = row.x;
+    auto curves = projectHiddenLines({pieceOf(body)}, bad, 0.005, false);
+    ASSERT_TRUE(core::isError(curves));
+    EXPECT_EQ(core::errorOf(curves).code, core::code::kernel);
+    // The kernel's own text follows.
+    const std::string prefix = "Hidden-line removal failed in the geometry kernel: ";
+    const std::string& message = core::errorOf(curves).message;
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    EXPECT_GT(message.size(), prefix.size());
+  }
 }
 
 }  // namespace
