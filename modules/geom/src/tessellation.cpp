@@ -153,14 +153,16 @@ core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOp
     const TopTools_IndexedMapOfShape faces = occt::indexedFaces(shape);
     const double angle = angleFor(options, faces);
     Tessellation result;
-    {
-      // The mesher writes triangulations into faces that copies of this body,
-      // and bodies re-tagged from it, share; they share this lock too.
-      std::lock_guard<std::mutex> lock(*body.impl()->meshLock);
-      auto meshed = meshFaces(shape, faces, deflection, angle);
-      if (core::isError(meshed)) return core::errorOf(meshed);
-      result.faces = std::move(core::valueOf(meshed));
-    }
+    // The mesher writes triangulations into faces, and polygons into the
+    // representation lists of edges, that copies of this body and bodies
+    // re-tagged from it share; they share this lock too. Edge sampling walks
+    // those same lists to find each edge's curve, so it stays under the lock:
+    // another call re-meshing the shared shape would otherwise change a list
+    // while it is being read.
+    std::lock_guard<std::mutex> lock(*body.impl()->meshLock);
+    auto meshed = meshFaces(shape, faces, deflection, angle);
+    if (core::isError(meshed)) return core::errorOf(meshed);
+    result.faces = std::move(core::valueOf(meshed));
     result.edges = edgeRecords(shape, body, deflection, angle);
     return result;
   });
