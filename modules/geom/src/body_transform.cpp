@@ -36,6 +36,11 @@ std::optional<core::Error> checkSimilarity(const math::Matrix4& m) {
                        std::fabs(columnDot(m, 0, 1)) <= h * s && std::fabs(columnDot(m, 1, 2)) <= h * s &&
                        std::fabs(columnDot(m, 0, 2)) <= h * s;
   if (!similar) return refused("a solid can only be moved, rotated, mirrored or scaled uniformly");
+  // A NaN or infinite offset is no move: the kernel would take it and leave a
+  // body with no place.
+  if (!(std::isfinite(e[12]) && std::isfinite(e[13]) && std::isfinite(e[14]))) {
+    return refused("a solid can only be moved, rotated, mirrored or scaled uniformly");
+  }
   return std::nullopt;
 }
 

@@ -117,6 +117,8 @@ TEST(Transform, NonSimilarMatricesAreRefused) {
       {math::Matrix4::scaling({0, 1, 1}), "a solid cannot be scaled to nothing"},
       {secondColumnZero, "a solid can only be moved, rotated, mirrored or scaled uniformly"},
       {withElement(4, NAN), "a solid can only be moved, rotated, mirrored or scaled uniformly"},
+      {math::Matrix4::translation({NAN, 0, 0}), "a solid can only be moved, rotated, mirrored or scaled uniformly"},
+      {math::Matrix4::translation({0, 0, -INFINITY}), "a solid can only be moved, rotated, mirrored or scaled uniformly"},
   };
   const Body b = box(1, 1, 1);
   for (const auto& c : cases) {
