@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -9,7 +11,10 @@
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_CompSolid.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Pln.hxx>
 
 #include "body_impl.hpp"
@@ -31,6 +36,14 @@ TopoDS_Compound compoundOf(std::initializer_list<TopoDS_Shape> shapes) {
 TopoDS_Shape squareFace(double z, bool flipped = false) {
   gp_Pln plane(gp_Pnt(0, 0, z), flipped ? gp_Dir(0, 0, -1) : gp_Dir(0, 0, 1));
   return BRepBuilderAPI_MakeFace(plane, 0, 1, 0, 1).Shape();
+}
+
+TopoDS_CompSolid compSolidOf(const TopoDS_Shape& solid) {
+  BRep_Builder builder;
+  TopoDS_CompSolid compound;
+  builder.MakeCompSolid(compound);
+  builder.Add(compound, solid);
+  return compound;
 }
 
 SubshapeTag colour(std::uint32_t index, std::optional<std::uint32_t> rgb = std::nullopt) {
@@ -72,24 +85,42 @@ TEST(Body, KindFollowsWhatTheShapeHolds) {
   const TopoDS_Shape solid = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
   const TopoDS_Shape edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Shape();
   const TopoDS_Shape vertex = BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Shape();
+  const TopoDS_Shape shell = TopExp_Explorer(solid, TopAbs_SHELL).Current();
+  const TopoDS_Shape wire = TopExp_Explorer(solid, TopAbs_WIRE).Current();
   const struct {
+    const char* what;
     TopoDS_Shape shape;
     Body::Kind kind;
     bool empty;
   } cases[] = {
-      {solid, Body::Kind::solid, false},
-      {squareFace(0), Body::Kind::surface, false},
-      {edge, Body::Kind::wire, false},
-      {compoundOf({solid, squareFace(5)}), Body::Kind::mixed, false},
-      {compoundOf({vertex}), Body::Kind::empty, false},
-      {compoundOf({}), Body::Kind::empty, true},
+      {"solid", solid, Body::Kind::solid, false},
+      {"face", squareFace(0), Body::Kind::surface, false},
+      {"shell", shell, Body::Kind::surface, false},
+      {"edge", edge, Body::Kind::wire, false},
+      {"solid and loose face", compoundOf({solid, squareFace(5)}), Body::Kind::mixed, false},
+      {"solid and sheet", compoundOf({solid, shell.Moved(TopLoc_Location(gp_Trsf()))}), Body::Kind::mixed, false},
+      {"wire and face", compoundOf({wire, squareFace(5)}), Body::Kind::mixed, false},
+      {"wires only", compoundOf({wire, compoundOf({edge, vertex})}), Body::Kind::wire, false},
+      {"compound solid", compSolidOf(solid), Body::Kind::solid, false},
+      {"compound solid beside a solid", compoundOf({compSolidOf(solid), solid}), Body::Kind::solid, false},
+      {"vertices only", compoundOf({vertex}), Body::Kind::empty, false},
+      {"empty compound", compoundOf({}), Body::Kind::empty, true},
+      {"compound of empty compounds", compoundOf({compoundOf({}), compoundOf({})}), Body::Kind::empty, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.kind));
+    SCOPED_TRACE(c.what);
     const Body b(c.shape);
     EXPECT_EQ(b.kind(), c.kind);
     EXPECT_EQ(b.isEmpty(), c.empty);
   }
+}
+
+TEST(Body, VerticesOnlyHaveAVertexCountAndNothingElse) {
+  const Body b(compoundOf({BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Shape(),
+                           BRepBuilderAPI_MakeVertex(gp_Pnt(1, 2, 3)).Shape()}));
+  EXPECT_EQ(b.vertexCount(), 2);
+  EXPECT_EQ(b.faceCount() + b.edgeCount() + b.solidCount(), 0);
+  expectBounds(b.bounds(), {0, 0, 0}, {1, 2, 3});
 }
 
 TEST(Body, EmptyCompoundIsInvalidWithEmptyBoundsButTakesTags) {
@@ -101,10 +132,30 @@ TEST(Body, EmptyCompoundIsInvalidWithEmptyBoundsButTakesTags) {
 
 TEST(Body, PlanarityNeedsFacesOnOnePlane) {
   const TopoDS_Shape edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Shape();
-  EXPECT_TRUE(Body(squareFace(0)).isPlanar());
-  EXPECT_TRUE(Body(compoundOf({squareFace(0), squareFace(0, true)})).isPlanar());
-  EXPECT_FALSE(Body(compoundOf({squareFace(0), squareFace(1e-6)})).isPlanar());
-  EXPECT_FALSE(Body(edge).isPlanar());
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1, 2).Shape();
+  gp_Trsf tilt;
+  tilt.SetRotation(gp_Ax1(gp_Pnt(3, 0, 0), gp_Dir(1, 1, 0)), 0.3);
+  const struct {
+    const char* what;
+    TopoDS_Shape shape;
+    bool planar;
+  } cases[] = {
+      {"one face", squareFace(0), true},
+      {"one face of a box", TopExp_Explorer(cube, TopAbs_FACE).Current(), true},
+      {"one face of a box, moved and tilted", TopExp_Explorer(cube, TopAbs_FACE).Current().Moved(TopLoc_Location(tilt)), true},
+      {"coplanar faces with opposite normals", compoundOf({squareFace(0), squareFace(0, true)}), true},
+      {"parallel faces 1e-6 apart", compoundOf({squareFace(0), squareFace(1e-6)}), false},
+      {"a box", cube, false},
+      {"a cylinder", cylinder, false},
+      {"the round face of a cylinder", TopExp_Explorer(cylinder, TopAbs_FACE).Current(), false},
+      {"a wire", edge, false},
+      {"vertices only", compoundOf({BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Shape()}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Body(c.shape).isPlanar(), c.planar);
+  }
 }
 
 TEST(Body, BoundsOfATrimmedCylinderHoldOnlyTheTrimmedPart) {
@@ -114,6 +165,32 @@ TEST(Body, BoundsOfATrimmedCylinderHoldOnlyTheTrimmedPart) {
   TopoDS_Shape cutter = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -1), gp_Pnt(0, 10, 11)).Shape();
   const Body half(BRepAlgoAPI_Cut(cylinder, cutter).Shape());
   expectBounds(half.bounds(), {0, -5, 0}, {5, 5, 10}, 1e-7);
+}
+
+TEST(Body, BoundsOfARotatedBoxAreTheBoxOfItsCorners) {
+  const Body cube = box(1, 2, 3);
+  for (const math::Matrix4& m : {math::Matrix4::rotation({0, 0, 1}, M_PI / 4),
+                                 math::Matrix4::rotation({1, 1, 1}, 0.9),
+                                 math::Matrix4::translation({5, -1, 2}) * math::Matrix4::rotation({1, -2, 0.5}, 2.0)}) {
+    math::Bounds3 corners;
+    for (double x : {0.0, 1.0})
+      for (double y : {0.0, 2.0})
+        for (double z : {0.0, 3.0}) corners.add(m.transformPoint({x, y, z}));
+    expectBounds(expectValue(cube.transformed(m)).bounds(), corners.min, corners.max, 1e-9);
+  }
+}
+
+TEST(Body, BoundsOfASphereAreExactWithoutPadding) {
+  // A sphere's face is its whole parameter rectangle, bounded by its seam
+  // and its poles, so the kernel box is exact; tilted or rotated alike.
+  const Body upright = expectValue(makeSphere(Frame{{1, 2, 3}, {0, 0, 1}, {1, 0, 0}}, 3));
+  expectBounds(upright.bounds(), {-2, -1, 0}, {4, 5, 6}, 1e-12);
+  const Body tilted = expectValue(makeSphere(Frame{{1, 2, 3}, {1, 1, 0}, {0, 0, 1}}, 3));
+  expectBounds(tilted.bounds(), {-2, -1, 0}, {4, 5, 6}, 1e-12);
+  const math::Matrix4 turn = math::Matrix4::rotation({1, 0, 0}, 0.7);
+  const math::Vector3 centre = turn.transformPoint({1, 2, 3});
+  expectBounds(expectValue(upright.transformed(turn)).bounds(), centre - math::Vector3{3, 3, 3},
+               centre + math::Vector3{3, 3, 3}, 1e-12);
 }
 
 TEST(Body, WireBoundsComeFromTheWholeShape) {
