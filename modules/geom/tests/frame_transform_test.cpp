@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Geom_Plane.hxx>
 #include <gp_Pln.hxx>
 
 #include "body_impl.hpp"
@@ -42,19 +45,27 @@ TEST(KernelVersion, IsTheExtendedVersionOfTheKernel) {
 }
 
 TEST(Frame, AxisSystemTakesDefaultAndProjectedXDirections) {
+  const double r2 = std::sqrt(0.5);
   const struct {
     math::Vector3 z, x, expectedX;
   } cases[] = {
       {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}},
       {{0, 0, -1}, {0, 0, 0}, {-1, 0, 0}},
+      {{1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+      {{0.01, 0, 1}, {0, 0, 0}, math::Vector3{1, 0, -0.01}.normalized()},
       {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}},
+      {{0, 0, 2}, {3, 3, 7}, {r2, r2, 0}},
+      {{0, 1, 0}, {2, -5, 0}, {1, 0, 0}},
+      {{1, 1, 0}, {0, 4, 1}, math::Vector3{-2, 2, 1}.divided(3)},
       {{0, 0, 3}, {0, 2, 0}, {0, 1, 0}},
   };
   for (const auto& c : cases) {
     auto axes = expectValue(occt::toAx2({{1, 2, 3}, c.z, c.x}));
+    const math::Vector3 z = c.z.normalized();
     expectNear(occt::toVector(axes.XDirection()), c.expectedX);
+    expectNear(occt::toVector(axes.YDirection()), math::cross(z, c.expectedX));
     expectNear(occt::toVector(axes.Location()), {1, 2, 3});
-    expectNear(occt::toVector(axes.Direction()), c.z.normalized());
+    expectNear(occt::toVector(axes.Direction()), z);
   }
 }
 
@@ -62,6 +73,8 @@ TEST(Frame, DegenerateAxesAreRefused) {
   expectError(occt::toAx2({{}, {0, 0, 1e-11}, {1, 0, 0}}), core::code::refused, "frame Z axis is zero");
   expectError(occt::toAx2({{}, {NAN, 0, 1}, {1, 0, 0}}), core::code::refused, "frame Z axis is zero");
   expectError(occt::toAx2({{}, {0, 0, 1}, {0, 0, 5}}), core::code::refused, "frame X axis is parallel to Z");
+  expectError(occt::toAx2({{}, {0, 0, 1}, {1e-11, 0, 1}}), core::code::refused, "frame X axis is parallel to Z");
+  expectError(occt::toAx2({{}, {0, 0, 1}, {NAN, 0, 0}}), core::code::refused, "frame X axis is parallel to Z");
 }
 
 math::Matrix4 withElement(int index, double value) {
@@ -102,6 +115,28 @@ TEST(Transform, MirrorAndUniformScaleCopyTheGeometryAndKeepTags) {
   EXPECT_EQ(mirrored.edgeTags(), b.edgeTags());
   const Body doubled = expectValue(b.transformed(math::Matrix4::scaling(2)));
   expectBounds(doubled.bounds(), {0, 0, 0}, {2, 4, 6});
+}
+
+TEST(Transform, MirrorKeepsEveryFaceInItsPlaceWithItsTagsAndAPositiveVolume) {
+  const Body b = everyFaceTagged(box(1, 2, 3)).withEdgeTags({SubshapeColor{9, 0x123456}}).withMarkers({4, 1});
+  math::Matrix4 mirrorInXy = math::Matrix4::translation({0, 0, 10});
+  mirrorInXy.m[10] = -1;
+  const Body mirrored = expectValue(b.transformed(mirrorInXy));
+  EXPECT_TRUE(mirrored.isValid());
+  EXPECT_EQ(mirrored.kind(), Body::Kind::solid);
+  EXPECT_NEAR(volumeOf(mirrored), 6, 1e-9);
+  expectBounds(mirrored.bounds(), {0, 0, 7}, {1, 2, 10});
+  EXPECT_EQ(mirrored.faceTags(), b.faceTags());
+  EXPECT_EQ(mirrored.edgeTags(), b.edgeTags());
+  EXPECT_EQ(mirrored.markers(), b.markers());
+  // Position p still names the mirror image of face p.
+  const auto before = occt::indexedFaces(b.shape()), after = occt::indexedFaces(mirrored.shape());
+  ASSERT_EQ(after.Extent(), before.Extent());
+  for (int i = 1; i <= before.Extent(); ++i) {
+    SCOPED_TRACE(i);
+    const math::Bounds3 face = Body(before(i)).bounds(), image = Body(after(i)).bounds();
+    expectBounds(image, {face.min.x, face.min.y, 10 - face.max.z}, {face.max.x, face.max.y, 10 - face.min.z});
+  }
 }
 
 TEST(Transform, NonSimilarMatricesAreRefused) {
@@ -147,6 +182,36 @@ TEST(Heal, EmptyBodiesAreRefused) {
   builder.MakeCompound(compound);
   expectError(Body().healed(), core::code::refused, "nothing to heal: the body is empty");
   expectError(Body(compound).healed(), core::code::refused, "nothing to heal: the body is empty");
+}
+
+TEST(Heal, BrokenSolidIsRepairedWhole) {
+  // A box with one face's wire reversed inside the solid.
+  const TopoDS_Shape cube = box(1, 2, 3).shape();
+  const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(cube, TopAbs_FACE).Current());
+  TopoDS_Face broken = TopoDS::Face(face.EmptyCopied());
+  BRep_Builder builder;
+  for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) builder.Add(broken, it.Current().Reversed());
+  Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+  reshape->Replace(face, broken);
+  const Body b = everyFaceTagged(Body(reshape->Apply(cube))).withMarkers({0});
+  ASSERT_FALSE(b.isValid());
+  const Body repaired = expectValue(b.healed());
+  EXPECT_TRUE(repaired.isValid());
+  EXPECT_EQ(repaired.kind(), Body::Kind::solid);
+  EXPECT_EQ(repaired.faceCount(), 6);
+  EXPECT_NEAR(volumeOf(repaired), 6, 1e-9);
+  EXPECT_TRUE(repaired.faceTags().empty());
+  EXPECT_TRUE(repaired.markers().empty());
+  EXPECT_FALSE(b.isValid());  // the input is left as it was
+}
+
+TEST(Heal, FaceOnAnOpenWireIsBeyondRepair) {
+  const TopoDS_Wire open = BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0)).Wire();
+  TopoDS_Face face;
+  BRep_Builder builder;
+  builder.MakeFace(face, new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))), 1e-7);
+  builder.Add(face, open);
+  expectError(Body(face).healed(), core::code::kernel, "the body is damaged beyond repair");
 }
 
 TEST(Heal, RepairedBodyIsValidAndCarriesNoTags) {
