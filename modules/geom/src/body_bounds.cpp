@@ -20,6 +20,8 @@
 #include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include "body_impl.hpp"
@@ -124,10 +126,21 @@ std::array<Sample, 6> extremeSamples(const BRepAdaptor_Surface& surface,
   return best;
 }
 
-void addTrimmedFace(const TopoDS_Face& face, Bnd_Box& box) {
-  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
-    BRepBndLib::AddOptimal(it.Current(), box, false, false);
+// The kernel boxes a degenerated edge (a pole) by its vertex enlarged by the
+// vertex tolerance even when told to leave tolerances out; its vertex point
+// is all it holds.
+void addEdge(const TopoDS_Edge& edge, Bnd_Box& box) {
+  if (!BRep_Tool::Degenerated(edge)) {
+    BRepBndLib::AddOptimal(edge, box, false, false);
+    return;
   }
+  for (TopExp_Explorer it(edge, TopAbs_VERTEX); it.More(); it.Next()) {
+    box.Add(BRep_Tool::Pnt(TopoDS::Vertex(it.Current())));
+  }
+}
+
+void addTrimmedFace(const TopoDS_Face& face, Bnd_Box& box) {
+  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) addEdge(TopoDS::Edge(it.Current()), box);
   const BRepAdaptor_Surface surface(face, true);
   if (surface.GetType() == GeomAbs_Plane) return;
   const UvBox b = uvBoundsOf(face);

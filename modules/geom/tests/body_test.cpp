@@ -6,6 +6,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
@@ -16,6 +17,7 @@
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Vec.hxx>
 
 #include "body_impl.hpp"
 #include "fixtures.hpp"
@@ -165,6 +167,33 @@ TEST(Body, BoundsOfATrimmedCylinderHoldOnlyTheTrimmedPart) {
   TopoDS_Shape cutter = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -1), gp_Pnt(0, 10, 11)).Shape();
   const Body half(BRepAlgoAPI_Cut(cylinder, cutter).Shape());
   expectBounds(half.bounds(), {0, -5, 0}, {5, 5, 10}, 1e-7);
+}
+
+// Everything of `solid` above the plane through (0, 0, height) that rises
+// by `slope` along x is cut away.
+TopoDS_Shape cutAboveSlantedPlane(const TopoDS_Shape& solid, double height, double slope) {
+  gp_Trsf tilt;
+  tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), -std::atan(slope));
+  gp_Trsf lift;
+  lift.SetTranslation(gp_Vec(0, 0, height));
+  const TopoDS_Shape above = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), gp_Pnt(50, 50, 50)).Shape();
+  return BRepAlgoAPI_Cut(solid, above.Moved(TopLoc_Location(lift * tilt))).Shape();
+}
+
+TEST(Body, BoundsOfACylinderTrimmedBySlantedEdgeStopAtTheEdge) {
+  // The top edge is an ellipse rising from z 3.5 to 6.5: the untrimmed side
+  // would reach z 10.
+  const Body trimmed(cutAboveSlantedPlane(BRepPrimAPI_MakeCylinder(5, 10).Shape(), 5, 0.3));
+  expectBounds(trimmed.bounds(), {-5, -5, 0}, {5, 5, 6.5}, 1e-7);
+}
+
+TEST(Body, BoundsOfASphereCapHoldItsInteriorExtremes) {
+  // The cap's edges (the slanted cut circle, the seam at +x) reach neither
+  // -x nor +-y at the equator: only the search inside the face finds them.
+  // The top is the highest point of the cut circle.
+  const Body cap(cutAboveSlantedPlane(BRepPrimAPI_MakeSphere(5).Shape(), 3, 0.2));
+  const double k = std::sqrt(1.04), d = 3 / k, rho = std::sqrt(25 - d * d);
+  expectBounds(cap.bounds(), {-5, -5, -5}, {5, 5, d / k + rho * 0.2 / k}, 1e-7);
 }
 
 TEST(Body, BoundsOfARotatedBoxAreTheBoxOfItsCorners) {
