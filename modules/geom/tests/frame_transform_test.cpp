@@ -93,6 +93,9 @@ TEST(Transform, RigidMoveSharesTheKernelShapeAndKeepsTags) {
   EXPECT_EQ(moved.impl()->meshLock, b.impl()->meshLock);
   EXPECT_EQ(moved.faceTags(), b.faceTags());
   EXPECT_EQ(moved.markers(), b.markers());
+  const Body turned = expectValue(b.transformed(math::Matrix4::rotation({1, 1, 1}, 0.9)));
+  EXPECT_TRUE(turned.shape().IsPartner(b.shape()));
+  EXPECT_EQ(turned.faceTags(), b.faceTags());
 }
 
 TEST(Transform, RigidMovePutsListsLoadedAsStoredIntoNormalForm) {
@@ -115,6 +118,8 @@ TEST(Transform, MirrorAndUniformScaleCopyTheGeometryAndKeepTags) {
   EXPECT_EQ(mirrored.edgeTags(), b.edgeTags());
   const Body doubled = expectValue(b.transformed(math::Matrix4::scaling(2)));
   expectBounds(doubled.bounds(), {0, 0, 0}, {2, 4, 6});
+  EXPECT_FALSE(doubled.shape().IsPartner(b.shape()));
+  EXPECT_EQ(doubled.edgeTags(), b.edgeTags());
 }
 
 TEST(Transform, MirrorKeepsEveryFaceInItsPlaceWithItsTagsAndAPositiveVolume) {
