@@ -367,6 +367,42 @@ TEST(SystemResiduals, SignsStayAsBuiltWhenThePointsCrossOver) {
   EXPECT_EQ(r[0].value, -4 - 3);
 }
 
+// The tangent's side and circle case are taken from the sketch as built; a
+// circle pushed across the line, or out of the other, keeps them.
+TEST(SystemResiduals, TangentCasesStayAsBuiltWhenTheCurvesCross) {
+  const Sketch beside = Draft{Line{{0, 0}, {10, 0}}, Circle{{5, 3}, 2}}.with(K::tangent, {}, {1, 2}).sketch;
+  System line(beside, false);
+  line.values[5] = -3;  // the circle's centre now right of the line
+  std::vector<numeric::Dual> r;
+  line.residuals(beside.constraints.back(), r);
+  EXPECT_EQ(valuesOf(r), (std::vector<double>{-3 - 2}));
+
+  const Sketch inside = Draft{Circle{{0, 0}, 3}, Circle{{2.5, 0}, 1}}.with(K::tangent, {}, {1, 2}).sketch;
+  System circles(inside, false);
+  EXPECT_EQ(circles.branches.at(inside.constraints.back().id), 1);
+  circles.values[3] = 5;  // the small circle now outside the large one
+  r.clear();
+  circles.residuals(inside.constraints.back(), r);
+  EXPECT_EQ(valuesOf(r), (std::vector<double>{5 - (3 - 1)}));
+}
+
+// Arcs of radius 2 and 1 meeting at (0, 2) with one tangent: curvatures 1/2
+// and −1 (the second's tangent turned to point out of it), the sum scaled by
+// the square of the first arc's length, π.
+TEST(SystemResiduals, SmoothnessScalesTheCurvatureGapByTheFirstCurvesLength) {
+  Sketch s = sketchOf({Arc{{0, 0}, 2, 0, kPi / 2}, Arc{{0, 1}, 1, kPi / 2, kPi}});
+  s.constraints.push_back(constraintOf(K::smooth, {at(1, R::end), at(2, R::start)}, {}));
+  s.constraints.back().id = 9;
+  const System system(s, false);
+  EXPECT_NEAR(system.smoothScales.at(9), kPi, 1e-12);
+  std::vector<numeric::Dual> r;
+  system.residuals(s.constraints.back(), r);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0].value, 0, 1e-12);
+  EXPECT_NEAR(r[1].value, (0.5 - 1) * kPi * kPi, 1e-12);
+  expectPartialsMatchDifferences(s, s.constraints.back());
+}
+
 TEST(SystemResiduals, HeldEndsAddNoPartials) {
   Sketch s = Draft{Line{{0, 0}, {4, 1}}}.with(K::fix, {at(1, R::end)}, {}).with(K::horizontal, {}, {1}).sketch;
   const System system(s, false);

@@ -262,7 +262,8 @@ TEST(SystemGroups, GroupsComeInTheOrderOfTheirFirstEntities) {
 }
 
 TEST(MeasureDimension, MeasuresTheSketchAsItStands) {
-  const Sketch s = sketchOf({Circle{{0, 0}, 2.5}, Point{{5, 0}}, Line{{0, 0}, {1, 0}}, Line{{0, 0}, {0, -3}}});
+  const Sketch s = sketchOf({Circle{{0, 0}, 2.5}, Point{{5, 0}}, Line{{0, 0}, {1, 0}}, Line{{0, 0}, {0, -3}},
+                             Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}, Arc{{0, 1}, 1, 1, 1.5}});
   const struct {
     Constraint dimension;
     double want;
@@ -272,6 +273,15 @@ TEST(MeasureDimension, MeasuresTheSketchAsItStands) {
       {constraintOf(K::circleDistance, {at(2)}, {1}), 2.5},
       {constraintOf(K::angle, {}, {3, 4}), kPi / 2},
       {constraintOf(K::angle, {}, {3, 4}, 0, false, 1), kPi / 2},
+      // Lines 5 and 6 at 0 and 60 degrees: reversing one shows the supplement.
+      {constraintOf(K::angle, {}, {5, 6}), kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 1), 2 * kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 2), 2 * kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 3), kPi / 3},
+      {constraintOf(K::lineDistance, {at(2)}, {6}), 5 * std::sqrt(3.0) / 2},
+      {constraintOf(K::linearDiameter, {at(2)}, {6}), 5 * std::sqrt(3.0)},
+      {constraintOf(K::offsetDistance, {}, {1, 7}), 1.5},
+      {constraintOf(K::arcLength, {}, {7}), 0.5},
       {constraintOf(K::horizontalDistance, {at(2), at(3, R::start)}, {}), 5},
       {constraintOf(K::coincident, {at(2), at(3, R::end)}, {}), 0},
   };
