@@ -5,6 +5,7 @@
 
 #include "system_fixtures.hpp"
 #include "torv/sketch/measure.hpp"
+#include "torv/sketch/numeric_settle.hpp"
 
 namespace torv::kest::sketch {
 namespace {
@@ -259,6 +260,44 @@ TEST(SystemGroups, GroupsComeInTheOrderOfTheirFirstEntities) {
   EXPECT_EQ(groups[0].constraints, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(groups[1].entities, (std::vector<std::uint64_t>{4, 5}));
   EXPECT_EQ(groups[1].constraints, std::vector<std::uint64_t>{0});
+}
+
+// A point held on two nearly tangent circles, started just above their line
+// of centres: the full Gauss-Newton step throws it 25 up, so the line search
+// halves it five times before the sum of squares falls enough, and the point
+// settles on the crossing on its own side.
+TEST(SystemSettle, AnOvershootingStepIsHalvedAndThePointKeepsItsSide) {
+  Sketch s = Draft{Circle{{0, 0}, 5}, Circle{{9.9, 0}, 5}, Point{{4.95, 0.01}}}
+                 .with(K::pointOnCurve, {at(3)}, {1})
+                 .with(K::pointOnCurve, {at(3)}, {2})
+                 .sketch;
+  s.setReference(1, true);
+  s.setReference(2, true);
+  System system(s, false);
+  const auto groups = groupsOf(system);
+  ASSERT_EQ(groups.size(), 1u);
+  const Group& group = groups[0];
+  ASSERT_EQ(group.variables, (std::vector<std::int32_t>{6, 7}));
+  std::vector<std::int32_t> columnMap(system.values.size(), -1);
+  columnMap[6] = 0;
+  columnMap[7] = 1;
+  std::vector<double> tried;
+  const auto equations = [&](std::vector<numeric::Dual>& r) {
+    tried.push_back(system.values[7]);
+    system.residualsOf(group.constraints, r);
+  };
+  std::vector<numeric::Dual> residuals;
+  std::int32_t steps = 0;
+  const auto settled = numeric::settle(system.values, group.variables, columnMap, equations, 1e-11, 200,
+                                       residuals, steps);
+  EXPECT_EQ(settled, numeric::Settled::settled);
+  ASSERT_GE(tried.size(), 8u);
+  const double full = tried[1] - tried[0];
+  EXPECT_GT(full, 24);
+  for (std::size_t k = 2; k <= 6; ++k) EXPECT_NEAR(tried[k] - tried[0], full / std::ldexp(1.0, int(k) - 1), 1e-12);
+  EXPECT_EQ(system.values[6], 4.95);  // the step has no part along the line of centres
+  EXPECT_NEAR(system.values[7], std::sqrt(25 - 4.95 * 4.95), 1e-9);
+  EXPECT_EQ(steps + 5, static_cast<std::int32_t>(tried.size()) - 1);
 }
 
 TEST(MeasureDimension, MeasuresTheSketchAsItStands) {
