@@ -146,6 +146,15 @@ const Case tangentCases[] = {
            .sketch;
      },
      {-std::sqrt(2.0)}},
+    // The arc turned a quarter ends at (−1, 0) heading (0, −3); the line
+    // leaves there along (2, 1), so its start's outward direction is (−2, −1).
+    {"turned elliptical arc's end and line start",
+     [] {
+       return Draft{EllipticalArc{{0, 0}, 3, 1, kPi / 2, 0, kPi / 2}, Line{{-1, 0}, {1, 1}}}
+           .with(K::tangent, {at(1, R::end), at(2, R::start)}, {})
+           .sketch;
+     },
+     {-6 / std::sqrt(5.0)}},
     {"smooth spline and arc",
      [] {
        return Draft{Spline{{{-3, 1}, {-1, 2}, {0, 0}, {2, 0}}, false, {}}, Arc{{2, 2}, 2, 1.5 * kPi, 0.2}}
