@@ -246,6 +246,103 @@ TEST(Settle, ResidualThatDividesByZeroLengthIsNotSettled) {
   EXPECT_EQ(p.values, (std::vector<double>{1.0, 1.0}));
 }
 
+// A residual of x with derivative 1 everywhere and a value read from a table
+// of trial points (1 elsewhere), so the Gauss-Newton step from 0 is −1 and the
+// trials of the line search and the damped fallback land on known points.
+// Idle variables beside x (no residual names them) put it on the sparse path.
+struct Scripted {
+  struct Row {
+    double at;
+    double value;
+  };
+  std::vector<Row> rows;
+  int calls = 0;
+
+  ResidualFunction over(Problem& p) {
+    return [this, &p](std::vector<Dual>& r) {
+      ++calls;
+      const double x = p.values[0];
+      double value = 1.0;
+      for (const Row& row : rows) {
+        if (std::fabs(x - row.at) < 1e-9) value = row.value;
+      }
+      r.clear();
+      r.push_back(chain(p.x(0), value, 1.0));
+    };
+  }
+};
+
+Problem scriptedProblem(std::size_t idle) { return Problem(std::vector<double>(1 + idle, 0.0)); }
+
+// The full step (α = 1) leaves the sum of squares unchanged, α = 1/2 lowers
+// it by less than α·1e-4 of it, and α = 1/4 by just more: only the last is
+// accepted, after one call per trial.
+TEST(Settle, LineSearchHalvesUntilTheDecreaseIsSufficient) {
+  for (std::size_t idle : {0u, 96u}) {
+    SCOPED_TRACE(idle);
+    Problem p = scriptedProblem(idle);
+    Scripted f{{{-1.0, -1.0}, {-0.5, std::sqrt(0.99996)}, {-0.25, std::sqrt(0.99997)}}};
+    const auto out = run(p, f.over(p), 1e-11, 1);
+    EXPECT_EQ(out.settled, Settled::outOfSteps);
+    EXPECT_EQ(out.steps, 1);
+    EXPECT_NEAR(p.values[0], -0.25, 1e-12);
+    EXPECT_EQ(f.calls, 1 + 3);
+    ASSERT_EQ(out.residuals.size(), 1u);
+    EXPECT_EQ(out.residuals[0].value, std::sqrt(0.99997));
+  }
+}
+
+// No length of the line search helps, so the damped steps (JᵀJ + λ)·δ = −Jᵀr
+// are tried with λ = 1e-6, 1e-5, … of the largest diagonal entry (here 1).
+// The first lowers the sum by only 5e-13 of it, short of the 1e-12 wanted.
+TEST(Settle, DampedStepsGrowLambdaTenfoldUntilOneLowersTheSum) {
+  for (std::size_t idle : {0u, 96u}) {
+    SCOPED_TRACE(idle);
+    Problem p = scriptedProblem(idle);
+    Scripted f{{{-1 / (1 + 1e-6), std::sqrt(1 - 5e-13)}, {-1 / (1 + 1e-5), 0.5}}};
+    const auto out = run(p, f.over(p), 1e-11, 1);
+    EXPECT_EQ(out.settled, Settled::outOfSteps);
+    EXPECT_EQ(out.steps, 1);
+    EXPECT_NEAR(p.values[0], -1 / (1 + 1e-5), 1e-15);
+    EXPECT_EQ(f.calls, 1 + 14 + 2);
+    for (std::size_t k = 1; k < p.values.size(); ++k) EXPECT_EQ(p.values[k], 0.0);
+  }
+}
+
+// When nothing helps: 14 line-search lengths, 15 damped tries (λ from 1e-6
+// while below 1e9), one call at the restored start, and the start kept.
+TEST(Settle, WhenNoStepHelpsTheStartIsRestored) {
+  for (std::size_t idle : {0u, 96u}) {
+    SCOPED_TRACE(idle);
+    Problem p = scriptedProblem(idle);
+    Scripted f;
+    const auto out = run(p, f.over(p));
+    EXPECT_EQ(out.settled, Settled::cannotMeet);
+    EXPECT_EQ(out.steps, 0);
+    EXPECT_EQ(p.values[0], 0.0);
+    EXPECT_EQ(f.calls, 1 + 14 + 15 + 1);
+  }
+}
+
+// x + y = 2 stated twice: J has rank 1, and the step is the minimum-norm one,
+// (1, 1), with no rank test first. On the sparse path J·Jᵀ is singular and
+// only its regularisation makes the step; it falls short by a few 1e-12.
+TEST(Settle, RankDeficientSystemTakesTheMinimumNormStep) {
+  for (std::size_t idle : {0u, 96u}) {
+    SCOPED_TRACE(idle);
+    Problem p(std::vector<double>(2 + idle, 0.0));
+    const auto out = run(p, [&](std::vector<Dual>& r) {
+      r.clear();
+      r.push_back(p.x(0) + p.x(1) - 2.0);
+      r.push_back(p.x(0) * 2.0 + p.x(1) * 2.0 - 4.0);
+    });
+    EXPECT_EQ(out.settled, Settled::settled);
+    EXPECT_EQ(out.steps, 1);
+    EXPECT_NEAR(p.values[0], 1.0, 1e-12);
+    EXPECT_NEAR(p.values[1], 1.0, 1e-12);
+  }
+}
+
 TEST(Settle, ValuesOutsideTheSetAreNeverWritten) {
   std::vector<double> values{5.0, 0.0, 7.0};
   const std::vector<std::int32_t> set{1};

@@ -57,6 +57,13 @@ const Case relationCases[] = {
      [] { return Draft{Point{{-3, 0}}, Arc{{0, 0}, 2, 0, 1}}.with(K::pointOnCurve, {at(1)}, {2}).sketch; }, {1}},
     {"point on a line",
      [] { return Draft{Point{{1, 3}}, Line{{0, 0}, {2, 0}}}.with(K::pointOnCurve, {at(1)}, {2}).sketch; }, {3}},
+    {"point on a line drawn right to left",
+     [] { return Draft{Point{{1, 3}}, Line{{2, 0}, {0, 0}}}.with(K::pointOnCurve, {at(1)}, {2}).sketch; }, {-3}},
+    {"collinear, the second line beside a line drawn downwards",
+     [] {
+       return Draft{Line{{0, 4}, {0, 0}}, Line{{1, 1}, {-2, 3}}}.with(K::collinear, {}, {1, 2}).sketch;
+     },
+     {1, -2}},
     {"point on an ellipse",
      [] { return Draft{Point{{0, 2}}, Ellipse{{0, 0}, 4, 1, 0}}.with(K::pointOnCurve, {at(1)}, {2}).sketch; }, {1}},
     {"point on a turned ellipse",
@@ -81,6 +88,14 @@ const Case tangentCases[] = {
      [] { return Draft{Line{{0, 0}, {10, 0}}, Circle{{5, 3}, 2}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
     {"line and circle on its right",
      [] { return Draft{Line{{0, 0}, {10, 0}}, Circle{{5, -3}, 2}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
+    {"line drawn right to left and circle above it",
+     [] { return Draft{Line{{10, 0}, {0, 0}}, Circle{{5, 3}, 2}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
+    {"circle first, line second",
+     [] { return Draft{Circle{{5, 3}, 2}, Line{{0, 0}, {10, 0}}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
+    {"arc below a line, no shared end",
+     [] { return Draft{Line{{0, 0}, {10, 0}}, Arc{{5, -3}, 2, 0, 1}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
+    {"circles as far from inside as outside count as outside",
+     [] { return Draft{Circle{{0, 0}, 3}, Circle{{3, 0}, 1}}.with(K::tangent, {}, {1, 2}).sketch; }, {-1}},
     {"circles touching outside",
      [] { return Draft{Circle{{0, 0}, 3}, Circle{{5, 0}, 1}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
     {"circles touching inside",
@@ -95,6 +110,14 @@ const Case tangentCases[] = {
            .sketch;
      },
      {1.2}},
+    {"line starting at an arc's end",
+     [] {
+       return Draft{Arc{{0, 0}, 2, 0, kPi / 2}, Line{{0, 2}, {3, 3}}}
+           .with(K::coincident, {at(2, R::start), at(1, R::end)}, {})
+           .with(K::tangent, {}, {1, 2})
+           .sketch;
+     },
+     {2 / std::sqrt(10.0)}},
     {"arcs sharing an end",
      [] {
        return Draft{Arc{{0, 0}, 2, 0, kPi / 2}, Arc{{4, 1}, 2, kPi, 1.5 * kPi}}
@@ -123,6 +146,15 @@ const Case tangentCases[] = {
            .sketch;
      },
      {-std::sqrt(2.0)}},
+    // The arc turned a quarter ends at (−1, 0) heading (0, −3); the line
+    // leaves there along (2, 1), so its start's outward direction is (−2, −1).
+    {"turned elliptical arc's end and line start",
+     [] {
+       return Draft{EllipticalArc{{0, 0}, 3, 1, kPi / 2, 0, kPi / 2}, Line{{-1, 0}, {1, 1}}}
+           .with(K::tangent, {at(1, R::end), at(2, R::start)}, {})
+           .sketch;
+     },
+     {-6 / std::sqrt(5.0)}},
     {"smooth spline and arc",
      [] {
        return Draft{Spline{{{-3, 1}, {-1, 2}, {0, 0}, {2, 0}}, false, {}}, Arc{{2, 2}, 2, 1.5 * kPi, 0.2}}
@@ -145,6 +177,13 @@ const Case dimensionCases[] = {
      {1}},
     {"distance of a point from a line",
      [] { return Draft{Point{{1, 3}}, Line{{0, 0}, {2, 0}}}.with(K::lineDistance, {at(1)}, {2}, 2).sketch; }, {1}},
+    {"distance of a point right of a line",
+     [] { return Draft{Point{{1, -3}}, Line{{0, 0}, {2, 0}}}.with(K::lineDistance, {at(1)}, {2}, 2).sketch; }, {1}},
+    {"distance of a point from a line drawn right to left",
+     [] { return Draft{Point{{1, 3}}, Line{{2, 0}, {0, 0}}}.with(K::lineDistance, {at(1)}, {2}, 2).sketch; }, {1}},
+    {"vertical distance downwards",
+     [] { return Draft{Point{{0, 3}}, Point{{1, 0}}}.with(K::verticalDistance, {at(1), at(2)}, {}, 2).sketch; },
+     {1}},
     {"distance between lines",
      [] {
        return Draft{Line{{0, 0}, {4, 0}}, Line{{0, 3}, {4, 1}}}.with(K::lineDistance, {}, {1, 2}, 1).sketch;
@@ -174,6 +213,44 @@ const Case dimensionCases[] = {
            .sketch;
      },
      {std::sin(kPi / 12)}},
+    {"angle at a corner measured clockwise",
+     [] {
+       return Draft{Point{{0, 0}}, Point{{1, 0}}, Point{{1, -1}}}
+           .with(K::angle, {at(1), at(2), at(3)}, {}, kPi / 6)
+           .sketch;
+     },
+     {std::sin(-kPi / 12)}},
+    // Lines at 0 and 60 degrees driven to 45: as drawn (option 0) and with
+    // both reversed (3) the angle is 60 counter-clockwise; with one reversed
+    // (1, 2) it is 120 clockwise, and the sign keeps it clockwise.
+    {"angle of lines, option 0",
+     [] {
+       return Draft{Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}}
+           .with(K::angle, {}, {1, 2}, kPi / 4, false, 0)
+           .sketch;
+     },
+     {std::sin(kPi / 12)}},
+    {"angle of lines, option 1",
+     [] {
+       return Draft{Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}}
+           .with(K::angle, {}, {1, 2}, kPi / 4, false, 1)
+           .sketch;
+     },
+     {std::sin(-5 * kPi / 12)}},
+    {"angle of lines, option 2",
+     [] {
+       return Draft{Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}}
+           .with(K::angle, {}, {1, 2}, kPi / 4, false, 2)
+           .sketch;
+     },
+     {std::sin(-5 * kPi / 12)}},
+    {"angle of lines, option 3",
+     [] {
+       return Draft{Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}}
+           .with(K::angle, {}, {1, 2}, kPi / 4, false, 3)
+           .sketch;
+     },
+     {std::sin(kPi / 12)}},
     {"arc length", [] { return Draft{Arc{{0, 0}, 2, 0, kPi / 2}}.with(K::arcLength, {}, {1}, 3).sketch; },
      {kPi - 3}},
     {"distance to a circle's far side",
@@ -186,13 +263,39 @@ const Case dimensionCases[] = {
     {"distance to a circle from inside",
      [] { return Draft{Point{{0.5, 0}}, Circle{{0, 0}, 2}}.with(K::circleDistance, {at(1)}, {2}, 1).sketch; },
      {0.5}},
+    {"distance to a circle's far side from inside",
+     [] {
+       return Draft{Point{{0.5, 0}}, Circle{{0, 0}, 2}}.with(K::circleDistance, {at(1)}, {2}, 2, false, 1).sketch;
+     },
+     {0.5}},
     {"linear diameter",
      [] { return Draft{Point{{0, 3}}, Line{{0, 0}, {4, 0}}}.with(K::linearDiameter, {at(1)}, {2}, 5).sketch; }, {1}},
+    {"linear diameter from a point right of the centre line",
+     [] { return Draft{Point{{0, -3}}, Line{{0, 0}, {4, 0}}}.with(K::linearDiameter, {at(1)}, {2}, 5).sketch; },
+     {1}},
     {"offset of lines",
      [] {
        return Draft{Line{{0, 0}, {4, 0}}, Line{{1, 2}, {3, 2}}}.with(K::offsetDistance, {}, {1, 2}, 1).sketch;
      },
      {0, 1}},
+    {"offset of a line right of the first",
+     [] {
+       return Draft{Line{{0, 0}, {4, 0}}, Line{{1, -2}, {3, -2}}}.with(K::offsetDistance, {}, {1, 2}, 1).sketch;
+     },
+     {0, 1}},
+    {"offset of a line not yet parallel",
+     [] {
+       return Draft{Line{{0, 0}, {4, 0}}, Line{{3, 2}, {1, 3}}}.with(K::offsetDistance, {}, {1, 2}, 1).sketch;
+     },
+     {1, 1.5}},
+    {"offset of a smaller circle inside",
+     [] { return Draft{Circle{{0, 0}, 3}, Circle{{1, 0}, 1}}.with(K::offsetDistance, {}, {1, 2}, 1.5).sketch; },
+     {-1, 0, 0.5}},
+    {"offset of arcs",
+     [] {
+       return Draft{Arc{{0, 0}, 2, 0, 1}, Arc{{0, 1}, 5, 2, 3}}.with(K::offsetDistance, {}, {1, 2}, 1).sketch;
+     },
+     {0, -1, 2}},
     {"offset of circles",
      [] { return Draft{Circle{{0, 0}, 1}, Circle{{1, 0}, 3}}.with(K::offsetDistance, {}, {1, 2}, 1.5).sketch; },
      {-1, 0, 0.5}},
@@ -271,6 +374,42 @@ TEST(SystemResiduals, SignsStayAsBuiltWhenThePointsCrossOver) {
   system.residuals(s.constraints.back(), r);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].value, -4 - 3);
+}
+
+// The tangent's side and circle case are taken from the sketch as built; a
+// circle pushed across the line, or out of the other, keeps them.
+TEST(SystemResiduals, TangentCasesStayAsBuiltWhenTheCurvesCross) {
+  const Sketch beside = Draft{Line{{0, 0}, {10, 0}}, Circle{{5, 3}, 2}}.with(K::tangent, {}, {1, 2}).sketch;
+  System line(beside, false);
+  line.values[5] = -3;  // the circle's centre now right of the line
+  std::vector<numeric::Dual> r;
+  line.residuals(beside.constraints.back(), r);
+  EXPECT_EQ(valuesOf(r), (std::vector<double>{-3 - 2}));
+
+  const Sketch inside = Draft{Circle{{0, 0}, 3}, Circle{{2.5, 0}, 1}}.with(K::tangent, {}, {1, 2}).sketch;
+  System circles(inside, false);
+  EXPECT_EQ(circles.branches.at(inside.constraints.back().id), 1);
+  circles.values[3] = 5;  // the small circle now outside the large one
+  r.clear();
+  circles.residuals(inside.constraints.back(), r);
+  EXPECT_EQ(valuesOf(r), (std::vector<double>{5 - (3 - 1)}));
+}
+
+// Arcs of radius 2 and 1 meeting at (0, 2) with one tangent: curvatures 1/2
+// and −1 (the second's tangent turned to point out of it), the sum scaled by
+// the square of the first arc's length, π.
+TEST(SystemResiduals, SmoothnessScalesTheCurvatureGapByTheFirstCurvesLength) {
+  Sketch s = sketchOf({Arc{{0, 0}, 2, 0, kPi / 2}, Arc{{0, 1}, 1, kPi / 2, kPi}});
+  s.constraints.push_back(constraintOf(K::smooth, {at(1, R::end), at(2, R::start)}, {}));
+  s.constraints.back().id = 9;
+  const System system(s, false);
+  EXPECT_NEAR(system.smoothScales.at(9), kPi, 1e-12);
+  std::vector<numeric::Dual> r;
+  system.residuals(s.constraints.back(), r);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0].value, 0, 1e-12);
+  EXPECT_NEAR(r[1].value, (0.5 - 1) * kPi * kPi, 1e-12);
+  expectPartialsMatchDifferences(s, s.constraints.back());
 }
 
 TEST(SystemResiduals, HeldEndsAddNoPartials) {

@@ -5,6 +5,7 @@
 
 #include "system_fixtures.hpp"
 #include "torv/sketch/measure.hpp"
+#include "torv/sketch/numeric_settle.hpp"
 
 namespace torv::kest::sketch {
 namespace {
@@ -261,8 +262,47 @@ TEST(SystemGroups, GroupsComeInTheOrderOfTheirFirstEntities) {
   EXPECT_EQ(groups[1].constraints, std::vector<std::uint64_t>{0});
 }
 
+// A point held on two nearly tangent circles, started just above their line
+// of centres: the full Gauss-Newton step throws it 25 up, so the line search
+// halves it five times before the sum of squares falls enough, and the point
+// settles on the crossing on its own side.
+TEST(SystemSettle, AnOvershootingStepIsHalvedAndThePointKeepsItsSide) {
+  Sketch s = Draft{Circle{{0, 0}, 5}, Circle{{9.9, 0}, 5}, Point{{4.95, 0.01}}}
+                 .with(K::pointOnCurve, {at(3)}, {1})
+                 .with(K::pointOnCurve, {at(3)}, {2})
+                 .sketch;
+  s.setReference(1, true);
+  s.setReference(2, true);
+  System system(s, false);
+  const auto groups = groupsOf(system);
+  ASSERT_EQ(groups.size(), 1u);
+  const Group& group = groups[0];
+  ASSERT_EQ(group.variables, (std::vector<std::int32_t>{6, 7}));
+  std::vector<std::int32_t> columnMap(system.values.size(), -1);
+  columnMap[6] = 0;
+  columnMap[7] = 1;
+  std::vector<double> tried;
+  const auto equations = [&](std::vector<numeric::Dual>& r) {
+    tried.push_back(system.values[7]);
+    system.residualsOf(group.constraints, r);
+  };
+  std::vector<numeric::Dual> residuals;
+  std::int32_t steps = 0;
+  const auto settled = numeric::settle(system.values, group.variables, columnMap, equations, 1e-11, 200,
+                                       residuals, steps);
+  EXPECT_EQ(settled, numeric::Settled::settled);
+  ASSERT_GE(tried.size(), 8u);
+  const double full = tried[1] - tried[0];
+  EXPECT_GT(full, 24);
+  for (std::size_t k = 2; k <= 6; ++k) EXPECT_NEAR(tried[k] - tried[0], full / std::ldexp(1.0, int(k) - 1), 1e-12);
+  EXPECT_EQ(system.values[6], 4.95);  // the step has no part along the line of centres
+  EXPECT_NEAR(system.values[7], std::sqrt(25 - 4.95 * 4.95), 1e-9);
+  EXPECT_EQ(steps + 5, static_cast<std::int32_t>(tried.size()) - 1);
+}
+
 TEST(MeasureDimension, MeasuresTheSketchAsItStands) {
-  const Sketch s = sketchOf({Circle{{0, 0}, 2.5}, Point{{5, 0}}, Line{{0, 0}, {1, 0}}, Line{{0, 0}, {0, -3}}});
+  const Sketch s = sketchOf({Circle{{0, 0}, 2.5}, Point{{5, 0}}, Line{{0, 0}, {1, 0}}, Line{{0, 0}, {0, -3}},
+                             Line{{0, 0}, {2, 0}}, Line{{0, 0}, {1, std::sqrt(3.0)}}, Arc{{0, 1}, 1, 1, 1.5}});
   const struct {
     Constraint dimension;
     double want;
@@ -272,6 +312,15 @@ TEST(MeasureDimension, MeasuresTheSketchAsItStands) {
       {constraintOf(K::circleDistance, {at(2)}, {1}), 2.5},
       {constraintOf(K::angle, {}, {3, 4}), kPi / 2},
       {constraintOf(K::angle, {}, {3, 4}, 0, false, 1), kPi / 2},
+      // Lines 5 and 6 at 0 and 60 degrees: reversing one shows the supplement.
+      {constraintOf(K::angle, {}, {5, 6}), kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 1), 2 * kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 2), 2 * kPi / 3},
+      {constraintOf(K::angle, {}, {5, 6}, 0, false, 3), kPi / 3},
+      {constraintOf(K::lineDistance, {at(2)}, {6}), 5 * std::sqrt(3.0) / 2},
+      {constraintOf(K::linearDiameter, {at(2)}, {6}), 5 * std::sqrt(3.0)},
+      {constraintOf(K::offsetDistance, {}, {1, 7}), 1.5},
+      {constraintOf(K::arcLength, {}, {7}), 0.5},
       {constraintOf(K::horizontalDistance, {at(2), at(3, R::start)}, {}), 5},
       {constraintOf(K::coincident, {at(2), at(3, R::end)}, {}), 0},
   };
