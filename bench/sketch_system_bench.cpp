@@ -8,6 +8,7 @@
 #include "system.hpp"
 #include "sketch_bench_fixtures.hpp"
 #include "torv/sketch/numeric_settle.hpp"
+#include "torv/sketch/solve.hpp"
 
 // Settles whole sketches as the solver does: build the System, split it into
 // independent groups, settle each group with the column map filled and reset
@@ -67,14 +68,6 @@ struct Outcome {
   bool settled = true;
 };
 
-// Tolerance scaled by the sketch's size, as the solver scales it.
-double scaledTolerance(const Sketch& sketch) {
-  const auto bounds = sketch.bounds();
-  if (!bounds) return tolerance;
-  const double diagonal = (bounds->max - bounds->min).length();
-  return tolerance * std::max(1.0, diagonal / 1000);
-}
-
 Outcome settleSketch(const Sketch& sketch, double tol) {
   System system(sketch, false);
   const std::vector<Group> groups = groupsOf(system);
@@ -102,7 +95,7 @@ Outcome settleSketch(const Sketch& sketch, double tol) {
 }
 
 void runSettle(benchmark::State& state, const Sketch& sketch) {
-  const double tol = scaledTolerance(sketch);
+  const double tol = scaledTolerance(sketch, tolerance);
   Outcome outcome;
   for (auto _ : state) {
     outcome = settleSketch(sketch, tol);
