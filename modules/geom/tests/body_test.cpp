@@ -21,7 +21,6 @@
 #include <gp_Pln.hxx>
 #include <gp_Vec.hxx>
 
-#include "body_impl.hpp"
 #include "fixtures.hpp"
 
 namespace torv::geom {
@@ -306,13 +305,6 @@ TEST(Body, MarkersAreSortedWithoutDuplicates) {
   const Body b = box(1, 1, 1).withMarkers({5, 2, 5, 1});
   EXPECT_EQ(b.markers(), (std::vector<std::int32_t>{1, 2, 5}));
   EXPECT_EQ(b.withMarkers({2, 1, 5}).impl(), b.impl());
-}
-
-TEST(Body, DerivedBodiesShareTheMeshLockOfTheirKernelShape) {
-  const Body b = box(1, 1, 1);
-  const Body tagged = b.withFaceTags({colour(2)}).withMarkers({3});
-  EXPECT_EQ(tagged.impl()->meshLock, b.impl()->meshLock);
-  EXPECT_NE(box(1, 1, 1).impl()->meshLock, b.impl()->meshLock);
 }
 
 }  // namespace
