@@ -13,6 +13,17 @@ if(QUORVANE_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(quorvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a build with AddressSanitizer. The kernel's
+# libraries are not instrumented: it sees their allocations, their frees and
+# what their headers inline into ours, but not a race of two of their writes.
+option(QUORVANE_TSAN "Build with ThreadSanitizer" OFF)
+if(QUORVANE_TSAN)
+  if(QUORVANE_SANITIZE)
+    message(FATAL_ERROR "QUORVANE_TSAN and QUORVANE_SANITIZE cannot be on together")
+  endif()
+  target_compile_options(quorvane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quorvane_options INTERFACE -fsanitize=thread)
+endif()
 
 # quorvane_module(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [PCH ...])
 # Makes the static library torv_<name> from every src/*.cpp of the module, with

@@ -80,12 +80,6 @@ Body::Body(const TopoDS_Shape& shape) {
   if (!shape.IsNull()) impl_ = std::make_shared<const Impl>(shape);
 }
 
-Body sharingShapeOf(const Body::Impl& source, TopoDS_Shape shape, std::vector<SubshapeTag> faces,
-                    std::vector<SubshapeTag> edges, std::vector<std::int32_t> markers) {
-  return Body(std::make_shared<const Body::Impl>(std::move(shape), source.meshLock, std::move(faces),
-                                                 std::move(edges), std::move(markers)));
-}
-
 const TopoDS_Shape& Body::shape() const noexcept { return impl_ ? impl_->shape : nullShape(); }
 const std::vector<SubshapeTag>& Body::faceTags() const noexcept { return impl_ ? impl_->faceTags : noTags(); }
 const std::vector<SubshapeTag>& Body::edgeTags() const noexcept { return impl_ ? impl_->edgeTags : noTags(); }
@@ -138,14 +132,14 @@ Body Body::withFaceTags(std::vector<SubshapeTag> tags) const {
   if (!impl_) return {};
   if (!holdsAnyColour(tags)) tags.clear();
   if (tags == impl_->faceTags) return *this;
-  return sharingShapeOf(*impl_, impl_->shape, std::move(tags), impl_->edgeTags, impl_->markers);
+  return Body(std::make_shared<const Impl>(impl_->shape, std::move(tags), impl_->edgeTags, impl_->markers));
 }
 
 Body Body::withEdgeTags(std::vector<SubshapeTag> tags) const {
   if (!impl_) return {};
   if (!holdsAnyColour(tags)) tags.clear();
   if (tags == impl_->edgeTags) return *this;
-  return sharingShapeOf(*impl_, impl_->shape, impl_->faceTags, std::move(tags), impl_->markers);
+  return Body(std::make_shared<const Impl>(impl_->shape, impl_->faceTags, std::move(tags), impl_->markers));
 }
 
 Body Body::withMarkers(std::vector<std::int32_t> markers) const {
@@ -153,7 +147,7 @@ Body Body::withMarkers(std::vector<std::int32_t> markers) const {
   std::sort(markers.begin(), markers.end());
   markers.erase(std::unique(markers.begin(), markers.end()), markers.end());
   if (markers == impl_->markers) return *this;
-  return sharingShapeOf(*impl_, impl_->shape, impl_->faceTags, impl_->edgeTags, std::move(markers));
+  return Body(std::make_shared<const Impl>(impl_->shape, impl_->faceTags, impl_->edgeTags, std::move(markers)));
 }
 
 }  // namespace torv::geom

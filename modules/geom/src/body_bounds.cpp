@@ -2,6 +2,8 @@
 // faces whose boundary is the border of their parameter rectangle; other
 // faces get their edges' boxes plus the interior extremes of the surface,
 // found by a coarse grid and a Newton search for stationary coordinates.
+// Hyperbolic and parabolic edges, which the kernel boxes short, are boxed by
+// their closed forms.
 //
 // Notation: (u, v) surface parameters; S the surface point; Su, Sv, Suu, Svv,
 // Suv its derivatives; c the coordinate (0 x, 1 y, 2 z) being maximised or
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -17,7 +20,10 @@
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <ElCLib.hxx>
 #include <Geom2d_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -126,15 +132,69 @@ std::array<Sample, 6> extremeSamples(const BRepAdaptor_Surface& surface,
   return best;
 }
 
+// Where coordinate c of a conic is stationary, if anywhere.
+// Hyperbola O + a cosh(t) X + b sinh(t) Y: a X.c sinh t + b Y.c cosh t = 0,
+// so tanh t = -b Y.c / (a X.c), which has a root only when |b Y.c| < |a X.c|.
+std::optional<double> stationaryParameter(const gp_Hypr& h, int c) {
+  const double ax = h.MajorRadius() * coordinate(h.Position().XDirection().XYZ(), c);
+  const double by = h.MinorRadius() * coordinate(h.Position().YDirection().XYZ(), c);
+  if (!(std::fabs(by) < std::fabs(ax))) return std::nullopt;
+  return std::atanh(-by / ax);
+}
+
+// Parabola O + t²/(4f) X + t Y: t X.c / (2f) + Y.c = 0.
+std::optional<double> stationaryParameter(const gp_Parab& p, int c) {
+  const double x = coordinate(p.Position().XDirection().XYZ(), c);
+  if (x == 0) return std::nullopt;
+  return -2 * p.Focal() * coordinate(p.Position().YDirection().XYZ(), c) / x;
+}
+
+// An arc boxed exactly: each coordinate is extreme at an end or where it is
+// stationary.
+template <class Conic>
+void addConicArc(const Conic& conic, double first, double last, Bnd_Box& box) {
+  box.Add(ElCLib::Value(first, conic));
+  box.Add(ElCLib::Value(last, conic));
+  for (int c = 0; c < 3; ++c) {
+    const std::optional<double> t = stationaryParameter(conic, c);
+    if (t && *t > first && *t < last) box.Add(ElCLib::Value(*t, conic));
+  }
+}
+
+// The kernel's optimal box of a hyperbolic or parabolic arc can fall short of
+// the arc by a good part of a millimetre, so these are boxed by their closed
+// forms. False for every other edge.
+bool addHyperbolicOrParabolicEdge(const TopoDS_Edge& edge, Bnd_Box& box) {
+  TopLoc_Location location;
+  double first = 0, last = 0;
+  const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, location, first, last);
+  if (curve.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last)) return false;
+  const GeomAdaptor_Curve adaptor(curve, first, last);
+  const gp_Trsf place = location.Transformation();
+  switch (adaptor.GetType()) {
+    case GeomAbs_Hyperbola: addConicArc(adaptor.Hyperbola().Transformed(place), first, last, box); return true;
+    case GeomAbs_Parabola: addConicArc(adaptor.Parabola().Transformed(place), first, last, box); return true;
+    default: return false;
+  }
+}
+
 // The kernel boxes a degenerated edge (a pole) by its vertex enlarged by the
 // vertex tolerance even when told to leave tolerances out; its vertex point
 // is all it holds.
 void addEdge(const TopoDS_Edge& edge, Bnd_Box& box) {
-  if (!BRep_Tool::Degenerated(edge)) {
-    BRepBndLib::AddOptimal(edge, box, false, false);
+  if (BRep_Tool::Degenerated(edge)) {
+    for (TopExp_Explorer it(edge, TopAbs_VERTEX); it.More(); it.Next()) {
+      box.Add(BRep_Tool::Pnt(TopoDS::Vertex(it.Current())));
+    }
     return;
   }
-  for (TopExp_Explorer it(edge, TopAbs_VERTEX); it.More(); it.Next()) {
+  if (!addHyperbolicOrParabolicEdge(edge, box)) BRepBndLib::AddOptimal(edge, box, false, false);
+}
+
+// A shape without faces: its edges, and its vertices outside any edge.
+void addEdgesAndVertices(const TopoDS_Shape& shape, Bnd_Box& box) {
+  for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) addEdge(TopoDS::Edge(it.Current()), box);
+  for (TopExp_Explorer it(shape, TopAbs_VERTEX, TopAbs_EDGE); it.More(); it.Next()) {
     box.Add(BRep_Tool::Pnt(TopoDS::Vertex(it.Current())));
   }
 }
@@ -161,7 +221,7 @@ math::Bounds3 tightBounds(const TopoDS_Shape& shape) {
     if (isPatch(face)) BRepBndLib::AddOptimal(face, box, false, false);
     else addTrimmedFace(face, box);
   }
-  if (!anyFace) BRepBndLib::AddOptimal(shape, box, false, false);
+  if (!anyFace) addEdgesAndVertices(shape, box);
   if (box.IsVoid()) return {};
   math::Bounds3 bounds;
   box.Get(bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z);

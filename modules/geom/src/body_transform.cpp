@@ -59,10 +59,10 @@ core::Result<Body> Body::transformed(const math::Matrix4& m) const {
   return occt::guarded<Body>("Transform", [&]() -> core::Result<Body> {
     const gp_Trsf t = kernelTransform(m);
     if (std::fabs(t.ScaleFactor() - 1) < 1e-12) {
-      // A location only: the kernel shape, and with it the mesh lock, is shared.
-      // The lists go through the replacement functions, so that lists loaded
-      // as stored come out in normal form, as on the copying path.
-      const Body moved = sharingShapeOf(*impl_, impl_->shape.Moved(TopLoc_Location(t)), {}, {}, {});
+      // A location only: the kernel shape is shared. The lists go through the
+      // replacement functions, so that lists loaded as stored come out in
+      // normal form, as on the copying path.
+      const Body moved(impl_->shape.Moved(TopLoc_Location(t)));
       return moved.withFaceTags(impl_->faceTags).withEdgeTags(impl_->edgeTags).withMarkers(impl_->markers);
     }
     // This kernel release has no mesh-copy switch; geometry is copied, meshes are not.

@@ -180,6 +180,12 @@ void extract(HLRBRep_HLRToShape& lines, const TopoDS_Shape& shape, double tolera
 core::Result<std::vector<HiddenLineCurves>> projectHiddenLines(const std::vector<HiddenLinePiece>& pieces,
                                                                const HiddenLineView& view, double tolerance,
                                                                bool tangentEdges) {
+  // The kernel takes a direction of not-a-number and hides everything,
+  // which would pass for an empty view.
+  const math::Vector3& z = view.frame.z;
+  if (!(std::isfinite(z.x) && std::isfinite(z.y) && std::isfinite(z.z))) {
+    return core::refused("the view direction is not a number");
+  }
   std::vector<HiddenLineCurves> result(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) result[i].key = pieces[i].key;
   if (pieces.empty()) return result;

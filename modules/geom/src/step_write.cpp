@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <BRepBuilderAPI_Transform.hxx>
 #include <IGESCAFControl_Writer.hxx>
@@ -83,6 +85,22 @@ TopoDS_Shape unwrapCompound(TopoDS_Shape shape) {
   return shape;
 }
 
+// The kernel's own test of what a location may hold: no scale, no mirror.
+bool fitsALocation(const gp_Trsf& t) {
+  return std::fabs(std::fabs(t.ScaleFactor()) - 1) <= TopLoc_Location::ScalePrec() && !t.IsNegative();
+}
+
+// `t` without its scale factor (its sign included): t(p) = s R p + d is
+// this rigid part, R p + d, applied to s p.
+gp_Trsf rigidPart(const gp_Trsf& t) {
+  const gp_Mat r = t.HVectorialPart();
+  const gp_XYZ d = t.TranslationPart();
+  gp_Trsf rigid;
+  rigid.SetValues(r(1, 1), r(1, 2), r(1, 3), d.X(), r(2, 1), r(2, 2), r(2, 3), d.Y(), r(3, 1), r(3, 2), r(3, 3),
+                  d.Z());
+  return rigid;
+}
+
 bool indexFits(std::int32_t index, std::size_t size) {
   return index >= -1 && (index < 0 || static_cast<std::size_t>(index) < size);
 }
@@ -106,13 +124,18 @@ class DocumentFiller {
  public:
   DocumentFiller(const Handle(TDocStd_Document)& doc, const Model& model)
       : model_(model), shapes_(XCAFDoc_DocumentTool::ShapeTool(doc->Main())),
-        colors_(XCAFDoc_DocumentTool::ColorTool(doc->Main())), partLabels_(model.parts.size()),
-        partTrsf_(model.parts.size()), placedInGeometry_(model.parts.size(), false),
-        assemblyLabels_(model.assemblies.size()), assemblyState_(model.assemblies.size(), 0) {}
+        colors_(XCAFDoc_DocumentTool::ColorTool(doc->Main())), partShapes_(model.parts.size()),
+        partLabels_(model.parts.size()), partTrsf_(model.parts.size()),
+        placedInGeometry_(model.parts.size(), false), assemblyLabels_(model.assemblies.size()),
+        assemblyState_(model.assemblies.size(), 0) {}
 
   void fill(const std::string& rootName) {
     const std::vector<int> uses = partUses();
-    for (std::size_t i = 0; i < model_.parts.size(); ++i) addPart(i, uses[i] == 1);
+    for (std::size_t i = 0; i < model_.parts.size(); ++i) preparePart(i, uses[i] == 1);
+    const std::vector<bool> placedAsIs = partsPlacedAsIs();
+    for (std::size_t i = 0; i < model_.parts.size(); ++i) {
+      if (uses[i] == 0 || placedAsIs[i]) partLabels_[i] = addPartLabel(i, partShapes_[i]);
+    }
     for (std::size_t i = 0; i < model_.assemblies.size(); ++i) assemblyLabel(static_cast<std::int32_t>(i));
     addRoots(rootName);
     shapes_->UpdateAssemblies();
@@ -140,9 +163,10 @@ class DocumentFiller {
     return model_.roots.front();  // unreachable: a single use is a root's
   }
 
-  void addPart(std::size_t i, bool singleRoot) {
-    const Part& part = model_.parts[i];
-    TopoDS_Shape shape = unwrapCompound(part.body.shape());
+  // The part's shape without a location, its single root placement put into
+  // the geometry.
+  void preparePart(std::size_t i, bool singleRoot) {
+    TopoDS_Shape shape = unwrapCompound(model_.parts[i].body.shape());
     if (singleRoot) {
       // First the shape's own location, then the root's placement.
       gp_Trsf t = toTrsf(rootOf(i).placement);
@@ -153,11 +177,49 @@ class DocumentFiller {
     }
     partTrsf_[i] = shape.Location().Transformation();
     shape.Location(TopLoc_Location());
+    partShapes_[i] = shape;
+  }
+
+  // Parts with at least one instance that a location can place. A part whose
+  // every instance mirrors or scales is written only as its transformed
+  // copies, so that it adds no free shape of its own.
+  std::vector<bool> partsPlacedAsIs() const {
+    std::vector<bool> asIs(placedInGeometry_);
+    const auto look = [&](const Instance& instance, const gp_Trsf& place) {
+      if (instance.part < 0) return;
+      const auto i = static_cast<std::size_t>(instance.part);
+      gp_Trsf t = place;
+      t.Multiply(partTrsf_[i]);
+      if (fitsALocation(t)) asIs[i] = true;
+    };
+    for (const auto& assembly : model_.assemblies) {
+      for (const auto& c : assembly.components) look(c, toTrsf(c.placement));
+    }
+    for (const auto& root : model_.roots) look(root, toTrsf(root.placement));
+    return asIs;
+  }
+
+  TDF_Label addPartLabel(std::size_t i, const TopoDS_Shape& shape) {
+    const Part& part = model_.parts[i];
     const TDF_Label label = shapes_->AddShape(shape, false, true);
-    partLabels_[i] = label;
     setName(label, part.name);
     if (part.color) colors_->SetColor(label, kernelColor(*part.color), XCAFDoc_ColorGen);
     addFaceColors(label, shape, part.body.faceTags());
+    return label;
+  }
+
+  // The part's geometry scaled by `factor` about the origin (mirrored through
+  // it when negative), written once per part and factor.
+  TDF_Label scaledPartLabel(std::size_t i, double factor) {
+    const auto key = std::make_pair(i, factor);
+    const auto found = scaledLabels_.find(key);
+    if (found != scaledLabels_.end()) return found->second;
+    gp_Trsf scale;
+    scale.SetScale(gp_Pnt(0, 0, 0), factor);
+    // The copy keeps the order of faces, so the face colours stay valid.
+    const TDF_Label label = addPartLabel(i, BRepBuilderAPI_Transform(partShapes_[i], scale, true).Shape());
+    scaledLabels_.emplace(key, label);
+    return label;
   }
 
   void addFaceColors(const TDF_Label& label, const TopoDS_Shape& shape, const std::vector<SubshapeTag>& tags) {
@@ -171,11 +233,17 @@ class DocumentFiller {
   }
 
   // The child of an instance, or a null label; the placement of a part
-  // follows the part's own transformation.
+  // follows the part's own transformation. A placement that mirrors or
+  // scales, which no location can hold, goes into a copy of the part's
+  // geometry, leaving its rigid part as the placement.
   TDF_Label childOf(const Instance& instance, gp_Trsf& place) {
     if (instance.part >= 0) {
-      place.Multiply(partTrsf_[static_cast<std::size_t>(instance.part)]);
-      return partLabels_[static_cast<std::size_t>(instance.part)];
+      const auto i = static_cast<std::size_t>(instance.part);
+      place.Multiply(partTrsf_[i]);
+      if (fitsALocation(place)) return partLabels_[i];
+      const double factor = place.ScaleFactor();
+      place = rigidPart(place);
+      return scaledPartLabel(i, factor);
     }
     if (instance.assembly >= 0) return assemblyLabel(instance.assembly);
     return {};
@@ -223,9 +291,12 @@ class DocumentFiller {
   const Model& model_;
   Handle(XCAFDoc_ShapeTool) shapes_;
   Handle(XCAFDoc_ColorTool) colors_;
+  std::vector<TopoDS_Shape> partShapes_;
   std::vector<TDF_Label> partLabels_;
   std::vector<gp_Trsf> partTrsf_;
   std::vector<bool> placedInGeometry_;
+  // Copies of parts for instances that mirror or scale, by part and factor.
+  std::map<std::pair<std::size_t, double>, TDF_Label> scaledLabels_;
   std::vector<TDF_Label> assemblyLabels_;
   // 0 not made, 1 being made, 2 made.
   std::vector<int> assemblyState_;

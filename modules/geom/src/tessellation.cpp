@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -16,8 +15,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
-#include "body_impl.hpp"
 #include "curve_sampling.hpp"
+#include "mesh_lock.hpp"
 #include "occt_bridge.hpp"
 
 namespace torv::geom {
@@ -146,6 +145,11 @@ std::vector<EdgePolyline> edgeRecords(const TopoDS_Shape& shape, const Body& bod
 core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOptions& options) {
   if (body.isEmpty()) return Tessellation{};
   return occt::guarded<Tessellation>("Tessellate", [&]() -> core::Result<Tessellation> {
+    // The mesher writes triangulations into the faces and polygons into the
+    // representation lists of the edges, which other bodies may hold too
+    // (see MeshLock). The copy, the bounds and the edge sampling read those
+    // same lists, so the lock is taken before all of them.
+    const MeshLock lock(body.shape());
     // The copy keeps faces and edges in the body's map order.
     const TopoDS_Shape shape =
         options.copyShape ? BRepBuilderAPI_Copy(body.shape(), true, false).Shape() : body.shape();
@@ -153,13 +157,6 @@ core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOp
     const TopTools_IndexedMapOfShape faces = occt::indexedFaces(shape);
     const double angle = angleFor(options, faces);
     Tessellation result;
-    // The mesher writes triangulations into faces, and polygons into the
-    // representation lists of edges, that copies of this body and bodies
-    // re-tagged from it share; they share this lock too. Edge sampling walks
-    // those same lists to find each edge's curve, so it stays under the lock:
-    // another call re-meshing the shared shape would otherwise change a list
-    // while it is being read.
-    std::lock_guard<std::mutex> lock(*body.impl()->meshLock);
     auto meshed = meshFaces(shape, faces, deflection, angle);
     if (core::isError(meshed)) return core::errorOf(meshed);
     result.faces = std::move(core::valueOf(meshed));

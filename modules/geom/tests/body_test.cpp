@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -9,6 +10,7 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -19,7 +21,6 @@
 #include <gp_Pln.hxx>
 #include <gp_Vec.hxx>
 
-#include "body_impl.hpp"
 #include "fixtures.hpp"
 
 namespace torv::geom {
@@ -196,6 +197,60 @@ TEST(Body, BoundsOfASphereCapHoldItsInteriorExtremes) {
   expectBounds(cap.bounds(), {-5, -5, -5}, {5, 5, d / k + rho * 0.2 / k}, 1e-7);
 }
 
+// The largest distance by which a point sampled on an edge of the body
+// (10,000 per edge) lies outside its bounds.
+double farthestEdgePointOutside(const Body& body) {
+  const math::Bounds3 b = body.bounds();
+  double outside = 0;
+  for (TopExp_Explorer it(body.shape(), TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    if (BRep_Tool::Degenerated(edge)) continue;
+    const BRepAdaptor_Curve curve(edge);
+    for (int i = 0; i < 10000; ++i) {
+      const double t = curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * i / 9999.0;
+      const gp_Pnt p = curve.Value(t);
+      outside = std::max({outside, b.min.x - p.X(), p.X() - b.max.x, b.min.y - p.Y(), p.Y() - b.max.y,
+                          b.min.z - p.Z(), p.Z() - b.max.z});
+    }
+  }
+  return outside;
+}
+
+// The first edge of `shape` whose curve is of the given type, alone.
+Body firstEdgeOfType(const TopoDS_Shape& shape, GeomAbs_CurveType type) {
+  for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+    if (BRepAdaptor_Curve(TopoDS::Edge(it.Current())).GetType() == type) return Body(it.Current());
+  }
+  return {};
+}
+
+TEST(Body, BoundsHoldTheHyperbolicAndParabolicEdgesOfACutCone) {
+  // Radius 5 at the base, apex 10 above it, seam toward +y. A plane parallel
+  // to the axis at distance 2 cuts it in a hyperbola; one parallel to a side
+  // line, in a parabola. The kernel's own box of these arcs falls short once
+  // turned.
+  const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(0, 1, 0)), 5, 0, 10).Shape();
+  const TopoDS_Shape pastPlane = BRepPrimAPI_MakeBox(gp_Pnt(2, -10, -1), gp_Pnt(10, 10, 11)).Shape();
+  const TopoDS_Shape hyperbolic = BRepAlgoAPI_Cut(cone, pastPlane).Shape();
+  const TopoDS_Shape parabolic = cutAboveSlantedPlane(cone, 6, -2);
+  for (const double angle : {0.0, 0.3, 1.2, 2.0}) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 2, 3)), angle);
+    const TopLoc_Location place(turn);
+    for (const Body& cut : {Body(hyperbolic.Moved(place)), Body(parabolic.Moved(place)),
+                            firstEdgeOfType(hyperbolic.Moved(place), GeomAbs_Hyperbola),
+                            firstEdgeOfType(parabolic.Moved(place), GeomAbs_Parabola)}) {
+      ASSERT_FALSE(cut.isEmpty());
+      EXPECT_LE(farthestEdgePointOutside(cut), 1e-9) << "turned by " << angle;
+    }
+  }
+  // Tight too: the hyperbola's vertex, inside the arc, is its highest point,
+  // z 6; its ends at the base are at y = ±sqrt(21).
+  expectBounds(Body(hyperbolic).bounds(), {-5, -5, 0}, {2, 5, 10}, 1e-9);
+  expectBounds(firstEdgeOfType(hyperbolic, GeomAbs_Hyperbola).bounds(), {2, -std::sqrt(21.0), 0},
+               {2, std::sqrt(21.0), 6}, 1e-9);
+}
+
 TEST(Body, BoundsOfARotatedBoxAreTheBoxOfItsCorners) {
   const Body cube = box(1, 2, 3);
   for (const math::Matrix4& m : {math::Matrix4::rotation({0, 0, 1}, M_PI / 4),
@@ -250,13 +305,6 @@ TEST(Body, MarkersAreSortedWithoutDuplicates) {
   const Body b = box(1, 1, 1).withMarkers({5, 2, 5, 1});
   EXPECT_EQ(b.markers(), (std::vector<std::int32_t>{1, 2, 5}));
   EXPECT_EQ(b.withMarkers({2, 1, 5}).impl(), b.impl());
-}
-
-TEST(Body, DerivedBodiesShareTheMeshLockOfTheirKernelShape) {
-  const Body b = box(1, 1, 1);
-  const Body tagged = b.withFaceTags({colour(2)}).withMarkers({3});
-  EXPECT_EQ(tagged.impl()->meshLock, b.impl()->meshLock);
-  EXPECT_NE(box(1, 1, 1).impl()->meshLock, b.impl()->meshLock);
 }
 
 }  // namespace

@@ -90,7 +90,6 @@ TEST(Transform, RigidMoveSharesTheKernelShapeAndKeepsTags) {
   const Body moved = expectValue(b.transformed(math::Matrix4::translation({10, 0, 0})));
   expectBounds(moved.bounds(), {10, 0, 0}, {11, 2, 3});
   EXPECT_TRUE(moved.shape().IsPartner(b.shape()));
-  EXPECT_EQ(moved.impl()->meshLock, b.impl()->meshLock);
   EXPECT_EQ(moved.faceTags(), b.faceTags());
   EXPECT_EQ(moved.markers(), b.markers());
   const Body turned = expectValue(b.transformed(math::Matrix4::rotation({1, 1, 1}, 0.9)));
@@ -107,7 +106,6 @@ TEST(Transform, RigidMovePutsListsLoadedAsStoredIntoNormalForm) {
   const Body moved = expectValue(loaded.transformed(math::Matrix4::translation({5, 0, 0})));
   EXPECT_TRUE(moved.faceTags().empty());
   EXPECT_EQ(moved.markers(), (std::vector<std::int32_t>{2, 7}));
-  EXPECT_EQ(moved.impl()->meshLock, loaded.impl()->meshLock);
 }
 
 TEST(Transform, MirrorAndUniformScaleCopyTheGeometryAndKeepTags) {

@@ -18,6 +18,7 @@ namespace torv::geom {
 namespace {
 
 using testing::box;
+using testing::expectError;
 using testing::expectValue;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -191,6 +192,17 @@ TEST(HiddenLines, ToleranceNotAboveZeroSamplesAtAThousandth) {
   const auto fine = visible(0.001);
   for (double tolerance : {0.0, -1.0, static_cast<double>(NAN)}) EXPECT_EQ(visible(tolerance), fine) << tolerance;
   EXPECT_NE(visible(0.005), fine);
+}
+
+TEST(HiddenLines, ViewDirectionThatIsNotFiniteIsRefused) {
+  Body body = box(10, 10, 10);
+  const double nan = NAN, inf = INFINITY;
+  for (const math::Vector3& z : {math::Vector3{nan, 0, 1}, math::Vector3{0, 0, inf}, math::Vector3{0, -inf, 0}}) {
+    HiddenLineView bad;
+    bad.frame.z = z;
+    expectError(projectHiddenLines({pieceOf(body)}, bad, 0.005, false), core::code::refused,
+                "the view direction is not a number");
+  }
 }
 
 TEST(HiddenLines, ViewWithXAlongZFailsInTheKernel) {

@@ -10,6 +10,7 @@
 #include "fixtures.hpp"
 #include "scratch_folder.hpp"
 #include "torv/core/platform.hpp"
+#include "torv/geom/boolean.hpp"
 #include "torv/geom/iges.hpp"
 #include "torv/geom/mass_properties.hpp"
 
@@ -201,6 +202,75 @@ TEST(StepExchange, AssemblyWithTwoPlacedInstancesRoundTrips) {
   expectPlacement(pair.components[1].placement, second);
   ASSERT_EQ(read.roots.size(), 1u);
   EXPECT_EQ(read.roots[0].assembly, 0);
+}
+
+// A box with a small cube on one corner: no move can turn it into its mirror
+// image.
+Body chiralPart() {
+  return expectValue(unite({box(10, 20, 30), box(5, 5, 5, testing::at(10, 0, 0))}, {})).body;
+}
+
+// Every part instance of a model as a body in place, walking from the roots.
+void collectPlaced(const step::Model& model, const step::Instance& instance, const math::Matrix4& outer,
+                   std::vector<Body>& placed) {
+  const math::Matrix4 place = outer * instance.placement;
+  if (instance.part >= 0) {
+    placed.push_back(expectValue(model.parts[static_cast<std::size_t>(instance.part)].body.transformed(place)));
+  } else if (instance.assembly >= 0) {
+    for (const auto& c : model.assemblies[static_cast<std::size_t>(instance.assembly)].components) {
+      collectPlaced(model, c, place, placed);
+    }
+  }
+}
+
+std::vector<Body> placedParts(const step::Model& model) {
+  std::vector<Body> placed;
+  for (const auto& root : model.roots) collectPlaced(model, root, {}, placed);
+  return placed;
+}
+
+void expectSamePlacedParts(const step::Model& read, const step::Model& written) {
+  const std::vector<Body> got = placedParts(read), wanted = placedParts(written);
+  ASSERT_EQ(got.size(), wanted.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const MassProperties a = expectValue(massProperties(got[i])), b = expectValue(massProperties(wanted[i]));
+    EXPECT_NEAR(a.volume, b.volume, 1e-6) << "instance " << i;
+    testing::expectNear(a.centroid, b.centroid, 1e-6);
+    testing::expectBounds(got[i].bounds(), b.bounds.min, b.bounds.max, 1e-6);
+  }
+}
+
+// A part placed twice, once by a placement the kernel cannot take as a
+// location (a mirror, a scale): that instance gets a transformed copy of the
+// part's geometry, named and coloured like the part.
+TEST(StepExchange, MirroredOrScaledInstanceGetsItsOwnCopyOfThePart) {
+  math::Matrix4 mirrorInX50;  // x -> 100 - x
+  mirrorInX50.m[0] = -1;
+  mirrorInX50.m[12] = 100;
+  const math::Matrix4 placements[] = {
+      mirrorInX50, math::Matrix4::translation({0, 60, 0}) * math::Matrix4::scaling(2),
+      mirrorInX50 * quarterTurn(), math::Matrix4::scaling(-1)};
+  for (const math::Matrix4& odd : placements) {
+    step::Model twice;
+    twice.parts.push_back({"Chiral", chiralPart(), 0x00FF00});
+    twice.roots = {rootOfPart(0, math::Matrix4::translation({20, 0, 0})), rootOfPart(0, odd)};
+    step::Model paired = twice;
+    paired.assemblies.push_back({"Pair", {instance(0, -1, "plain"), instance(0, -1, "odd", odd)}});
+    paired.roots = {instance(-1, 0)};
+    // Both instances odd alike: one copy, and no unplaced original beside it.
+    step::Model bothOdd = twice;
+    bothOdd.roots = {rootOfPart(0, odd), rootOfPart(0, math::Matrix4::translation({0, 0, 100}) * odd)};
+    const std::pair<step::Model, std::size_t> cases[] = {{twice, 2}, {paired, 2}, {bothOdd, 1}};
+    for (const auto& [model, parts] : cases) {
+      const step::Model read = writtenAndRead(model);
+      expectSamePlacedParts(read, model);
+      ASSERT_EQ(read.parts.size(), parts);
+      for (const auto& part : read.parts) {
+        EXPECT_EQ(part.name, "Chiral");
+        EXPECT_EQ(part.color, 0x00FF00u);
+      }
+    }
+  }
 }
 
 TEST(StepExchange, AssemblyUsedByTwoRootsIsListedOnce) {

@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "fixtures.hpp"
+#include "mesh_lock.hpp"
+#include "occt_bridge.hpp"
+#include "torv/geom/body_edit.hpp"
+#include "torv/geom/boolean.hpp"
 
 namespace torv::geom {
 namespace {
@@ -28,6 +32,18 @@ bool anyFaceMeshed(const Body& body) {
   for (TopExp_Explorer it(body.shape(), TopAbs_FACE); it.More(); it.Next()) {
     TopLoc_Location location;
     if (!BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location).IsNull()) return true;
+  }
+  return false;
+}
+
+// Some face of `a` is the same kernel face (shared, perhaps placed elsewhere)
+// as a face of `b`.
+bool sharesAFace(const Body& a, const Body& b) {
+  const TopTools_IndexedMapOfShape faces = occt::indexedFaces(b.shape());
+  for (TopExp_Explorer it(a.shape(), TopAbs_FACE); it.More(); it.Next()) {
+    for (int i = 1; i <= faces.Extent(); ++i) {
+      if (faces(i).IsPartner(it.Current())) return true;
+    }
   }
   return false;
 }
@@ -274,6 +290,56 @@ TEST(Tessellation, TwoThreadsOnOneBodyGetTheSameTriangles) {
     EXPECT_EQ(a.faces[i].triangles, b.faces[i].triangles);
     ASSERT_EQ(a.faces[i].points.size(), b.faces[i].points.size());
   }
+}
+
+// Every face of `derived` that is a kernel face of `source` too, with its
+// edges, is under the mesh locks of both.
+void expectSharedFacesUnderBothLocks(const Body& derived, const Body& source) {
+  const std::vector<std::size_t> mine = meshStripes(derived.shape()), theirs = meshStripes(source.shape());
+  const TopTools_IndexedMapOfShape sourceFaces = occt::indexedFaces(source.shape());
+  int shared = 0;
+  for (TopExp_Explorer it(derived.shape(), TopAbs_FACE); it.More(); it.Next()) {
+    for (int i = 1; i <= sourceFaces.Extent(); ++i) {
+      if (!sourceFaces(i).IsPartner(it.Current())) continue;
+      ++shared;
+      const std::vector<std::size_t> face = meshStripes(it.Current());
+      EXPECT_TRUE(std::includes(mine.begin(), mine.end(), face.begin(), face.end()));
+      EXPECT_TRUE(std::includes(theirs.begin(), theirs.end(), face.begin(), face.end()));
+    }
+  }
+  EXPECT_GT(shared, 0);
+}
+
+TEST(Tessellation, BodiesHoldingOneKernelFaceShareItsMeshLock) {
+  const Body sphere = expectValue(makeSphere(testing::world, 10));
+  const Body joined = expectValue(unite({sphere, box(5, 5, 5, testing::at(20, 0, 0))}, {})).body;
+  const std::vector<Body> lumps = lumpsOf(joined);
+  ASSERT_EQ(lumps.size(), 2u);
+  expectSharedFacesUnderBothLocks(joined, sphere);
+  expectSharedFacesUnderBothLocks(lumps[0], joined);
+  expectSharedFacesUnderBothLocks(lumps[1], joined);
+  expectSharedFacesUnderBothLocks(sphere.withMarkers({1}), sphere);
+  expectSharedFacesUnderBothLocks(expectValue(sphere.transformed(math::Matrix4::translation({1, 2, 3}))), sphere);
+}
+
+// A union leaves the faces it does not cut as they were: the result holds the
+// input's very kernel faces. The calls ask for ever finer meshes, so that they
+// keep replacing the triangulations of the shared faces while the other
+// thread reads them.
+TEST(Tessellation, UnionAndItsInputMeshTheirSharedFacesInTurn) {
+  const Body sphere = expectValue(makeSphere(testing::world, 10));
+  const Body joined = expectValue(unite({sphere, box(5, 5, 5, testing::at(20, 0, 0))}, {})).body;
+  ASSERT_TRUE(sharesAFace(joined, sphere));
+  const auto tessellateFiner = [](const Body& body, double first) {
+    for (int k = 0; k < 200; ++k) {
+      const Tessellation t = expectValue(tessellateBody(body, {.deflection = first / (1 + 0.05 * k)}));
+      EXPECT_EQ(t.faces.size(), static_cast<std::size_t>(body.faceCount()));
+    }
+  };
+  std::thread a([&] { tessellateFiner(joined, 1.0); });
+  std::thread b([&] { tessellateFiner(sphere, 0.97); });
+  a.join();
+  b.join();
 }
 
 }  // namespace
