@@ -54,7 +54,7 @@ TEST(History, ACommitAfterUndoDropsTheRedoList) {
 
 TEST(History, TheCountLimitDropsTheOldestUndoStepsOnly) {
   Design d(sharedRegistry());
-  for (int i = 1; i <= 201; ++i) step(d, "S" + std::to_string(i), 0);
+  for (int i = 1; i <= 201; ++i) step(d, std::string("S").append(std::to_string(i)), 0);
   ASSERT_EQ(d.undoNames().size(), 200u);
   EXPECT_EQ(d.undoNames().front(), "S201");
   EXPECT_EQ(d.undoNames().back(), "S2");

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "torv/core/result.hpp"
 
 namespace torv::kest::model {
 
@@ -27,5 +31,29 @@ struct Material {
 
   [[nodiscard]] bool operator==(const Material&) const = default;
 };
+
+// One physical value of a material: its field, its key in files, the words
+// for it in messages and its unit.
+struct MaterialValue {
+  std::optional<double> Material::*field;
+  std::string_view key;
+  std::string_view label;
+  std::string_view unit;
+};
+
+// Every loop over the physical values runs in this order.
+inline constexpr std::array<MaterialValue, 8> materialValueTable{{
+    {&Material::density, "density", "density", "kg/m^3"},
+    {&Material::youngsModulus, "youngs_modulus", "Young's modulus", "GPa"},
+    {&Material::poissonsRatio, "poissons_ratio", "Poisson's ratio", ""},
+    {&Material::yieldStrength, "yield_strength", "yield strength", "MPa"},
+    {&Material::ultimateStrength, "ultimate_strength", "ultimate strength", "MPa"},
+    {&Material::thermalExpansion, "thermal_expansion", "thermal expansion", "um/(m K)"},
+    {&Material::thermalConductivity, "thermal_conductivity", "thermal conductivity", "W/(m K)"},
+    {&Material::specificHeat, "specific_heat", "specific heat", "J/(kg K)"},
+}};
+
+// The material itself when it is valid, else its first problem (code 1).
+[[nodiscard]] core::Result<Material> checkMaterial(Material material);
 
 }  // namespace torv::kest::model
