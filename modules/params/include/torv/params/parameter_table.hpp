@@ -23,6 +23,10 @@ class ParameterTable {
 
   // Only while the table is empty; the source is not owned.
   bool setIdSource(IdSource* source);
+  // Points a copied or restored table at its new owner's source, which must
+  // already be past every id the table holds (a copy keeps the pointer of
+  // the table it was copied from).
+  void rebindIdSource(IdSource* source) { ids_ = source; }
 
   // The design's units: bare numbers typed later are read in them, values
   // are shown in them. Nothing is evaluated again when they change.

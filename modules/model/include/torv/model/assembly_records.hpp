@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "torv/math/vector.hpp"
+#include "torv/model/id.hpp"
+#include "torv/model/naming.hpp"
+
+// The records that relate the places of a design's components. They are plain
+// values of the design, copied whole into every undo snapshot.
+namespace torv::kest::model {
+
+enum class JointType : std::int32_t { rigid = 0, revolute = 1, slider = 2, cylindrical = 3, pinSlot = 4, planar = 5, ball = 6 };
+
+enum class JointOriginKind : std::int32_t {
+  centre = 0,
+  middle = 1,
+  faceCentre = 2,
+  vertex = 3,
+  point = 4,
+  origin = 5,
+  betweenFaces = 6,
+  edgesCrossing = 7,
+  fixed = 8,
+};
+
+enum class JointHealth : std::int32_t { notComputed = 0, suppressed = 1, ok = 2, warning = 3, error = 4, rolledBack = 5 };
+
+// The first three rows of a rigid transform, row by row: r00 r01 r02 tx, r10 ...
+using RigidFrame = std::array<double, 12>;
+
+struct JointOrigin {
+  std::vector<OccurrenceId> path;  // from the joint's component down; empty: on it
+  JointOriginKind snap = JointOriginKind::origin;
+  std::vector<SubshapeName> geometry;
+  std::uint64_t point = 0;  // origin point or work point; 0 for none
+  std::optional<RigidFrame> frame;
+};
+
+// One motion a joint leaves free; each parameter id is 0 for none.
+struct JointMotion {
+  std::string key;
+  std::uint64_t drive = 0;
+  bool locked = false;
+  std::uint64_t minimum = 0;
+  std::uint64_t maximum = 0;
+  std::uint64_t rest = 0;
+};
+
+struct Joint {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  JointType type = JointType::rigid;
+  JointOrigin one;
+  JointOrigin two;
+  std::array<std::uint64_t, 4> values{};  // offset x, y, z and angle parameters
+  bool flip = false;
+  bool suppressed = false;
+  bool isNew = false;  // not saved
+  std::vector<JointMotion> motions;
+  JointHealth health = JointHealth::notComputed;  // not saved
+  std::string message;                            // not saved
+};
+
+// Motion `secondKey` of joint `second` = ratio x motion `firstKey` of `first` + offset.
+struct MotionLink {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  std::string firstKey;
+  std::string secondKey;
+  std::uint64_t ratio = 0;   // parameter id
+  std::uint64_t offset = 0;  // parameter id
+  bool suppressed = false;
+};
+
+struct RigidGroup {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  std::vector<OccurrenceId> members;
+  std::vector<RigidFrame> relative;  // each member seen from the first
+};
+
+struct PatternInstance {
+  OccurrenceId source;
+  std::string key;  // the place number, from "1"
+  OccurrenceId occurrence;
+};
+
+struct ComponentPattern {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  std::int32_t ring = 0;  // 1 round the axis, 0 along it
+  std::vector<OccurrenceId> sources;
+  std::uint64_t axis = 0;
+  std::uint64_t count = 0;    // parameter id
+  std::uint64_t spacing = 0;  // parameter id
+  std::vector<std::string> skipped;
+  std::vector<PatternInstance> made;
+};
+
+struct ExplodeStep {
+  OccurrenceId occurrence;
+  math::Vector3 move;  // mm, in the coordinates the occurrence is placed in
+  bool trail = true;
+};
+
+struct ExplodedView {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  std::vector<ExplodeStep> steps;
+};
+
+struct PositionValue {
+  std::uint64_t joint = 0;
+  std::string key;
+  std::string value;  // as typed
+};
+
+struct Position {
+  std::uint64_t id = 0;
+  std::string name;
+  ComponentId component;
+  std::vector<PositionValue> values;
+};
+
+}  // namespace torv::kest::model

@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "torv/core/result.hpp"
+#include "torv/math/matrix.hpp"
+#include "torv/model/design_state.hpp"
+#include "torv/model/feature_type.hpp"
+#include "torv/params/parameter.hpp"
+
+namespace torv::kest::model {
+
+// True when the transform only moves and turns: bottom row (0, 0, 0, 1),
+// finite, orthonormal rows and a positive determinant, each within 1e-9.
+[[nodiscard]] bool isRigid(const math::Matrix4& m);
+
+// The document of the modelling core: the content of one design with its id
+// counter and its undo history. The operations keep these invariants: every
+// component, occurrence, body, origin element, feature and assembly relation
+// is recorded in `kinds`; every occurrence and body is listed by exactly one
+// component; no component contains itself; every occurrence transform is
+// rigid. Other code reads and changes the members directly.
+//
+// The parameter table draws its ids from `ids` through a pointer, so a design
+// is never copy- or move-constructed (the pointer would follow the source);
+// copy assignment keeps each design on its own counter.
+class Design {
+ public:
+  struct UndoStep {
+    std::string label;
+    DesignState state;
+    // Tells an open transaction from a later one at the same depth; 0 in
+    // the undo and redo lists.
+    std::uint64_t serial = 0;
+  };
+
+  // A handle of an open transaction, move-only. Dropped while attached, it
+  // cancels the transaction. It must not outlive its design.
+  class Transaction {
+   public:
+    Transaction() = default;
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&& other) noexcept;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    void commit();
+    void cancel();
+
+   private:
+    friend class Design;
+    Transaction(Design* design, std::size_t depth, std::uint64_t serial)
+        : design_(design), depth_(depth), serial_(serial) {}
+    void end(bool keep);
+
+    Design* design_ = nullptr;  // null: detached
+    std::size_t depth_ = 0;     // from 1 for the outermost
+    std::uint64_t serial_ = 0;
+  };
+
+  explicit Design(const FeatureRegistry& registry);
+  Design(const Design&) = delete;
+  Design(Design&&) = delete;
+  // Copies the content, the counter and the identifier; keeps this design's
+  // registry, open transactions, history and limits.
+  Design& operator=(const Design& other);
+  ~Design() = default;
+
+  // Ids and kinds.
+  std::uint64_t allocateId(ObjectKind kind);
+  void forgetId(std::uint64_t id);
+  [[nodiscard]] ObjectKind kindOf(std::uint64_t id) const;
+  [[nodiscard]] std::optional<OriginRef> originOwner(std::uint64_t id) const;
+
+  // Lookups; null when there is no such record.
+  [[nodiscard]] Component* findComponent(ComponentId id);
+  [[nodiscard]] const Component* findComponent(ComponentId id) const;
+  [[nodiscard]] DesignBody* findBody(BodyId id);
+  [[nodiscard]] const DesignBody* findBody(BodyId id) const;
+  [[nodiscard]] Occurrence* findOccurrence(OccurrenceId id);
+  [[nodiscard]] const Occurrence* findOccurrence(OccurrenceId id) const;
+  [[nodiscard]] const Material* findMaterial(std::string_view name) const;
+  [[nodiscard]] std::vector<ComponentId> componentIds() const;
+  void setProperties(Properties properties);
+
+  // Components and occurrences.
+  ComponentId newComponent(std::string name);
+  OccurrenceId newOccurrence(ComponentId parent, ComponentId component, const math::Matrix4& transform);
+  [[nodiscard]] core::Result<OccurrenceId> addComponent(ComponentId parent, std::string_view name,
+                                                        const math::Matrix4& transform);
+  [[nodiscard]] core::Result<OccurrenceId> placeComponent(ComponentId parent, ComponentId component,
+                                                          const math::Matrix4& transform);
+  // True when `inner` is `outer` or is placed inside it at any depth.
+  [[nodiscard]] bool contains(ComponentId outer, ComponentId inner) const;
+  [[nodiscard]] core::Result<bool> renameComponent(ComponentId id, std::string_view name);
+  void renumberOccurrences(ComponentId id);
+  [[nodiscard]] core::Result<bool> setOccurrenceTransform(OccurrenceId id, const math::Matrix4& transform);
+  bool setOccurrenceVisible(OccurrenceId id, bool visible);
+  bool setOccurrenceGrounded(OccurrenceId id, bool grounded);
+  bool setOccurrenceAppearance(OccurrenceId id, const Appearance& look);
+  bool setOriginVisible(ComponentId id, std::int32_t index, bool visible);
+  bool setBomKind(ComponentId id, BomKind bom);
+  bool setComponentMaterial(ComponentId id, std::string_view material);
+  bool setComponentProperties(ComponentId id, Properties properties);
+  [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
+  // The root, then every occurrence path in pre-order.
+  [[nodiscard]] std::vector<PlacedOccurrence> placedOccurrences() const;
+  [[nodiscard]] core::Result<PlacedOccurrence> placedOccurrence(const std::vector<OccurrenceId>& path) const;
+  // How `occurrence` is placed under `holder` (0: none): the inner placement
+  // a flexible holder keeps for it, else its own transform; the identity for
+  // an unknown occurrence.
+  [[nodiscard]] math::Matrix4 placementOf(OccurrenceId holder, OccurrenceId occurrence) const;
+  // The world transform of the component's first placed occurrence; the
+  // identity for 0, the root and a component placed nowhere.
+  [[nodiscard]] math::Matrix4 componentPlacement(ComponentId id) const;
+  // Takes coordinates of `from` into those of `to`.
+  [[nodiscard]] math::Matrix4 transformBetween(ComponentId from, ComponentId to) const;
+  // The component a body, feature, origin element, sketch entity or sketch
+  // constraint lies in; none for any other id.
+  [[nodiscard]] std::optional<ComponentId> componentOfObject(std::uint64_t id) const;
+  // The other components whose things the feature reads, each once, in the
+  // order first met.
+  [[nodiscard]] std::vector<ComponentId> componentsReadBy(const Feature& feature) const;
+
+  // Features.
+  [[nodiscard]] Feature* feature(FeatureId id);
+  [[nodiscard]] const Feature* feature(FeatureId id) const;
+  [[nodiscard]] const FeatureType* featureTypeOf(FeatureId id) const;
+  // The position in the timeline, or the number of features.
+  [[nodiscard]] std::size_t featureIndex(FeatureId id) const;
+  // The rollback marker's position, or the number of features.
+  [[nodiscard]] std::size_t rollbackIndex() const;
+  // The first sketch feature holding a sketch entity or constraint of that id.
+  [[nodiscard]] std::optional<FeatureId> sketchHolding(std::uint64_t id) const;
+  // The region a profile reference names in the sketch as stored (code 3
+  // when it is gone).
+  [[nodiscard]] core::Result<sketch::Region> findProfile(const ProfileRef& ref) const;
+  [[nodiscard]] core::Result<FeatureId> addFeature(std::string_view type, ComponentId component,
+                                                   const FeatureArguments& inputs, std::string_view name);
+  [[nodiscard]] core::Result<params::Changes> setFeatureInput(FeatureId id, std::string_view key,
+                                                              const FeatureInputArgument* argument);
+  [[nodiscard]] core::Result<bool> unsetFeatureInput(FeatureId id, std::string_view key);
+  // True when some feature has no up-to-date result.
+  [[nodiscard]] bool needsRegen() const;
+  // Marks not computed every feature whose result reads or writes one of the
+  // bodies, or reads all bodies of one of their components.
+  void markStale(const std::vector<BodyId>& bodies);
+
+  // Groups and named views.
+  [[nodiscard]] core::Result<std::uint64_t> restoreGroup(FeatureGroup group);
+  [[nodiscard]] core::Result<std::uint64_t> addGroup(const std::vector<FeatureId>& features, std::string_view name);
+  [[nodiscard]] core::Result<bool> renameGroup(std::uint64_t id, std::string_view name);
+  bool removeGroup(std::uint64_t id);
+  bool setGroupCollapsed(std::uint64_t id, bool collapsed);
+  [[nodiscard]] FeatureGroup* findGroup(std::uint64_t id);
+  [[nodiscard]] const FeatureGroup* groupOf(FeatureId feature) const;
+  void removeFromGroups(FeatureId feature);
+  // After a timeline change; `changed` is the feature just added or moved, or 0.
+  void tidyGroups(FeatureId changed);
+  [[nodiscard]] core::Result<bool> putView(NamedView view);
+  bool removeView(std::string_view name);
+  [[nodiscard]] const NamedView* findView(std::string_view name) const;
+
+  // Snapshots and transactions.
+  [[nodiscard]] DesignState state() const;
+  void restoreState(DesignState&& state);
+  [[nodiscard]] Transaction beginTransaction(std::string label);
+  // Closes the transaction at `depth` (from 1) and every one inside it; a
+  // depth that is not open does nothing.
+  void endTransaction(std::size_t depth, bool keep);
+  [[nodiscard]] bool inTransaction() const { return !openTransactions.empty(); }
+
+  // Undo history. Undo and redo refuse while a transaction is open.
+  bool undo();
+  bool redo();
+  [[nodiscard]] std::vector<std::string> undoNames() const;  // newest first
+  [[nodiscard]] std::vector<std::string> redoNames() const;  // next to redo first
+  void clearHistory();
+  void trimHistory();
+  // The estimated bytes of the shapes only the history holds.
+  [[nodiscard]] std::uint64_t historyBytes() const;
+
+  IdAllocator ids;
+  std::string identifier;  // 32 lower-case hexadecimal digits
+  KindMap kinds;
+  DesignSettings settings;
+  Properties properties;
+  std::string author;
+  params::ParameterTable parameters;  // draws its ids from `ids`
+  ComponentId root;
+  std::vector<Component> components;  // the root first
+  std::vector<Occurrence> occurrences;
+  std::vector<DesignBody> bodies;
+  std::vector<Material> materials;  // unique by name
+  const FeatureRegistry* const registry;  // not owned, never null
+  std::vector<Feature> features;  // the timeline
+  ResultMap cache;
+  FeatureId marker;  // the first rolled-back feature; 0: none
+  std::vector<FeatureGroup> groups;
+  std::vector<NamedView> views;
+  std::vector<Joint> joints;
+  std::vector<RigidGroup> rigidGroups;
+  std::vector<MotionLink> motionLinks;
+  std::vector<OccurrenceId> contactSet;
+  std::vector<ComponentPattern> componentPatterns;
+  std::vector<ExplodedView> explodedViews;
+  std::vector<Position> positions;
+  std::vector<UndoStep> openTransactions;  // outermost first
+  std::vector<UndoStep> undoList;  // oldest first
+  std::vector<UndoStep> redoList;  // the step farthest from the present first
+  std::size_t maxUndoSteps = 200;
+  std::size_t maxHistoryBytes = 0x20000000;
+
+ private:
+  // Ends the transaction only while the one opened with `serial` is still
+  // open at `depth`, so a stale handle never ends a newer transaction.
+  void endOpenTransaction(std::size_t depth, std::uint64_t serial, bool keep);
+
+  std::uint64_t lastSerial_ = 0;
+};
+
+// Why things in the component may not be changed here (it is another
+// design's file); none when they may, also for a missing component.
+[[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
+
+// The naming of a body's given shape: its stored naming when that fits the
+// shape, else index naming with the prefix "b" and the body id.
+[[nodiscard]] Naming namingOf(const DesignBody& body);
+
+}  // namespace torv::kest::model
