@@ -31,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kReaderName = "quorvane-exchange-reader";
-// Names the reader program where it is neither beside the running program
-// nor where the build put it.
+// Names the reader program, before the places looked in otherwise: beside
+// the running program, then where the build put it.
 constexpr const char* kReaderVariable = "QUORVANE_EXCHANGE_READER";
 
 // Limits of one reading. Large assemblies read and healed by the kernel stay
@@ -42,7 +42,8 @@ constexpr std::uint64_t kAddressSpace = std::uint64_t(8) << 30;
 constexpr std::uint64_t kCpuSeconds = 600;
 // The CPU limit and room for a busy machine; also ends a child that waits.
 constexpr auto kWallClock = std::chrono::seconds(900);
-// More than any model the child's address space can hold.
+// The child holds its whole answer in memory beside the model, so no answer
+// within its address space comes near this.
 constexpr std::uint64_t kLargestAnswer = std::uint64_t(4) << 30;
 // The child is polled from 1 ms, doubling to this, so that small files
 // answer at once and the caller's cancel is asked often enough.
