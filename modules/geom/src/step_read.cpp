@@ -3,15 +3,19 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <IGESCAFControl_Reader.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <StepGeom_CartesianPoint.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDF_Tool.hxx>
@@ -23,9 +27,13 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "exchange_read.hpp"
 #include "occt_bridge.hpp"
+#include "occt_progress.hpp"
 #include "single_or_compound.hpp"
 #include "step_document.hpp"
+#include "torv/core/error_codes.hpp"
+#include "torv/core/number_text.hpp"
 #include "torv/core/platform.hpp"
 #include "torv/geom/iges.hpp"
 #include "torv/geom/step.hpp"
@@ -244,42 +252,97 @@ class ModelReader {
   std::set<std::string> open_;
 };
 
-struct Format {
-  const char* operation;  // "STEP read"
-  const char* kind;       // "STEP"
-};
+// Beyond this, in the file's own units, a coordinate is no real place: the
+// kernel's healing can spend many minutes on geometry that far out.
+constexpr double kFarthestCoordinate = 1e10;
+
+bool isRealCoordinate(double value) { return std::isfinite(value) && std::abs(value) <= kFarthestCoordinate; }
+
+std::string pointText(const StepGeom_CartesianPoint& point) {
+  std::string text = "(";
+  const int count = std::clamp(point.NbCoordinates(), 0, 3);
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) text += ", ";
+    text += core::numberText(point.CoordinatesValue(i));
+  }
+  return text + ")";
+}
+
+// The first Cartesian point of the loaded file with a coordinate that is not
+// a real place, as text; checked before the transfer, which would heal it.
+std::optional<std::string> unrealPoint(const Handle(Interface_InterfaceModel)& model) {
+  if (model.IsNull()) return std::nullopt;
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const auto point = Handle(StepGeom_CartesianPoint)::DownCast(model->Value(i));
+    if (point.IsNull()) continue;
+    const int count = std::clamp(point->NbCoordinates(), 0, 3);
+    for (int k = 1; k <= count; ++k) {
+      if (!isRealCoordinate(point->CoordinatesValue(k))) return pointText(*point);
+    }
+  }
+  return std::nullopt;
+}
 
 template <class Reader>
-core::Result<Model> readFile(const std::filesystem::path& file, const ReadOptions& options, const Format& format,
-                             bool sew) {
+std::optional<core::Error> refusedBeforeTransfer(Reader& reader, const std::string& shown) {
+  if constexpr (std::is_same_v<Reader, STEPCAFControl_Reader>) {
+    if (auto point = unrealPoint(reader.Reader().Model())) {
+      return refused("The STEP file " + shown + " holds a point that is not a real place: " + *point + ".");
+    }
+  }
+  return std::nullopt;
+}
+
+template <class Reader>
+core::Result<Model> readFile(Exchange format, const std::filesystem::path& file, const ReadOptions& options) {
   const std::string shown = core::platform::pathText(file);
+  const std::string operation = operationName(format);
+  // Healing an IGES file also sews its faces into solids.
+  const bool sew = format == Exchange::iges && options.heal;
   std::lock_guard<std::mutex> lock(exchangeMutex());
-  return occt::guarded<Model>(format.operation, [&]() -> core::Result<Model> {
+  return occt::guarded<Model>(operation, [&]() -> core::Result<Model> {
     Doc doc;
-    if (doc.handle().IsNull()) return occt::kernelError(format.operation, "no document");
+    if (doc.handle().IsNull()) return occt::kernelError(operation, "no document");
     XCAFDoc_DocumentTool::SetLengthUnit(doc.handle(), options.lengthUnit, UnitsMethods_LengthUnit_Millimeter);
     Reader reader;
     reader.SetColorMode(true);
     reader.SetNameMode(true);
     reader.SetLayerMode(false);
+    if (reader.ReadFile(file.string().c_str()) != IFSelect_RetDone) return cannotRead(format, file);
+    if (auto refusal = refusedBeforeTransfer(reader, shown)) return *refusal;
     Handle(TDocStd_Document) target = doc.handle();  // the reader takes a mutable handle
-    if (!reader.Perform(file.string().c_str(), target, Message_ProgressRange())) {
-      return refused(std::string("Cannot read ") + format.kind + " file " + shown + ".");
-    }
+    occt::ProgressRun run(options.progress);
+    const bool transferred = reader.Transfer(target, run.range());
+    if (run.cancelled()) return core::Error(core::code::cancelled, operation + " cancelled");
+    if (!transferred) return cannotRead(format, file);
     try {
       Model model = ModelReader(doc.handle(), options.heal, sew).read();
-      if (model.roots.empty()) return refused(std::string("No shapes in ") + format.kind + " file " + shown + ".");
+      if (model.roots.empty()) return refused(std::string("No shapes in ") + kindName(format) + " file " + shown + ".");
       return model;
     } catch (const AssemblyCycle&) {
-      return refused(std::string("The assemblies of ") + format.kind + " file " + shown + " refer back to themselves.");
+      return refused(std::string("The assemblies of ") + kindName(format) + " file " + shown +
+                     " refer back to themselves.");
     }
   });
 }
 
 }  // namespace
 
+const char* kindName(Exchange format) { return format == Exchange::step ? "STEP" : "IGES"; }
+
+std::string operationName(Exchange format) { return std::string(kindName(format)) + " read"; }
+
+core::Error cannotRead(Exchange format, const std::filesystem::path& file) {
+  return refused(std::string("Cannot read ") + kindName(format) + " file " + core::platform::pathText(file) + ".");
+}
+
+core::Result<Model> readHere(Exchange format, const std::filesystem::path& file, const ReadOptions& options) {
+  if (format == Exchange::step) return readFile<STEPCAFControl_Reader>(format, file, options);
+  return readFile<IGESCAFControl_Reader>(format, file, options);
+}
+
 core::Result<Model> read(const std::filesystem::path& file, const ReadOptions& options) {
-  return readFile<STEPCAFControl_Reader>(file, options, {"STEP read", "STEP"}, false);
+  return readInChild(Exchange::step, file, options);
 }
 
 }  // namespace torv::geom::step
@@ -287,8 +350,7 @@ core::Result<Model> read(const std::filesystem::path& file, const ReadOptions& o
 namespace torv::geom::iges {
 
 core::Result<step::Model> read(const std::filesystem::path& file, const step::ReadOptions& options) {
-  // Healing an IGES file also sews its faces into solids.
-  return step::readFile<IGESCAFControl_Reader>(file, options, {"IGES read", "IGES"}, options.heal);
+  return step::readInChild(step::Exchange::iges, file, options);
 }
 
 }  // namespace torv::geom::iges

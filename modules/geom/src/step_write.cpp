@@ -19,6 +19,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "exchange_read.hpp"
 #include "occt_bridge.hpp"
 #include "step_document.hpp"
 #include "torv/core/platform.hpp"
@@ -303,6 +304,7 @@ class DocumentFiller {
 };
 
 struct Format {
+  Exchange exchange;
   const char* operation;  // "STEP write"
   const char* kind;       // "STEP"
 };
@@ -342,13 +344,16 @@ core::Result<bool> writeFile(const std::filesystem::path& file, const Model& mod
     std::filesystem::remove(neighbour, ignored);
     return written;
   }
-  return core::platform::moveOver(neighbour, file);
+  auto moved = core::platform::moveOver(neighbour, file);
+  // While its bytes stay as written, reading it back needs no reader process.
+  if (!core::isError(moved)) rememberWritten(format.exchange, file);
+  return moved;
 }
 
 }  // namespace
 
 core::Result<bool> write(const std::filesystem::path& file, const Model& model, const WriteOptions& options) {
-  return writeFile(file, model, options.unit, {"STEP write", "STEP"},
+  return writeFile(file, model, options.unit, {Exchange::step, "STEP write", "STEP"},
                    [&](const Handle(TDocStd_Document)& doc, const std::string& path) {
                      // This kernel release takes the schema and unit only from its
                      // static parameters, read when the writer is made.
@@ -367,7 +372,7 @@ core::Result<bool> write(const std::filesystem::path& file, const Model& model, 
 namespace torv::geom::iges {
 
 core::Result<bool> write(const std::filesystem::path& file, const step::Model& model, const WriteOptions& options) {
-  return step::writeFile(file, model, options.unit, {"IGES write", "IGES"},
+  return step::writeFile(file, model, options.unit, {step::Exchange::iges, "IGES write", "IGES"},
                          [&](const Handle(TDocStd_Document)& doc, const std::string& path) {
                            // Process-wide settings, read when the writer is made; they stay set.
                            Interface_Static::SetIVal("write.iges.brep.mode", options.brep ? 1 : 0);

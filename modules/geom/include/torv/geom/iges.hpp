@@ -14,6 +14,9 @@ struct WriteOptions {
   double unit = 1;
 };
 
+// A file from outside is read by the reader program in a process of its own,
+// so that a damaged file cannot end this one: a file it cannot read gives
+// "Cannot read IGES file P.".
 [[nodiscard]] core::Result<step::Model> read(const std::filesystem::path& file,
                                              const step::ReadOptions& options);
 // A failed write leaves an existing file as it was.

@@ -15,6 +15,10 @@ struct WriteOptions {
   double unit = 1;
 };
 
+// A file from outside is read by the reader program in a process of its own,
+// so that a damaged file cannot end this one: a file it cannot read gives
+// "Cannot read STEP file P.". A point with a coordinate that is not finite or
+// lies beyond 1e10 of the file's units is refused before the shapes are made.
 [[nodiscard]] core::Result<Model> read(const std::filesystem::path& file, const ReadOptions& options);
 // A failed write leaves an existing file as it was.
 [[nodiscard]] core::Result<bool> write(const std::filesystem::path& file, const Model& model,

@@ -10,6 +10,10 @@
 
 // The shapes of a STEP or IGES file as parts, assemblies and placed roots;
 // read and written by the functions of step.hpp and iges.hpp. Texts are UTF-8.
+namespace torv::geom {
+struct Progress;
+}  // namespace torv::geom
+
 namespace torv::geom::step {
 
 // One simple shape. Face colours that the part's colour does not already say
@@ -50,6 +54,9 @@ struct ReadOptions {
   double lengthUnit = 1;
   // Repair each part; for IGES also sew faces into solids.
   bool heal = false;
+  // Its cancel is asked while the file is read, and a cancel ends the read
+  // with code 13; reports may not come. Null for none.
+  const Progress* progress = nullptr;
 };
 
 }  // namespace torv::geom::step

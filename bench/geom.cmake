@@ -1,0 +1,3 @@
+# STEP reading in this process (a file just written here) against reading
+# through the reader program (any other file).
+quorvane_bench(geom_exchange_read_bench SOURCES geom_exchange_read_bench.cpp LINKS torv_geom)
