@@ -12,8 +12,8 @@ TEST(Bounds, DefaultIsEmptyAndAddingPointsGivesTheirTightBox) {
   b.add(Vector3{1, 2, 3});
   EXPECT_FALSE(b.isEmpty());
   b.add(Vector3{-1, 5, 0});
-  EXPECT_EQ(b.min, Vector3(-1, 2, 0));
-  EXPECT_EQ(b.max, Vector3(1, 5, 3));
+  EXPECT_EQ(b.min, (Vector3{-1, 2, 0}));
+  EXPECT_EQ(b.max, (Vector3{1, 5, 3}));
   EXPECT_TRUE(b.contains({0, 3, 1}));
   EXPECT_FALSE(b.contains({0, 6, 1}));
 
@@ -22,8 +22,8 @@ TEST(Bounds, DefaultIsEmptyAndAddingPointsGivesTheirTightBox) {
   EXPECT_TRUE(f.grown(1.0).isEmpty());
   f.add(Vector2{0, 0});
   f.add(Bounds2{});
-  EXPECT_EQ(f.min, Vector2(0, 0));
-  EXPECT_EQ(f.max, Vector2(0, 0));
+  EXPECT_EQ(f.min, (Vector2{0, 0}));
+  EXPECT_EQ(f.max, (Vector2{0, 0}));
 }
 
 TEST(Bounds, BoxesThatTouchIntersectAndEmptyOnesNever) {

@@ -20,12 +20,12 @@ void expectNear(Vector3 a, Vector3 b, double tol) {
 }
 
 TEST(Vector, NormalisingBelowTheZeroLengthGivesTheZeroVector) {
-  EXPECT_EQ(Vector3(0, 0, 0).normalized(), Vector3{});
-  EXPECT_EQ(Vector3(1e-11, 0, 0).normalized(), Vector3{});
-  EXPECT_EQ(Vector3(3, 0, 4).normalized(), Vector3(0.6, 0, 0.8));
-  EXPECT_EQ(Vector3(1e-10, 0, 0).normalized(), Vector3(1, 0, 0));
-  EXPECT_EQ(Vector2(0, 5e-11).normalized(), Vector2{});
-  EXPECT_EQ(Vector2(0, -2).normalized(), Vector2(0, -1));
+  EXPECT_EQ((Vector3{0, 0, 0}).normalized(), Vector3{});
+  EXPECT_EQ((Vector3{1e-11, 0, 0}).normalized(), Vector3{});
+  EXPECT_EQ((Vector3{3, 0, 4}).normalized(), (Vector3{0.6, 0, 0.8}));
+  EXPECT_EQ((Vector3{1e-10, 0, 0}).normalized(), (Vector3{1, 0, 0}));
+  EXPECT_EQ((Vector2{0, 5e-11}).normalized(), Vector2{});
+  EXPECT_EQ((Vector2{0, -2}).normalized(), (Vector2{0, -1}));
 }
 
 TEST(Vector, IsNearZeroIsStrictAndFalseForNaN) {
@@ -40,9 +40,9 @@ TEST(Matrix4, StoresColumnsWithTheTranslationAt12To14) {
   EXPECT_EQ(t.m[13], 2);
   EXPECT_EQ(t.m[14], 3);
   EXPECT_EQ(t.at(0, 3), 1);
-  EXPECT_EQ(t.transformPoint(Vector3{1, 1, 1}), Vector3(2, 3, 4));
-  EXPECT_EQ(t.transformDirection(Vector3{1, 1, 1}), Vector3(1, 1, 1));
-  EXPECT_EQ(t.transformPoint(Vector2{1, 1}), Vector2(2, 3));
+  EXPECT_EQ(t.transformPoint(Vector3{1, 1, 1}), (Vector3{2, 3, 4}));
+  EXPECT_EQ(t.transformDirection(Vector3{1, 1, 1}), (Vector3{1, 1, 1}));
+  EXPECT_EQ(t.transformPoint(Vector2{1, 1}), (Vector2{2, 3}));
 }
 
 TEST(Matrix4, ProductAppliesTheRightFactorFirst) {
@@ -100,15 +100,15 @@ TEST(Matrix4, IsIdentityIsExact) {
 TEST(Matrix4, PointIsDividedByWOnlyWhenWIsNeitherZeroNorOne) {
   Matrix4 a;
   a.m[15] = 2;
-  EXPECT_EQ(a.transformPoint(Vector3{2, 4, 6}), Vector3(1, 2, 3));
+  EXPECT_EQ(a.transformPoint(Vector3{2, 4, 6}), (Vector3{1, 2, 3}));
   a.m[15] = 0;
-  EXPECT_EQ(a.transformPoint(Vector3{2, 4, 6}), Vector3(2, 4, 6));
+  EXPECT_EQ(a.transformPoint(Vector3{2, 4, 6}), (Vector3{2, 4, 6}));
 }
 
 TEST(Matrix4, RotationAboutAZeroAxisIsTheIdentity) {
   EXPECT_TRUE(Matrix4::rotation({}, 1.0).isIdentity());
   expectNear(Matrix4::rotation({0, 0, 2}, std::numbers::pi).transformPoint(Vector3{1, 0, 0}), {-1, 0, 0}, 1e-15);
-  EXPECT_EQ(Matrix4::scaling({2, 3, 4}).transformPoint(Vector3{1, 1, 1}), Vector3(2, 3, 4));
+  EXPECT_EQ(Matrix4::scaling({2, 3, 4}).transformPoint(Vector3{1, 1, 1}), (Vector3{2, 3, 4}));
 }
 
 }  // namespace

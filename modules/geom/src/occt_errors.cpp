@@ -7,7 +7,7 @@
 
 namespace torv::geom::occt {
 
-core::Error kernelError(const std::string& operation, const char* detail, std::source_location where) {
+core::Error kernelError(const std::string& operation, const char* detail, core::SourceLocation where) {
   std::string message = operation + " failed in the geometry kernel";
   if (detail != nullptr && *detail != '\0') {
     message += ": ";

@@ -406,7 +406,7 @@ bool isFunctionName(std::string_view name) {
   return std::find(std::begin(kFunctions), std::end(kFunctions), name) != std::end(kFunctions);
 }
 
-core::Error formError(std::string message, std::source_location where) {
+core::Error formError(std::string message, core::SourceLocation where) {
   return core::Error(core::code::refused, std::move(message), where);
 }
 

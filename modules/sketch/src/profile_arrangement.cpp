@@ -108,7 +108,8 @@ std::vector<Pair> candidatePairs(const Arrangement& a, const BoxGrid& grid) {
 void splitAtCrossings(Arrangement& a, const BoxGrid& grid) {
   for (auto [i, j] : candidatePairs(a, grid)) {
     if (!boxesOverlap(a.curves[i], a.curves[j], a.tol)) continue;
-    crossSegments(a.curves[i], a.curves[j], a.tol, [&](double s, double t) {
+    // Copied into the lambda by name: clang 14 cannot capture a structured binding.
+    crossSegments(a.curves[i], a.curves[j], a.tol, [&a, i = i, j = j](double s, double t) {
       a.splits[i].push_back(s);
       a.splits[j].push_back(t);
     });

@@ -211,7 +211,7 @@ TEST(SketchGeometry, ReshapingKeepsTheKindAndEveryConstraint) {
   Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Spline{{{0, 0}, {1, 1}, {2, 0}}, true, {}}});
   added(s.addConstraint(constraintOf(K::horizontal, {}, {1})));
   ASSERT_FALSE(core::isError(s.reshapeEntity(1, Line{{0, 1}, {3, 2}})));
-  EXPECT_EQ(std::get<Line>(s.findEntity(1)->geometry).end, math::Vector2(3, 2));
+  EXPECT_EQ(std::get<Line>(s.findEntity(1)->geometry).end, (math::Vector2{3, 2}));
   EXPECT_EQ(s.constraints.size(), 1u);
   expectRefused(s.reshapeEntity(1, Circle{{0, 0}, 1}), "a line cannot become a circle");
   expectRefused(s.reshapeEntity(2, Spline{{{0, 0}, {1, 1}}, true, {}}), "a spline keeps the number of points it has");

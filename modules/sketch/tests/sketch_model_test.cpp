@@ -144,8 +144,8 @@ TEST(SketchPoints, PositionsFollowTheGeometry) {
                        Arc{{1, 1}, 2, 0, kPi / 2}});
   expectNear(core::valueOf(s.pointPosition({1, PointRole::node, 0})), {0, 2});
   expectNear(core::valueOf(s.pointPosition({1, PointRole::node, 1})), {-1, 0});
-  EXPECT_EQ(core::valueOf(s.pointPosition({2, PointRole::node, 3})), Vector2(3, 0));
-  EXPECT_EQ(core::valueOf(s.pointPosition({2, PointRole::start})), Vector2(0, 0));
+  EXPECT_EQ(core::valueOf(s.pointPosition({2, PointRole::node, 3})), (Vector2{3, 0}));
+  EXPECT_EQ(core::valueOf(s.pointPosition({2, PointRole::start})), (Vector2{0, 0}));
   expectNear(core::valueOf(s.pointPosition({3, PointRole::end})), {1, 3});
 }
 

@@ -135,9 +135,9 @@ TEST(SplineBSpline, FewerThanTwoPointsGiveNothing) {
   EXPECT_EQ(b.degree, 0);
   EXPECT_TRUE(b.knots.empty());
   EXPECT_TRUE(b.controlPoints.empty());
-  EXPECT_EQ(evaluateSpline(Spline{{{1, 1}}, false, {}}, 0.5, 0), Vector2(1, 1));
-  EXPECT_EQ(evaluateSpline(Spline{{{1, 1}}, false, {}}, 0.5, 1), Vector2(0, 0));
-  EXPECT_EQ(evaluateSpline(Spline{}, 0.5, 0), Vector2(0, 0));
+  EXPECT_EQ(evaluateSpline(Spline{{{1, 1}}, false, {}}, 0.5, 0), (Vector2{1, 1}));
+  EXPECT_EQ(evaluateSpline(Spline{{{1, 1}}, false, {}}, 0.5, 1), (Vector2{0, 0}));
+  EXPECT_EQ(evaluateSpline(Spline{}, 0.5, 0), (Vector2{0, 0}));
   EXPECT_EQ(splineBasis(Spline{}).n, 0);
 }
 

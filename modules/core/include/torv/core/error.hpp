@@ -1,10 +1,10 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "torv/core/error_codes.hpp"
+#include "torv/core/source_location.hpp"
 
 namespace torv::core {
 
@@ -13,23 +13,23 @@ namespace torv::core {
 struct Error {
   int code = 0;
   std::string message;
-  std::source_location where;
+  SourceLocation where;
 
   Error() = default;
-  Error(int code, std::string message, std::source_location where = std::source_location::current())
+  Error(int code, std::string message, SourceLocation where = SourceLocation::current())
       : code(code), message(std::move(message)), where(where) {}
 };
 
 // A refusal of the caller's input (code 1). The location defaults to the call
 // site, so every source file's `refused(...)` records its own place.
 [[nodiscard]] inline Error refused(std::string message,
-                                   std::source_location where = std::source_location::current()) {
+                                   SourceLocation where = SourceLocation::current()) {
   return Error(code::refused, std::move(message), where);
 }
 
 // A named thing that is not there (code 3).
 [[nodiscard]] inline Error notFound(std::string message,
-                                    std::source_location where = std::source_location::current()) {
+                                    SourceLocation where = SourceLocation::current()) {
   return Error(code::notFound, std::move(message), where);
 }
 

@@ -11,7 +11,7 @@ namespace torv::geom::occt {
 // The one error for a kernel failure (code 11): `operation` + " failed in the
 // geometry kernel", then ": " + `detail` when it is neither null nor empty.
 [[nodiscard]] core::Error kernelError(const std::string& operation, const char* detail,
-                                      std::source_location where = std::source_location::current());
+                                      core::SourceLocation where = core::SourceLocation::current());
 
 // Removes the printers of the kernel's default messenger, which would
 // otherwise write transfer and other messages to standard output. Safe to

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +71,6 @@ class Expression {
 
 // An expression of the wrong form or kind (code 1).
 [[nodiscard]] core::Error formError(std::string message,
-                                    std::source_location where = std::source_location::current());
+                                    core::SourceLocation where = core::SourceLocation::current());
 
 }  // namespace torv::kest::params
