@@ -15,84 +15,138 @@ template class NamedTable<DimStyle>;
 
 namespace {
 
-using Getter = double (*)(const DimStyle&);
-using RealSetter = void (*)(DimStyle&, double);
-using IntSetter = void (*)(DimStyle&, std::int32_t);
+// How a variable's value reaches its field. Integer rules see the value
+// already rounded.
+enum class Rule : std::uint8_t {
+  given,            // real, stored as given
+  negativeIsZero,   // real
+  onlyPositive,     // real, taken only when above 0
+  onlyNotNegative,  // real, taken only when 0 or above
+  jogAngle,         // real, taken only within (0, pi/2 + 1e-9]
+  clamped,          // integer, clamped to low..high
+  atLeastOne,       // integer, above 0 clamped to at most high, else 1
+  flag,             // integer, non-zero is true
+  tolerance,        // flag; true clears the limits
+  limits,           // flag; true clears the tolerance
+  zeroSuppression,  // DIMZIN: 4 and 8 are flags, the rest is kept
+};
 
-// One row of the variable table: how it reads and which rule sets it.
+// One row of the variable table: its field and its set rule.
 struct Access {
   std::string_view name;
-  int groupCode;
-  Getter get;
-  RealSetter setReal;  // set for real variables
-  IntSetter setInt;  // set for integer variables
+  int groupCode = 0;
+  Rule rule = Rule::given;
+  double DimStyle::*real = nullptr;
+  std::int32_t DimStyle::*whole = nullptr;
+  bool DimStyle::*flag = nullptr;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
 };
 
-double flag(bool b) { return b ? 1.0 : 0.0; }
+constexpr Access real(std::string_view name, int code, double DimStyle::*field, Rule rule = Rule::given) {
+  return {name, code, rule, field};
+}
+constexpr Access clamped(std::string_view name, int code, std::int32_t DimStyle::*field, std::int32_t low,
+                         std::int32_t high) {
+  return {name, code, Rule::clamped, nullptr, field, nullptr, low, high};
+}
+constexpr Access atLeastOne(std::string_view name, int code, std::int32_t DimStyle::*field, std::int32_t high) {
+  return {name, code, Rule::atLeastOne, nullptr, field, nullptr, 1, high};
+}
+constexpr Access flag(std::string_view name, int code, bool DimStyle::*field, Rule rule = Rule::flag) {
+  return {name, code, rule, nullptr, nullptr, field};
+}
 
-// clang-format off
 constexpr Access kAccess[] = {
-  {"DIMTXT", 140, [](const DimStyle& s) { return s.textHeight; }, [](DimStyle& s, double v) { s.textHeight = v; }, nullptr},
-  {"DIMASZ", 41, [](const DimStyle& s) { return s.arrowSize; }, [](DimStyle& s, double v) { s.arrowSize = v; }, nullptr},
-  {"DIMEXO", 42, [](const DimStyle& s) { return s.extGap; }, [](DimStyle& s, double v) { s.extGap = v; }, nullptr},
-  {"DIMEXE", 44, [](const DimStyle& s) { return s.extExtension; }, [](DimStyle& s, double v) { s.extExtension = v; }, nullptr},
-  {"DIMGAP", 147, [](const DimStyle& s) { return s.textGap; }, [](DimStyle& s, double v) { s.textGap = v; }, nullptr},
-  {"DIMDLI", 43, [](const DimStyle& s) { return s.baselineSpacing; }, [](DimStyle& s, double v) { s.baselineSpacing = v; }, nullptr},
-  {"DIMLFAC", 144, [](const DimStyle& s) { return s.linearScale; }, [](DimStyle& s, double v) { s.linearScale = v; }, nullptr},
-  {"DIMRND", 45, [](const DimStyle& s) { return s.rounding; }, [](DimStyle& s, double v) { s.rounding = v < 0 ? 0 : v; }, nullptr},
-  {"DIMDEC", 271, [](const DimStyle& s) { return double(s.decimalPlaces); }, nullptr, [](DimStyle& s, std::int32_t v) { s.decimalPlaces = std::clamp(v, 0, 8); }},
-  {"DIMZIN", 78,
-   [](const DimStyle& s) { return 8.0 * flag(s.suppressTrailingZeros) + 4.0 * flag(s.suppressLeadingZeros) + s.feetInchSuppression; },
-   nullptr,
-   [](DimStyle& s, std::int32_t v) {
-     s.suppressLeadingZeros = (v & 4) != 0;
-     s.suppressTrailingZeros = (v & 8) != 0;
-     s.feetInchSuppression = v & ~12;
-   }},
-  {"DIMSE1", 75, [](const DimStyle& s) { return flag(s.suppressExtLine1); }, nullptr, [](DimStyle& s, std::int32_t v) { s.suppressExtLine1 = v != 0; }},
-  {"DIMSE2", 76, [](const DimStyle& s) { return flag(s.suppressExtLine2); }, nullptr, [](DimStyle& s, std::int32_t v) { s.suppressExtLine2 = v != 0; }},
-  {"DIMCLRD", 176, [](const DimStyle& s) { return double(s.dimLineColor); }, nullptr, [](DimStyle& s, std::int32_t v) { s.dimLineColor = std::clamp(v, 0, 256); }},
-  {"DIMCLRE", 177, [](const DimStyle& s) { return double(s.extLineColor); }, nullptr, [](DimStyle& s, std::int32_t v) { s.extLineColor = std::clamp(v, 0, 256); }},
-  {"DIMCLRT", 178, [](const DimStyle& s) { return double(s.textColor); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textColor = std::clamp(v, 0, 256); }},
-  {"DIMTAD", 77, [](const DimStyle& s) { return double(s.textVertical); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textVertical = std::clamp(v, 0, 4); }},
-  {"DIMTIH", 73, [](const DimStyle& s) { return flag(s.textInsideHorizontal); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textInsideHorizontal = v != 0; }},
-  {"DIMJUST", 280, [](const DimStyle& s) { return double(s.textJustify); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textJustify = std::clamp(v, 0, 4); }},
-  {"DIMTOL", 71, [](const DimStyle& s) { return flag(s.showTolerance); }, nullptr, [](DimStyle& s, std::int32_t v) { s.setTolerance(v != 0); }},
-  {"DIMLIM", 72, [](const DimStyle& s) { return flag(s.showLimits); }, nullptr, [](DimStyle& s, std::int32_t v) { s.setLimits(v != 0); }},
-  {"DIMTP", 47, [](const DimStyle& s) { return s.tolerancePlus; }, [](DimStyle& s, double v) { s.tolerancePlus = v; }, nullptr},
-  {"DIMTM", 48, [](const DimStyle& s) { return s.toleranceMinus; }, [](DimStyle& s, double v) { s.toleranceMinus = v; }, nullptr},
-  {"DIMTDEC", 272, [](const DimStyle& s) { return double(s.toleranceDecimals); }, nullptr, [](DimStyle& s, std::int32_t v) { s.toleranceDecimals = std::clamp(v, 0, 8); }},
-  {"DIMALT", 170, [](const DimStyle& s) { return flag(s.altUnits); }, nullptr, [](DimStyle& s, std::int32_t v) { s.altUnits = v != 0; }},
-  {"DIMALTF", 143, [](const DimStyle& s) { return s.altFactor; }, [](DimStyle& s, double v) { if (v > 0) s.altFactor = v; }, nullptr},
-  {"DIMALTD", 171, [](const DimStyle& s) { return double(s.altDecimals); }, nullptr, [](DimStyle& s, std::int32_t v) { s.altDecimals = std::clamp(v, 0, 8); }},
-  {"DIMALTTD", 274, [](const DimStyle& s) { return double(s.altToleranceDecimals); }, nullptr, [](DimStyle& s, std::int32_t v) { s.altToleranceDecimals = std::clamp(v, 0, 8); }},
-  {"DIMALTU", 273, [](const DimStyle& s) { return double(s.altFormat); }, nullptr, [](DimStyle& s, std::int32_t v) { s.altFormat = v > 0 ? std::min(v, 8) : 1; }},
-  {"DIMTFAC", 146, [](const DimStyle& s) { return s.toleranceTextScale; }, [](DimStyle& s, double v) { if (v > 0) s.toleranceTextScale = v; }, nullptr},
-  {"DIMSAH", 173, [](const DimStyle& s) { return flag(s.separateArrowBlocks); }, nullptr, [](DimStyle& s, std::int32_t v) { s.separateArrowBlocks = v != 0; }},
-  {"DIMSCALE", 40, [](const DimStyle& s) { return s.scaleFactor; }, [](DimStyle& s, double v) { if (v >= 0) s.scaleFactor = v; }, nullptr},
-  {"DIMDLE", 46, [](const DimStyle& s) { return s.dimLineGap; }, [](DimStyle& s, double v) { s.dimLineGap = v; }, nullptr},
-  {"DIMCEN", 141, [](const DimStyle& s) { return s.centerMark; }, [](DimStyle& s, double v) { s.centerMark = v; }, nullptr},
-  {"DIMTSZ", 142, [](const DimStyle& s) { return s.tickSize; }, [](DimStyle& s, double v) { if (v >= 0) s.tickSize = v; }, nullptr},
-  {"DIMATFIT", 289, [](const DimStyle& s) { return double(s.fit); }, nullptr, [](DimStyle& s, std::int32_t v) { s.fit = std::clamp(v, 0, 3); }},
-  {"DIMTMOVE", 279, [](const DimStyle& s) { return double(s.textMovement); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textMovement = std::clamp(v, 0, 2); }},
-  {"DIMLUNIT", 277, [](const DimStyle& s) { return double(s.linearUnitFormat); }, nullptr, [](DimStyle& s, std::int32_t v) { s.linearUnitFormat = v > 0 ? std::min(v, 6) : 1; }},
-  {"DIMFRAC", 276, [](const DimStyle& s) { return double(s.fractionFormat); }, nullptr, [](DimStyle& s, std::int32_t v) { s.fractionFormat = std::clamp(v, 0, 2); }},
-  {"DIMAUNIT", 275, [](const DimStyle& s) { return double(s.angularUnitFormat); }, nullptr, [](DimStyle& s, std::int32_t v) { s.angularUnitFormat = std::clamp(v, 0, 4); }},
-  {"DIMADEC", 179, [](const DimStyle& s) { return double(s.angularDecimals); }, nullptr, [](DimStyle& s, std::int32_t v) { s.angularDecimals = std::clamp(v, -1, 8); }},
-  {"DIMTOH", 74, [](const DimStyle& s) { return flag(s.textOutsideHorizontal); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textOutsideHorizontal = v != 0; }},
-  {"DIMTOFL", 172, [](const DimStyle& s) { return flag(s.forceDimLineInside); }, nullptr, [](DimStyle& s, std::int32_t v) { s.forceDimLineInside = v != 0; }},
-  {"DIMAZIN", 79, [](const DimStyle& s) { return double(s.angularZeroSuppression); }, nullptr, [](DimStyle& s, std::int32_t v) { s.angularZeroSuppression = std::clamp(v, 0, 3); }},
-  {"DIMARCSYM", 90, [](const DimStyle& s) { return double(s.arcSymbol); }, nullptr, [](DimStyle& s, std::int32_t v) { s.arcSymbol = std::clamp(v, 0, 2); }},
-  // Taken only within (0, pi/2 + 1e-9].
-  {"DIMJOGANG", 50, [](const DimStyle& s) { return s.jogAngle; }, [](DimStyle& s, double v) { if (v > 0 && v <= 1.5707963277948966) s.jogAngle = v; }, nullptr},
-  {"DIMUPT", 288, [](const DimStyle& s) { return flag(s.userPositionedText); }, nullptr, [](DimStyle& s, std::int32_t v) { s.userPositionedText = v != 0; }},
-  {"DIMTIX", 174, [](const DimStyle& s) { return flag(s.textInsideForced); }, nullptr, [](DimStyle& s, std::int32_t v) { s.textInsideForced = v != 0; }},
-  {"DIMSD1", 281, [](const DimStyle& s) { return flag(s.suppressDimLine1); }, nullptr, [](DimStyle& s, std::int32_t v) { s.suppressDimLine1 = v != 0; }},
-  {"DIMSD2", 282, [](const DimStyle& s) { return flag(s.suppressDimLine2); }, nullptr, [](DimStyle& s, std::int32_t v) { s.suppressDimLine2 = v != 0; }},
+    real("DIMTXT", 140, &DimStyle::textHeight),
+    real("DIMASZ", 41, &DimStyle::arrowSize),
+    real("DIMEXO", 42, &DimStyle::extGap),
+    real("DIMEXE", 44, &DimStyle::extExtension),
+    real("DIMGAP", 147, &DimStyle::textGap),
+    real("DIMDLI", 43, &DimStyle::baselineSpacing),
+    real("DIMLFAC", 144, &DimStyle::linearScale),
+    real("DIMRND", 45, &DimStyle::rounding, Rule::negativeIsZero),
+    clamped("DIMDEC", 271, &DimStyle::decimalPlaces, 0, 8),
+    {"DIMZIN", 78, Rule::zeroSuppression},
+    flag("DIMSE1", 75, &DimStyle::suppressExtLine1),
+    flag("DIMSE2", 76, &DimStyle::suppressExtLine2),
+    clamped("DIMCLRD", 176, &DimStyle::dimLineColor, 0, 256),
+    clamped("DIMCLRE", 177, &DimStyle::extLineColor, 0, 256),
+    clamped("DIMCLRT", 178, &DimStyle::textColor, 0, 256),
+    clamped("DIMTAD", 77, &DimStyle::textVertical, 0, 4),
+    flag("DIMTIH", 73, &DimStyle::textInsideHorizontal),
+    clamped("DIMJUST", 280, &DimStyle::textJustify, 0, 4),
+    flag("DIMTOL", 71, &DimStyle::showTolerance, Rule::tolerance),
+    flag("DIMLIM", 72, &DimStyle::showLimits, Rule::limits),
+    real("DIMTP", 47, &DimStyle::tolerancePlus),
+    real("DIMTM", 48, &DimStyle::toleranceMinus),
+    clamped("DIMTDEC", 272, &DimStyle::toleranceDecimals, 0, 8),
+    flag("DIMALT", 170, &DimStyle::altUnits),
+    real("DIMALTF", 143, &DimStyle::altFactor, Rule::onlyPositive),
+    clamped("DIMALTD", 171, &DimStyle::altDecimals, 0, 8),
+    clamped("DIMALTTD", 274, &DimStyle::altToleranceDecimals, 0, 8),
+    atLeastOne("DIMALTU", 273, &DimStyle::altFormat, 8),
+    real("DIMTFAC", 146, &DimStyle::toleranceTextScale, Rule::onlyPositive),
+    flag("DIMSAH", 173, &DimStyle::separateArrowBlocks),
+    real("DIMSCALE", 40, &DimStyle::scaleFactor, Rule::onlyNotNegative),
+    real("DIMDLE", 46, &DimStyle::dimLineGap),
+    real("DIMCEN", 141, &DimStyle::centerMark),
+    real("DIMTSZ", 142, &DimStyle::tickSize, Rule::onlyNotNegative),
+    clamped("DIMATFIT", 289, &DimStyle::fit, 0, 3),
+    clamped("DIMTMOVE", 279, &DimStyle::textMovement, 0, 2),
+    atLeastOne("DIMLUNIT", 277, &DimStyle::linearUnitFormat, 6),
+    clamped("DIMFRAC", 276, &DimStyle::fractionFormat, 0, 2),
+    clamped("DIMAUNIT", 275, &DimStyle::angularUnitFormat, 0, 4),
+    clamped("DIMADEC", 179, &DimStyle::angularDecimals, -1, 8),
+    flag("DIMTOH", 74, &DimStyle::textOutsideHorizontal),
+    flag("DIMTOFL", 172, &DimStyle::forceDimLineInside),
+    clamped("DIMAZIN", 79, &DimStyle::angularZeroSuppression, 0, 3),
+    clamped("DIMARCSYM", 90, &DimStyle::arcSymbol, 0, 2),
+    real("DIMJOGANG", 50, &DimStyle::jogAngle, Rule::jogAngle),
+    flag("DIMUPT", 288, &DimStyle::userPositionedText),
+    flag("DIMTIX", 174, &DimStyle::textInsideForced),
+    flag("DIMSD1", 281, &DimStyle::suppressDimLine1),
+    flag("DIMSD2", 282, &DimStyle::suppressDimLine2),
 };
-// clang-format on
 constexpr std::size_t kCount = sizeof kAccess / sizeof kAccess[0];
 static_assert(kCount == 49);
+
+bool isRealRule(Rule rule) { return rule <= Rule::jogAngle; }
+
+double read(const Access& a, const DimStyle& s) {
+  if (a.real) return s.*a.real;
+  if (a.whole) return s.*a.whole;
+  if (a.flag) return s.*a.flag ? 1.0 : 0.0;
+  // DIMZIN
+  return (s.suppressTrailingZeros ? 8.0 : 0.0) + (s.suppressLeadingZeros ? 4.0 : 0.0) + s.feetInchSuppression;
+}
+
+void writeReal(const Access& a, DimStyle& s, double v) {
+  double& field = s.*a.real;
+  switch (a.rule) {
+    case Rule::negativeIsZero: field = v < 0 ? 0 : v; break;
+    case Rule::onlyPositive: if (v > 0) field = v; break;
+    case Rule::onlyNotNegative: if (v >= 0) field = v; break;
+    // pi/2 + 1e-9, so that a right angle read back from a file passes.
+    case Rule::jogAngle: if (v > 0 && v <= 1.5707963277948966) field = v; break;
+    default: field = v; break;
+  }
+}
+
+void writeInteger(const Access& a, DimStyle& s, std::int32_t v) {
+  switch (a.rule) {
+    case Rule::clamped: s.*a.whole = std::clamp(v, a.low, a.high); break;
+    case Rule::atLeastOne: s.*a.whole = v > 0 ? std::min(v, a.high) : 1; break;
+    case Rule::tolerance: s.setTolerance(v != 0); break;
+    case Rule::limits: s.setLimits(v != 0); break;
+    case Rule::zeroSuppression:
+      s.suppressLeadingZeros = (v & 4) != 0;
+      s.suppressTrailingZeros = (v & 8) != 0;
+      s.feetInchSuppression = v & ~12;
+      break;
+    default: s.*a.flag = v != 0; break;
+  }
+}
 
 const Access* accessOf(std::string_view name) {
   for (const Access& a : kAccess)
@@ -117,7 +171,8 @@ std::string DimStyle::*textMember(std::string_view variable) {
 std::span<const DimVariableField> dimVariableFields() noexcept {
   static const std::array<DimVariableField, kCount> fields = [] {
     std::array<DimVariableField, kCount> f{};
-    for (std::size_t i = 0; i < kCount; ++i) f[i] = {kAccess[i].name, kAccess[i].groupCode, kAccess[i].setReal != nullptr};
+    for (std::size_t i = 0; i < kCount; ++i)
+      f[i] = {kAccess[i].name, kAccess[i].groupCode, isRealRule(kAccess[i].rule)};
     return f;
   }();
   return fields;
@@ -133,16 +188,16 @@ bool isDimTextVariable(std::string_view name) noexcept { return textMember(name)
 
 double DimStyle::value(std::string_view variable) const {
   const Access* a = accessOf(variable);
-  return a ? a->get(*this) : 0.0;
+  return a ? read(*a, *this) : 0.0;
 }
 
 void DimStyle::setValue(std::string_view variable, double value) {
   const Access* a = accessOf(variable);
   if (!a) return;
-  if (a->setReal) {
-    a->setReal(*this, value);
+  if (isRealRule(a->rule)) {
+    writeReal(*a, *this, value);
   } else if (auto rounded = roundedInt(value)) {
-    a->setInt(*this, *rounded);
+    writeInteger(*a, *this, *rounded);
   }
 }
 
@@ -178,7 +233,7 @@ DimStyle withTextOverrides(DimStyle style, const DimTextMap& overrides) {
 DimValueMap valueDifferences(const DimStyle& base, const DimStyle& other) {
   DimValueMap differences;
   for (const Access& a : kAccess) {
-    const double was = a.get(base), now = a.get(other);
+    const double was = read(a, base), now = read(a, other);
     if (std::fabs(now - was) > std::max(std::fabs(was), 1.0) * 1e-12) differences.emplace(a.name, now);
   }
   return differences;

@@ -30,7 +30,8 @@ bool differs(double a, double b) { return !(a == b); }
 // Exact byte differences of the eight text variables.
 DimTextMap textDifferences(const DimStyle& base, const DimStyle& other) {
   DimTextMap differences;
-  for (const char* name : {"DIMTXSTY", "DIMLDRBLK", "DIMBLK", "DIMBLK1", "DIMBLK2", "DIMLTYPE", "DIMLTEX1", "DIMLTEX2"}) {
+  for (const char* name :
+       {"DIMTXSTY", "DIMLDRBLK", "DIMBLK", "DIMBLK1", "DIMBLK2", "DIMLTYPE", "DIMLTEX1", "DIMLTEX2"}) {
     std::string text = other.referenceValue(name);
     if (text != base.referenceValue(name)) differences.emplace(name, std::move(text));
   }

@@ -84,11 +84,4 @@ bool Entity::hasObjectCoordinateSystem() const {
   return std::fabs(normal.x) >= 1e-12 || std::fabs(normal.y) >= 1e-12 || !(normal.z > 0);
 }
 
-double normalizeAngle(double angle) noexcept {
-  constexpr double twoPi = 6.283185307179586;
-  double r = std::fmod(angle, twoPi);
-  if (r < 0) r += twoPi;
-  return r > twoPi - 1e-12 ? 0.0 : r;
-}
-
 }  // namespace torv::engine

@@ -30,10 +30,10 @@ constexpr std::array<std::string_view, 74> kViewOnly = [] {
   return names;
 }();
 
-constexpr bool isSortedOnce() {
-  return std::adjacent_find(kViewOnly.begin(), kViewOnly.end()) == kViewOnly.end();
-}
-static_assert(isSortedOnce(), "a view-only name is listed twice");
+// A name left out of the list would stand as an empty one, sorted first.
+static_assert(!kViewOnly.front().empty(), "the view-only list is short of names");
+static_assert(std::adjacent_find(kViewOnly.begin(), kViewOnly.end()) == kViewOnly.end(),
+              "a view-only name is listed twice");
 
 // Names longer than every listed one cannot match, so upper-casing into a
 // small buffer is enough.

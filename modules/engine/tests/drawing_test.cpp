@@ -105,12 +105,12 @@ TEST(Drawing, AHandleThatNamesAnotherEntityIsReplaced) {
 
 TEST(Drawing, RemovingOneEntityNeverUnlinksAnotherThatHoldsItsHandle) {
   Drawing d;
-  Entity* a = d.addEntity(marker());
+  const std::uint64_t id = d.addEntity(marker())->id;
   // A reader that paired the handle with a different id.
-  d.handles.add(a->handle, 12345);
-  EXPECT_NE(d.removeEntity(a->id), nullptr);
+  d.handles.add(2, 12345);
+  EXPECT_NE(d.removeEntity(id), nullptr);
   EXPECT_EQ(d.handles.idByHandle.at(2), 12345u);
-  EXPECT_FALSE(d.handles.handleById.contains(a->id));
+  EXPECT_FALSE(d.handles.handleById.contains(id));
 }
 
 TEST(Drawing, TheThirdOfFiveRemovedAndAddedAgainIsThirdAgain) {
