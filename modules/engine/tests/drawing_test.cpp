@@ -113,6 +113,17 @@ TEST(Drawing, RemovingOneEntityNeverUnlinksAnotherThatHoldsItsHandle) {
   EXPECT_FALSE(d.handles.handleById.contains(id));
 }
 
+TEST(HandleRegistry, AHandleReadFromAFileRaisesTheCounterPastIt) {
+  Drawing d;
+  d.handles.add(1000, 77);
+  EXPECT_EQ(d.handles.lastHandle.load(), 1001u);
+  d.handles.add(5, 78);
+  EXPECT_EQ(d.handles.lastHandle.load(), 1001u);
+  EXPECT_EQ(d.handles.idByHandle.at(5), 78u);
+  EXPECT_EQ(d.handles.handleById.at(77), 1000u);
+  EXPECT_EQ(d.nextHandle(), 1002u);
+}
+
 TEST(Drawing, TheThirdOfFiveRemovedAndAddedAgainIsThirdAgain) {
   Drawing d;
   std::vector<std::uint64_t> ids;
