@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "torv/engine/annotation_scale.hpp"
+#include "torv/engine/block.hpp"
+#include "torv/engine/color.hpp"
+#include "torv/engine/dim_style.hpp"
+#include "torv/engine/drawing_records.hpp"
+#include "torv/engine/entity.hpp"
+#include "torv/engine/handle_registry.hpp"
+#include "torv/engine/hatch_pattern.hpp"
+#include "torv/engine/layer.hpp"
+#include "torv/engine/layout.hpp"
+#include "torv/engine/linetype.hpp"
+#include "torv/engine/mleader_style.hpp"
+#include "torv/engine/named_table.hpp"
+#include "torv/engine/page_setup.hpp"
+#include "torv/engine/table_style.hpp"
+#include "torv/engine/text_style.hpp"
+#include "torv/engine/ucs.hpp"
+#include "torv/math/vector.hpp"
+
+namespace torv::engine {
+
+// The in-memory database of one 2D drawing: model-space entities in draw
+// order, the named tables, drawing-level settings and the per-drawing system
+// variables. Made on the heap, held by unique ownership, never copied; one
+// thread at a time changes it (only the handle counter is atomic).
+//
+// Invariant: every model-space entity has a non-zero handle, is indexed by
+// its id, and its handle and id are paired in `handles`. Paper-space
+// entities live in their layouts, block entities in their blocks.
+class Drawing {
+ public:
+  // Counted changes of drawing-level settings; adding or removing entities
+  // does not count.
+  std::uint64_t modificationCount = 0;
+  LayerTable layers;
+  std::map<std::string, LayerFilter, CaseFreeLess> layerFilters;
+  BlockTable blocks;
+  LayoutTable layouts;
+  std::map<std::string, PageSetup, CaseFreeLess> namedPageSetups;
+  std::map<std::string, Group, CaseFreeLess> groups;
+  LinetypeTable linetypes;
+  HatchPatternTable hatchPatterns;
+  TextStyleTable textStyles;
+  DimStyleTable dimStyles;
+  MLeaderStyleTable mleaderStyles;
+  TableStyleTable tableStyles;
+  std::unordered_map<std::string, Ucs> ucsList;
+  std::vector<AnnotationScale> annotationScales = builtInAnnotationScales();
+  std::vector<std::string> shapeFiles;
+  std::vector<Material> materials;
+  std::vector<VisualStyle> visualStyles;
+  std::string currentMaterial;
+  std::optional<Sun> sun;
+  std::optional<View> activeView;
+  // The model-space UCS; `currentUcs()` tells which UCS is in force.
+  Ucs modelUcs;
+  bool ucsInPaperSpace = false;
+  std::optional<Ucs> paperSpaceUcs;
+  // Stands in for `modelUcs` while set.
+  std::optional<Ucs> replacementUcs;
+  // Origins of the orthographic UCSs: 1 top, 2 bottom, 3 front, 4 back,
+  // 5 left, 6 right; element 0 unused.
+  std::array<math::Vector3, 7> ucsOrthoOrigins{};
+  std::unordered_set<std::string> appIds;
+  HandleRegistry handles;
+  std::unordered_map<std::string, std::uint64_t> objectDictionary;
+  math::Vector2 basePoint;
+  Color currentColor;  // CECOLOR
+  // LUNITS in its own order: 1 decimal, 2 scientific, 3 engineering,
+  // 4 architectural, 5 fractional (LUNITS itself swaps 1 and 2).
+  std::uint8_t linearUnits = 1;
+  std::uint8_t linearPrecision = 4;  // LUPREC
+  math::Vector2 limitsLower;
+  math::Vector2 limitsUpper{420, 297};
+  bool limitsCheck = false;  // LIMCHECK
+  math::Vector2 snapBase;
+  std::string title;
+  std::string author;
+  std::string subject;
+  std::string keywords;
+  // System variables kept per drawing, by exact name.
+  std::unordered_map<std::string, double> realVariables;
+  std::unordered_map<std::string, std::int32_t> intVariables;
+  std::unordered_map<std::string, std::string> stringVariables;
+  std::unordered_map<std::string, View> namedViews;
+  // Per state name, the saved properties of each layer.
+  std::unordered_map<std::string, std::unordered_map<std::string, LayerProperties>> layerStates;
+  std::unordered_map<std::string, std::int32_t> layerStateMasks;
+
+  // Default tables and variables; the process-wide ones go to their store.
+  Drawing();
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+  ~Drawing();
+
+  // A new drawing for exported sketches and solids: units by name ("in",
+  // "ft", "cm", "m", else millimetres), the named layer and the layouts.
+  [[nodiscard]] static std::unique_ptr<Drawing> makeDrawing(std::string_view unitName, std::string_view layerName);
+
+  // Entities. An entity arriving without a handle, or with one that another
+  // entity holds, gets a fresh handle; one removed earlier returns to its
+  // place in the draw order.
+  Entity* addEntity(std::unique_ptr<Entity> entity);
+  // Null for an unknown id.
+  std::unique_ptr<Entity> removeEntity(std::uint64_t id);
+  [[nodiscard]] Entity* entityById(std::uint64_t id) const;
+  [[nodiscard]] Entity* entityByHandle(std::uint64_t handle) const;
+  [[nodiscard]] const std::vector<std::unique_ptr<Entity>>& entities() const noexcept { return entities_; }
+  // A fresh handle for an entity built before it is added.
+  [[nodiscard]] std::uint64_t nextHandle() noexcept;
+
+  // "Layout1" (active) and "Layout2" when there are no layouts; TILEMODE
+  // and PSTYLEMODE 1 when absent. Counts no modification.
+  void ensureLayouts();
+  void resetAnnotationScales();
+  // The UCS in force: in paper space the paper-space UCS (else "World"),
+  // otherwise the replacement UCS, else `modelUcs`.
+  [[nodiscard]] Ucs currentUcs() const;
+
+  // System variables by name. A process-wide name lives in the shared store;
+  // LIMCHECK, CECOLOR, LUNITS and LUPREC in fields; dimension variables in
+  // the current dimension style's overrides; MLEADERSCALE in the current
+  // multileader style; every other name in this drawing's maps.
+  [[nodiscard]] bool hasVariable(std::string_view name) const;
+  // 0 for an unknown name.
+  [[nodiscard]] std::int32_t intVariable(std::string_view name) const;
+  void setIntVariable(std::string_view name, std::int32_t value);
+  // 0 for an unknown name.
+  [[nodiscard]] double realVariable(std::string_view name) const;
+  void setRealVariable(std::string_view name, double value);
+  // Empty for an unknown name.
+  [[nodiscard]] std::string stringVariable(std::string_view name) const;
+  void setStringVariable(std::string_view name, std::string text);
+  // Counts a modification when `changed` and the name is not view-only.
+  void noteVariableChanged(std::string_view name, bool changed);
+  // In the effective current dimension style; 0 without a current style.
+  [[nodiscard]] double dimVariableValue(std::string_view name) const;
+  // An override of the current dimension style; the stored style is kept.
+  void setDimVariable(std::string_view name, double value);
+  // Moves the process-wide defaults into the shared store, keeping values
+  // it already holds.
+  void adoptProcessDefaults();
+
+ private:
+  void fillDefaultVariables();
+  void setUnitsVariable(std::string_view name, std::int32_t value);
+
+  std::vector<std::unique_ptr<Entity>> entities_;
+  std::unordered_map<std::uint64_t, Entity*> entityById_;
+  // The index each removed entity had, so that adding it again restores it.
+  std::unordered_map<std::uint64_t, std::size_t> removedPositions_;
+};
+
+}  // namespace torv::engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "torv/engine/color.hpp"
+#include "torv/math/vector.hpp"
+
+// Records that a drawing holds for its files and front ends without acting
+// on them.
+namespace torv::engine {
+
+struct LayerFilter {
+  std::string name;
+  std::int32_t kind = 0;  // 0 property filter, 1 group filter
+  std::string parent;  // empty at the top level
+  std::string expression;
+  std::string namePattern;
+  // 0 no condition; 1 on, thawed, unlocked; 2 off, frozen, locked.
+  std::int32_t onFilter = 0;
+  std::int32_t frozenFilter = 0;
+  std::int32_t lockedFilter = 0;
+  std::int32_t colorFilter = -1;  // -1 no condition, else a colour index
+  std::vector<std::string> members;  // layer names of a group filter
+};
+
+struct Group {
+  std::string name;
+  std::string description;
+  bool selectable = true;
+  std::vector<std::uint64_t> memberHandles;
+};
+
+// The saved state of one layer inside a layer state.
+struct LayerProperties {
+  bool on = true;
+  bool frozen = false;
+  bool locked = false;
+  bool plottable = true;
+  Color color = Color::fromIndex(7);
+  std::int16_t lineweight = -3;
+  std::int32_t transparency = 0;
+  std::string linetype = "Continuous";
+  std::string description;
+  std::string plotStyle = "Normal";
+};
+
+// A view of model space: the active one or one saved under a name.
+struct View {
+  double height = 1.0;
+  double aspect = 1.0;
+  math::Vector2 centre;
+  math::Vector3 target;
+  math::Vector3 direction{0, 0, 1};
+  double twist = 0;
+  double lensLength = 50.0;
+  double frontClip = 0;
+  double backClip = 0;
+  std::int32_t viewMode = 0;  // bit 0: perspective
+  std::int32_t renderMode = 0;
+  std::string visualStyle;
+};
+
+struct Material {
+  std::string name;
+  std::string description;
+};
+
+struct VisualStyleProperty {
+  std::int32_t kind = 0;  // 0 integer, 1 real, 2 colour, 3 boolean, 4 text
+  std::int64_t intValue = 0;  // also a boolean's
+  double realValue = 0;
+  std::uint32_t color = 0xC0000000;  // packed; by layer
+  std::int32_t colorIndex = -1;
+  std::string text;
+  std::int32_t flags = 1;
+};
+
+struct VisualStyle {
+  std::string name;
+  std::int32_t type = 0;
+  std::int32_t internalFlags = 2;
+  bool flag = false;
+  std::vector<VisualStyleProperty> properties;
+};
+
+struct Sun {
+  std::int32_t version = 1;
+  bool on = false;
+  std::uint32_t color = 0xC2FFFFFF;  // packed true-colour white
+  std::int32_t colorIndex = -1;
+  double intensity = 1.0;
+  bool shadows = true;
+  std::int32_t julianDay = 2454000;
+  std::int32_t milliseconds = 54000000;  // of the day
+  bool daylightSaving = false;
+  std::int32_t shadowType = 0;
+  std::int32_t shadowMapSize = 256;
+  std::int32_t shadowSoftness = 1;
+};
+
+}  // namespace torv::engine

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "torv/engine/entity.hpp"
+#include "torv/engine/named_table.hpp"
+#include "torv/engine/page_setup.hpp"
+
+namespace torv::engine {
+
+// A paper layout with its own entities in draw order. It gives no handles:
+// entities take theirs from the drawing before they are added.
+class Layout {
+ public:
+  std::string name;
+  std::int32_t tabOrder = 0;
+  double paperWidth = 297;  // in the layout's paper units
+  double paperHeight = 210;
+  bool landscape = true;
+  double marginLeft = 7.5;
+  double marginRight = 7.5;
+  double marginTop = 20;
+  double marginBottom = 7.5;
+  std::string plotDevice;  // copies of the page setup's
+  std::string plotStyleTable;
+  bool plotWithLineweights = true;
+  PageSetup pageSetup;
+
+  Layout();
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
+  ~Layout();
+
+  // Back at the place it was removed from, when it was; else at the end.
+  Entity* add(std::unique_ptr<Entity> entity);
+  // Null for an id the layout does not hold.
+  std::unique_ptr<Entity> remove(std::uint64_t id);
+  void setPageSetup(const PageSetup& setup);
+
+  [[nodiscard]] const std::vector<std::unique_ptr<Entity>>& entities() const noexcept { return entities_; }
+  [[nodiscard]] Entity* entityById(std::uint64_t id) const;
+
+ private:
+  std::vector<std::unique_ptr<Entity>> entities_;
+  std::unordered_map<std::uint64_t, Entity*> entityById_;
+  std::unordered_map<std::uint64_t, std::size_t> removedPositions_;
+};
+
+extern template class NamedTable<Layout>;
+
+// Its current name is the active layout's.
+class LayoutTable : public NamedTable<Layout> {
+ public:
+  [[nodiscard]] Layout* active() noexcept { return current(); }
+  [[nodiscard]] const Layout* active() const noexcept { return current(); }
+};
+
+}  // namespace torv::engine
