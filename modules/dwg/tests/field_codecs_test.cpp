@@ -10,6 +10,7 @@
 #include "torv/dwg/field_writers.hpp"
 #include "torv/dwg/object_reader.hpp"
 #include "torv/dwg/object_record.hpp"
+#include "torv/dwg/xdata.hpp"
 
 namespace kdraw::dwg {
 namespace {
@@ -220,6 +221,18 @@ TEST(Eed, RoundTripsAndSkipsRecordsWithoutBytes) {
   EXPECT_EQ(back[1].bytes, eed[2].bytes);
   EXPECT_EQ(reader.dataCursor.readBit(), 1);
   EXPECT_TRUE(reader.consumedExactly());
+}
+
+TEST(Eed, ApplicationWithOnlyUnencodedCodesWritesNoRecord) {
+  XdataItem name;
+  name.code = 1001;
+  XdataItem other;
+  other.code = 1006;
+  std::vector<DwgEed> eed(1);
+  eed[0].bytes = encodeXdataItems({name, other}, true, {});
+  BitWriter w;
+  writeEed(w, eed);
+  EXPECT_EQ(bitString(w), "10");
 }
 
 TEST(Eed, EmptyListIsTheEndMarkAlone) {

@@ -86,6 +86,7 @@ TEST(Xdata, ValueLayouts) {
   const XdataEncodeContext none;
   const auto encodeOne = [&](const XdataItem& item, bool unicode) { return encodeXdataItems({item}, unicode, none); };
   EXPECT_EQ(encodeOne(textItem(1005, "1A"), true), bytesOf({5, 0, 0, 0, 0, 0, 0, 0, 0x1A}));
+  EXPECT_EQ(decodeXdataItems(bytesOf({5, 0, 0, 0, 0, 0, 0, 0, 0x1A}), true, {}).at(0).text, "1A");
   EXPECT_EQ(encodeOne(textItem(1005, "1aZ9"), true), bytesOf({5, 0, 0, 0, 0, 0, 0, 0, 0x1A}));  // stops at Z
   EXPECT_EQ(encodeOne(textItem(1005, ""), true), bytesOf({5, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(encodeOne(textItem(1002, "{"), true), bytesOf({2, 0}));
