@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,23 @@ TEST(CaseInsensitiveLess, OrdersByLoweredUnsignedBytes) {
   EXPECT_TRUE(less("_", "A"));       // letters compare lowered, 0x61 up
   EXPECT_TRUE(less("z", "\x80"));    // high bytes after all ASCII
   EXPECT_TRUE(less("\x80", "\xFF"));
+}
+
+TEST(CaseInsensitiveLess, IgnoresTheProcessLocale) {
+  const char* saved = std::setlocale(LC_CTYPE, nullptr);
+  const std::string restore = saved ? saved : "C";
+  bool switched = false;
+  // A single-byte locale whose tolower folds Latin-1 letters.
+  for (const char* name : {"de_DE.ISO-8859-1", "de_DE.iso88591", "en_US.ISO-8859-1", "en_US.iso88591"})
+    if (std::setlocale(LC_CTYPE, name)) {
+      switched = true;
+      break;
+    }
+  const CaseInsensitiveLess less;
+  EXPECT_TRUE(less("\xC4", "\xE4"));  // Latin-1 A and a with diaeresis stay two names
+  EXPECT_FALSE(less("LAYER", "layer"));
+  std::setlocale(LC_CTYPE, restore.c_str());
+  if (!switched) GTEST_SKIP() << "no Latin-1 locale installed";
 }
 
 TEST(NamedTable, SecondInsertInOtherCaseReplacesRecordKeepingKeyAndPlace) {
