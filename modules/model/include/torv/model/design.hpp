@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "torv/core/result.hpp"
@@ -151,6 +152,14 @@ class Design {
   // Marks not computed every feature whose result reads or writes one of the
   // bodies, or reads all bodies of one of their components.
   void markStale(const std::vector<BodyId>& bodies);
+
+  // Names of faces, edges and corners of the design's bodies as they stand
+  // at the end of the timeline.
+  [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
+  // The name's own body first; only when nothing matches there, every other
+  // body with a shape, in the design's order.
+  [[nodiscard]] std::vector<std::pair<BodyId, std::int32_t>> findSubshapes(const SubshapeName& name) const;
+  [[nodiscard]] std::string describeSubshape(const SubshapeName& name) const;
 
   // Groups and named views.
   [[nodiscard]] core::Result<std::uint64_t> restoreGroup(FeatureGroup group);
