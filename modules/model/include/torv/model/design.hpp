@@ -12,6 +12,7 @@
 #include "torv/math/matrix.hpp"
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
+#include "torv/model/material_catalog.hpp"
 #include "torv/params/parameter.hpp"
 
 namespace torv::kest::model {
@@ -129,6 +130,33 @@ class Design {
   // order first met.
   [[nodiscard]] std::vector<ComponentId> componentsReadBy(const Feature& feature) const;
 
+  // Bodies, looks, materials and settings. A refused operation changes
+  // nothing; one that sets a single field returns false for a missing body.
+  // An empty name asks for "Body" and the smallest number free in the component.
+  [[nodiscard]] core::Result<BodyId> addBody(ComponentId component, geom::Body shape, std::string_view name);
+  // Only a body no feature made.
+  [[nodiscard]] core::Result<bool> removeBody(BodyId id);
+  [[nodiscard]] core::Result<bool> renameBody(BodyId id, std::string_view name);
+  bool setBodyVisible(BodyId id, bool visible);
+  // False also for an appearance that is not valid.
+  bool setBodyAppearance(BodyId id, const Appearance& look);
+  // Empty: the component's material; the design need not have it.
+  bool setBodyMaterial(BodyId id, std::optional<std::string> material);
+  // An empty or default look clears the face's own look.
+  [[nodiscard]] core::Result<bool> setFaceAppearance(const SubshapeName& face, const std::optional<Appearance>& look);
+  // The looks of the faces of the body's current shape, each face once; the
+  // later of two looks that find one face wins.
+  [[nodiscard]] std::vector<FaceAppearance> faceAppearances(BodyId id) const;
+  // Its own material, else its component's; empty for a missing body.
+  [[nodiscard]] std::string materialOfBody(BodyId id) const;
+  // Adds the material or replaces the one of that name.
+  [[nodiscard]] core::Result<bool> putMaterial(Material material);
+  // Code 3 for a name the design does not have; refused while a component
+  // or body uses it.
+  [[nodiscard]] core::Result<bool> removeMaterial(std::string_view name);
+  // Also gives the parameter table the units; values are kept in base units.
+  [[nodiscard]] core::Result<bool> setUnits(DesignSettings settings);
+
   // Features.
   [[nodiscard]] Feature* feature(FeatureId id);
   [[nodiscard]] const Feature* feature(FeatureId id) const;
@@ -237,6 +265,11 @@ class Design {
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
 [[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
+
+// Copies the material of the name from the catalogue into the design: true
+// when it did, false when the name is empty or the design has it already;
+// code 3 when the catalogue has no such material either.
+[[nodiscard]] core::Result<bool> useMaterial(Design& design, std::string_view name, const MaterialCatalog& catalog);
 
 // The naming of a body's given shape: its stored naming when that fits the
 // shape, else index naming with the prefix "b" and the body id.
