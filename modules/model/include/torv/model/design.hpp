@@ -111,6 +111,14 @@ class Design {
   bool setComponentMaterial(ComponentId id, std::string_view material);
   bool setComponentProperties(ComponentId id, Properties properties);
   [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
+  // Takes the occurrence out of the assembly; when it was its component's
+  // last, deletes the component with all it holds. The ids of everything
+  // removed, the occurrence's first.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> removeOccurrence(OccurrenceId id);
+  // Deletes a component that no occurrence places, and every component that
+  // leaves unplaced, appending their ids to `removed`. Bodies made in it by
+  // features of other components go to those features' components.
+  void deleteComponentTree(ComponentId id, std::vector<std::uint64_t>& removed);
   // The root, then every occurrence path in pre-order.
   [[nodiscard]] std::vector<PlacedOccurrence> placedOccurrences() const;
   [[nodiscard]] core::Result<PlacedOccurrence> placedOccurrence(const std::vector<OccurrenceId>& path) const;
@@ -156,6 +164,16 @@ class Design {
   [[nodiscard]] core::Result<bool> removeMaterial(std::string_view name);
   // Also gives the parameter table the units; values are kept in base units.
   [[nodiscard]] core::Result<bool> setUnits(DesignSettings settings);
+
+  // Assembly relations.
+  // After occurrences were removed: cuts back or deletes the rigid groups,
+  // exploded views, contact set, inner placements, joints, motion links and
+  // stored position values that refer to occurrences no longer there.
+  void purgeRelations();
+  // Removes the link and its ratio and offset parameters (a parameter that
+  // others read stays).
+  [[nodiscard]] core::Result<bool> deleteMotionLink(std::uint64_t id);
+  bool deleteRigidGroup(std::uint64_t id);
 
   // Features.
   [[nodiscard]] Feature* feature(FeatureId id);
