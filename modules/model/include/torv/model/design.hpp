@@ -13,6 +13,7 @@
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
 #include "torv/model/material_catalog.hpp"
+#include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
 
 namespace torv::kest::model {
@@ -206,6 +207,16 @@ class Design {
   // body with a shape, in the design's order.
   [[nodiscard]] std::vector<std::pair<BodyId, std::int32_t>> findSubshapes(const SubshapeName& name) const;
   [[nodiscard]] std::string describeSubshape(const SubshapeName& name) const;
+  // Names of the body's faces, edges and corners that pass the query, in the
+  // matcher's order; empty for a missing or empty body.
+  [[nodiscard]] std::vector<SubshapeName> findEdges(BodyId body, const EdgeQuery& query) const;
+  [[nodiscard]] std::vector<SubshapeName> findFaces(BodyId body, const FaceQuery& query) const;
+  [[nodiscard]] std::vector<SubshapeName> findVertices(BodyId body, const VertexQuery& query) const;
+  // The loop of the face's boundary through the edge, for the first pair of
+  // the face's and the edge's matches on one body that gives one.
+  [[nodiscard]] std::vector<SubshapeName> edgeLoop(const SubshapeName& face, const SubshapeName& edge) const;
+  // The edges that run on smoothly from the edge's first match.
+  [[nodiscard]] std::vector<SubshapeName> edgeChain(const SubshapeName& edge) const;
 
   // Groups and named views.
   [[nodiscard]] core::Result<std::uint64_t> restoreGroup(FeatureGroup group);
