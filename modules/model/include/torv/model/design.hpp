@@ -130,6 +130,15 @@ class Design {
   // The world transform of the component's first placed occurrence; the
   // identity for 0, the root and a component placed nowhere.
   [[nodiscard]] math::Matrix4 componentPlacement(ComponentId id) const;
+  // The bodies replaced in the assembly by features that are ok or warned,
+  // in timeline order, each with the feature's component; only replacements
+  // whose replacing body has a shape.
+  [[nodiscard]] std::vector<AssemblyReplacement> assemblyReplacements() const;
+  // The bodies with a shape of the placed occurrence's component that are
+  // shown there, in the component's order: all but those a replacement takes
+  // the place of at that place. `context` is the component the placed path
+  // starts from (0: the root).
+  [[nodiscard]] std::vector<BodyId> bodiesAt(const PlacedOccurrence& placed, ComponentId context = {}) const;
   // Takes coordinates of `from` into those of `to`.
   [[nodiscard]] math::Matrix4 transformBetween(ComponentId from, ComponentId to) const;
   // The component a body, feature, origin element, sketch entity or sketch
