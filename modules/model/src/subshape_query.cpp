@@ -18,15 +18,15 @@ using naming_detail::fits;
 using naming_detail::rimOf;
 
 // A wanted direction shorter than this has none: the whole query is empty.
-constexpr double kNoDirection = 1e-12;
+constexpr double kNoWantedDirection = 1e-12;
 // Unit directions from the kernel are at least this long; a zero one (a
 // curve or surface with no axis) never passes.
 constexpr double kHasDirection = 0.5;
 constexpr double kSameDirection = 1e-6;
 
-bool tooShort(const std::optional<math::Vector3>& v) { return v && !(v->length() >= kNoDirection); }
+bool tooShort(const std::optional<math::Vector3>& v) { return v && !(v->length() >= kNoWantedDirection); }
 
-math::Vector3 unit(const math::Vector3& v) { return v.divided(v.length()); }
+math::Vector3 unitOf(const math::Vector3& v) { return v.divided(v.length()); }
 
 // A relative part for large sizes, an absolute one for small.
 bool sizeMatches(double model, double wanted) {
@@ -34,12 +34,12 @@ bool sizeMatches(double model, double wanted) {
 }
 
 bool parallel(const math::Vector3& model, const math::Vector3& wanted) {
-  const math::Vector3 w = unit(wanted);
+  const math::Vector3 w = unitOf(wanted);
   return model.length() > kHasDirection && w.length() > kHasDirection && cross(model, w).length() < kSameDirection;
 }
 
 bool sameWay(const math::Vector3& model, const math::Vector3& wanted) {
-  const math::Vector3 w = unit(wanted);
+  const math::Vector3 w = unitOf(wanted);
   return model.length() > kHasDirection && w.length() > kHasDirection && (model - w).length() < kSameDirection;
 }
 

@@ -12,7 +12,7 @@ using testing::sharedRegistry;
 
 using Ids = std::vector<std::uint64_t>;
 
-ComponentId componentOf(const Design& d, OccurrenceId o) { return d.findOccurrence(o)->component; }
+ComponentId placedComponentOf(const Design& d, OccurrenceId o) { return d.findOccurrence(o)->component; }
 
 void appendOrigins(Ids& ids, const Design& d, ComponentId c) {
   const Component& comp = *d.findComponent(c);
@@ -22,7 +22,7 @@ void appendOrigins(Ids& ids, const Design& d, ComponentId c) {
 TEST(RemoveOccurrence, AnotherOccurrenceKeepsTheComponentAndIsNumberedAgain) {
   Design d(sharedRegistry());
   OccurrenceId first = ok(d.addComponent(d.root, "Bolt", {}));
-  ComponentId bolt = componentOf(d, first);
+  ComponentId bolt = placedComponentOf(d, first);
   OccurrenceId second = ok(d.placeComponent(d.root, bolt, {}));
   ASSERT_EQ(d.findOccurrence(second)->name, "Bolt:2");
   EXPECT_EQ(ok(d.removeOccurrence(first)), Ids{first.value});
@@ -35,11 +35,11 @@ TEST(RemoveOccurrence, AnotherOccurrenceKeepsTheComponentAndIsNumberedAgain) {
 TEST(RemoveOccurrence, TheLastOccurrenceTakesItsComponentTreeAlong) {
   Design d(sharedRegistry());
   OccurrenceId o = ok(d.addComponent(d.root, "Arm", {}));
-  ComponentId arm = componentOf(d, o);
+  ComponentId arm = placedComponentOf(d, o);
   BodyId b1 = ok(d.addBody(arm, box(1), ""));
   BodyId b2 = ok(d.addBody(arm, box(2), ""));
   OccurrenceId inner = ok(d.addComponent(arm, "Pin", {}));
-  ComponentId pin = componentOf(d, inner);
+  ComponentId pin = placedComponentOf(d, inner);
   FeatureId f = ok(d.addFeature("part", arm, {}, ""));
   const std::uint64_t distance = std::get<1>(*d.feature(f)->inputValue("distance"));
   ASSERT_TRUE(ok(d.addGroup({f}, "Arm work")));
@@ -66,9 +66,9 @@ TEST(RemoveOccurrence, TheLastOccurrenceTakesItsComponentTreeAlong) {
 TEST(RemoveOccurrence, ParametersOthersReadAndComponentsPlacedElsewhereStay) {
   Design d(sharedRegistry());
   OccurrenceId o = ok(d.addComponent(d.root, "Arm", {}));
-  ComponentId arm = componentOf(d, o);
+  ComponentId arm = placedComponentOf(d, o);
   OccurrenceId inArm = ok(d.addComponent(arm, "Pin", {}));
-  ComponentId pin = componentOf(d, inArm);
+  ComponentId pin = placedComponentOf(d, inArm);
   OccurrenceId inRoot = ok(d.placeComponent(d.root, pin, {}));
   ASSERT_EQ(d.findOccurrence(inRoot)->name, "Pin:2");
   FeatureId f = ok(d.addFeature("part", arm, {}, ""));
@@ -87,7 +87,7 @@ TEST(RemoveOccurrence, ABodyMadeInsideByAnotherComponentsFeatureGoesToThatCompon
   Design d(sharedRegistry());
   FeatureId cut = ok(d.addFeature("part", d.root, {}, "Cut"));
   OccurrenceId o = ok(d.addComponent(d.root, "Plate", {}));
-  ComponentId plate = componentOf(d, o);
+  ComponentId plate = placedComponentOf(d, o);
   BodyId own = ok(d.addBody(plate, box(1), ""));
   BodyId made = testing::addBody(d, plate, box(1), cut);
   const Ids removed = ok(d.removeOccurrence(o));
@@ -111,7 +111,7 @@ TEST(RemoveOccurrence, AMissingOccurrenceIsRefused) {
 TEST(RemoveOccurrence, UndoBringsEverythingBackUnderTheSameIds) {
   Design d(sharedRegistry());
   OccurrenceId o = ok(d.addComponent(d.root, "Arm", {}));
-  ComponentId arm = componentOf(d, o);
+  ComponentId arm = placedComponentOf(d, o);
   BodyId body = ok(d.addBody(arm, box(1), "Link"));
   {
     auto t = d.beginTransaction("Remove");
@@ -136,7 +136,7 @@ struct Assembly {
 
   Assembly() {
     pins.push_back(ok(d.addComponent(d.root, "Pin", math::Matrix4::translation({10, 0, 0}))));
-    pin = componentOf(d, pins[0]);
+    pin = placedComponentOf(d, pins[0]);
     pins.push_back(ok(d.placeComponent(d.root, pin, math::Matrix4::translation({10, 20, 0}))));
     pins.push_back(ok(d.placeComponent(d.root, pin, math::Matrix4::translation({10, 20, 5}))));
   }

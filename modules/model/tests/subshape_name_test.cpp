@@ -27,8 +27,8 @@ int countOf(const geom::Body& body, std::int32_t kind) {
                                      : body.vertexCount();
 }
 
-SubshapeName faceName(TagList tags) { return SubshapeName{SubshapeRef::face, {}, {std::move(tags)}, {}}; }
-SubshapeName edgeName(std::vector<TagList> tags) { return SubshapeName{SubshapeRef::edge, {}, std::move(tags), {}}; }
+SubshapeName faceNamed(TagList tags) { return SubshapeName{SubshapeRef::face, {}, {std::move(tags)}, {}}; }
+SubshapeName edgeNamed(std::vector<TagList> tags) { return SubshapeName{SubshapeRef::edge, {}, std::move(tags), {}}; }
 
 // A pyramid of triangles whose apex is met by `sides` faces.
 geom::Body pyramid(int sides) {
@@ -87,15 +87,15 @@ TEST(SubshapeName, FaceNamesNeedOneListSharingATag) {
   const geom::Body body = box(2);
   Naming naming = namingByIndex("b1", body);
   naming.faces[4] = {"b1#1", "f9:x"};
-  EXPECT_EQ(matchSubshapes(body, naming, faceName({"b1#1"})), (std::vector<std::int32_t>{1, 4}));
-  EXPECT_EQ(matchSubshapes(body, naming, faceName({"a", "f9:x"})), std::vector<std::int32_t>{4});
-  EXPECT_TRUE(matchSubshapes(body, naming, faceName({"nowhere"})).empty());
-  SubshapeName two = faceName({"b1#1"});
+  EXPECT_EQ(matchSubshapes(body, naming, faceNamed({"b1#1"})), (std::vector<std::int32_t>{1, 4}));
+  EXPECT_EQ(matchSubshapes(body, naming, faceNamed({"a", "f9:x"})), std::vector<std::int32_t>{4});
+  EXPECT_TRUE(matchSubshapes(body, naming, faceNamed({"nowhere"})).empty());
+  SubshapeName two = faceNamed({"b1#1"});
   two.tags.push_back({"b1#2"});
   EXPECT_TRUE(matchSubshapes(body, naming, two).empty());
-  EXPECT_TRUE(matchSubshapes(body, naming, faceName({})).empty());
+  EXPECT_TRUE(matchSubshapes(body, naming, faceNamed({})).empty());
   EXPECT_TRUE(matchSubshapes(body, naming, SubshapeName{SubshapeRef::face, {}, {}, {}}).empty());
-  SubshapeName other = faceName({"b1#1"});
+  SubshapeName other = faceNamed({"b1#1"});
   other.kind = 5;
   EXPECT_TRUE(matchSubshapes(body, naming, other).empty());
 }
@@ -116,10 +116,10 @@ TEST(SubshapeName, AnEdgeIsFoundBetweenFacesThatStillCarryItsTags) {
   std::sort(expected.begin(), expected.end());
   naming.faces[top] = {"B"};
   for (int f : sides) naming.faces[static_cast<std::size_t>(f)] = {"A"};
-  EXPECT_EQ(matchSubshapes(body, naming, edgeName({{"A"}, {"B"}})), expected);
+  EXPECT_EQ(matchSubshapes(body, naming, edgeNamed({{"A"}, {"B"}})), expected);
 
   naming.faces[top] = {"C"};
-  EXPECT_TRUE(matchSubshapes(body, naming, edgeName({{"A"}, {"B"}})).empty());
+  EXPECT_TRUE(matchSubshapes(body, naming, edgeNamed({{"A"}, {"B"}})).empty());
 }
 
 TEST(SubshapeName, PairingMovesAnEarlierListToAnotherPartner) {
@@ -130,8 +130,8 @@ TEST(SubshapeName, PairingMovesAnEarlierListToAnotherPartner) {
   const std::vector<int> faces = geom::edgeFaces(body, 0);
   naming.faces[static_cast<std::size_t>(faces[0])] = {"b"};
   naming.faces[static_cast<std::size_t>(faces[1])] = {"a"};
-  EXPECT_EQ(matchSubshapes(body, naming, edgeName({{"a", "b"}, {"b"}})), std::vector<std::int32_t>{0});
-  EXPECT_TRUE(matchSubshapes(body, naming, edgeName({{"b"}, {"b"}})).empty());
+  EXPECT_EQ(matchSubshapes(body, naming, edgeNamed({{"a", "b"}, {"b"}})), std::vector<std::int32_t>{0});
+  EXPECT_TRUE(matchSubshapes(body, naming, edgeNamed({{"b"}, {"b"}})).empty());
 }
 
 TEST(SubshapeName, TheSeamOfACylinderHasAOneListName) {
@@ -200,29 +200,29 @@ TEST(SubshapeName, DescriptionsPutFeatureNamesInPlaceOfReferences) {
     SubshapeName name;
     const char* says;
   } cases[] = {
-      {edgeName({{"f12:end"}, {"f12:side:0.1"}}), "the edge between Extrude1/end and Extrude1/side:0.1"},
-      {faceName({"f7:start", "b5#2"}), "the face feature 7/start + b5#2"},
-      {faceName({"x_f3:end"}), "the face x_f3:end"},
-      {edgeName({{"f12:copy(face f3:end)"}}), "the edge of Extrude1/copy(face feature 3/end)"},
+      {edgeNamed({{"f12:end"}, {"f12:side:0.1"}}), "the edge between Extrude1/end and Extrude1/side:0.1"},
+      {faceNamed({"f7:start", "b5#2"}), "the face feature 7/start + b5#2"},
+      {faceNamed({"x_f3:end"}), "the face x_f3:end"},
+      {edgeNamed({{"f12:copy(face f3:end)"}}), "the edge of Extrude1/copy(face feature 3/end)"},
       {SubshapeName{SubshapeRef::vertex, {}, {{"a"}, {"b"}, {"c"}}, {}}, "the corner of a, b and c"},
   };
   for (const auto& c : cases) EXPECT_EQ(describeSubshapeName(c.name, namer), c.says);
-  EXPECT_EQ(describeSubshapeName(faceName({"f7:start"}), {}), "the face feature 7/start");
+  EXPECT_EQ(describeSubshapeName(faceNamed({"f7:start"}), {}), "the face feature 7/start");
 }
 
 TEST(SubshapeName, ReferencedFeaturesAscendingOnce) {
-  SubshapeName n = edgeName({{"f12:copy(face f3:end)"}, {"f3:side:0.1", "x_f4:end", "b2#0"}});
+  SubshapeName n = edgeNamed({{"f12:copy(face f3:end)"}, {"f3:side:0.1", "x_f4:end", "b2#0"}});
   EXPECT_EQ(referencedFeatures(n), (std::vector<FeatureId>{FeatureId(3), FeatureId(12)}));
-  EXPECT_TRUE(referencedFeatures(faceName({"b1#0"})).empty());
+  EXPECT_TRUE(referencedFeatures(faceNamed({"b1#0"})).empty());
 }
 
 TEST(SubshapeName, NamesThatDifferOnlyInTheirPointAreEqual) {
-  SubshapeName a = faceName({"b1#0"}), b = faceName({"b1#0"});
+  SubshapeName a = faceNamed({"b1#0"}), b = faceNamed({"b1#0"});
   a.near = math::Vector3{1, 2, 3};
   EXPECT_EQ(a, b);
   b.body = b1;
   EXPECT_NE(a, b);
-  EXPECT_TRUE(faceName({}).isUnnamed());
+  EXPECT_TRUE(faceNamed({}).isUnnamed());
   EXPECT_FALSE(a.isUnnamed());
 }
 
@@ -249,7 +249,7 @@ TEST(DesignSubshapes, FindingLooksInTheNamedBodyFirstThenInEveryOther) {
   BodyId c = testing::addBody(d, d.root, box(3));
   for (BodyId id : {a, b, c}) d.findBody(id)->naming.faces[3] = {"shared"};
   d.findBody(c)->naming.faces[5] = {"shared"};
-  SubshapeName name = faceName({"shared"});
+  SubshapeName name = faceNamed({"shared"});
   name.body = b;
   using Found = std::vector<std::pair<BodyId, std::int32_t>>;
   EXPECT_EQ(d.findSubshapes(name), (Found{{b, 3}}));
@@ -257,13 +257,13 @@ TEST(DesignSubshapes, FindingLooksInTheNamedBodyFirstThenInEveryOther) {
   EXPECT_EQ(d.findSubshapes(name), (Found{{a, 3}, {c, 3}, {c, 5}}));
   name.body = BodyId(999);
   EXPECT_EQ(d.findSubshapes(name).size(), 3u);
-  EXPECT_TRUE(d.findSubshapes(faceName({"nowhere"})).empty());
+  EXPECT_TRUE(d.findSubshapes(faceNamed({"nowhere"})).empty());
 }
 
 TEST(DesignSubshapes, DescribingUsesTheDesignsFeatureNames) {
   Design d(sharedRegistry());
   FeatureId part = ok(d.addFeature("part", d.root, {}, "Pocket"));
-  SubshapeName name = edgeName({{numberedTag(part, "end")}, {"f99999:start"}});
+  SubshapeName name = edgeNamed({{numberedTag(part, "end")}, {"f99999:start"}});
   EXPECT_EQ(d.describeSubshape(name), "the edge between Pocket/end and feature 99999/start");
 }
 

@@ -53,7 +53,7 @@ geom::Body roundedPlate() {
   return extruded(loop, 2);
 }
 
-geom::Body squareSheet() {
+geom::Body flatSquare() {
   return core::valueOf(geom::makeRegion(geom::Frame{}, {polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}));
 }
 
@@ -212,7 +212,7 @@ TEST(EdgeQuery, FreeEdgesAreThoseOfOneFace) {
   ASSERT_EQ(seam.size(), 1u);
   EXPECT_EQ(core::valueOf(geom::edgeGeometry(pin, seam[0])).curve, CurveKind::line);
   EXPECT_EQ(edgeConvexity(pin, seam[0]), Convexity::undetermined);
-  const geom::Body sheet = squareSheet();
+  const geom::Body sheet = flatSquare();
   EXPECT_EQ(matchEdges(sheet, namingByIndex("b", sheet), freeOnly), allEdges(sheet));
   freeOnly.free = false;
   EXPECT_EQ(matchEdges(cube, namingByIndex("b", cube), freeOnly), allEdges(cube));
@@ -266,7 +266,7 @@ TEST(EdgeQuery, FacesThatMustHoldTheEdge) {
 }
 
 TEST(EdgeQuery, MadeByReadsRimsAndTheFacesThatHoldTheEdge) {
-  const geom::Body sheet = squareSheet();
+  const geom::Body sheet = flatSquare();
   Naming naming{{{"b1#0"}}, {{"f3:start"}, {}, {"f3:end"}, {}}};
   EdgeQuery q;
   q.madeBy = FeatureId(3);
@@ -336,7 +336,7 @@ TEST(EdgeWalks, TheLoopOfAHoleHoldsOnlyTheHolesEdges) {
 }
 
 TEST(EdgeWalks, FreeEdgesAndSeamsAreNoPartOfALoop) {
-  const geom::Body sheet = squareSheet();
+  const geom::Body sheet = flatSquare();
   EXPECT_TRUE(edgeLoopOf(sheet, 0, 0).empty());
   const geom::Body pin = core::valueOf(geom::makeCylinder(geom::Frame{}, 1, 2));
   int side = -1, seam = -1;
