@@ -6,8 +6,10 @@
 #include <numbers>
 
 #include "fixtures.hpp"
+#include "torv/geom/extrude.hpp"
 #include "torv/geom/polyhedral_body.hpp"
 #include "torv/geom/profile.hpp"
+#include "torv/geom/profile_sweep.hpp"
 #include "torv/geom/subshape.hpp"
 
 namespace torv::kest::model {
@@ -208,6 +210,33 @@ TEST(SubshapeName, DescriptionsPutFeatureNamesInPlaceOfReferences) {
   };
   for (const auto& c : cases) EXPECT_EQ(describeSubshapeName(c.name, namer), c.says);
   EXPECT_EQ(describeSubshapeName(faceNamed({"f7:start"}), {}), "the face feature 7/start");
+}
+
+TEST(SubshapeName, AnExtrudesEdgeIsDescribedByTheFacesItsSweepNamed) {
+  geom::ProfileLoop square;
+  square.points = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  geom::ProfileSweep sweep =
+      core::valueOf(geom::makeExtrudedProfileAlongTraced(geom::Frame{}, {square}, math::Vector3{0, 0, 3}));
+  const FeatureId extrude(12);
+  const Naming naming = sweepNaming(extrude, sweep, {}, {});
+  int end = -1, side = -1;
+  for (std::size_t f = 0; f < sweep.faces.size(); ++f) {
+    if (sweep.faces[f].kind == 2) end = static_cast<int>(f);
+    if (sweep.faces[f].kind == 3 && sweep.faces[f].loop == 0 && sweep.faces[f].piece == 1) side = static_cast<int>(f);
+  }
+  ASSERT_GE(end, 0);
+  ASSERT_GE(side, 0);
+  int between = -1;
+  for (int e : geom::faceEdges(sweep.body, end)) {
+    const std::vector<int> faces = geom::edgeFaces(sweep.body, e);
+    if (std::find(faces.begin(), faces.end(), side) != faces.end()) between = e;
+  }
+  ASSERT_GE(between, 0);
+  std::optional<SubshapeName> name = subshapeNameOf(sweep.body, naming, SubshapeRef::edge, between, b1);
+  ASSERT_TRUE(name);
+  auto namer = [&](FeatureId id) { return id == extrude ? std::string("Extrude1") : std::string(); };
+  EXPECT_EQ(describeSubshapeName(*name, namer), "the edge between Extrude1/end and Extrude1/side:0.1");
+  EXPECT_EQ(matchSubshapes(sweep.body, naming, *name), std::vector<std::int32_t>{between});
 }
 
 TEST(SubshapeName, ReferencedFeaturesAscendingOnce) {
