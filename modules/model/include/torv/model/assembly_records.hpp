@@ -67,6 +67,10 @@ struct Joint {
   std::string message;                            // not saved
 };
 
+// The parameters a joint owns: its four values, then each motion's drive,
+// minimum, maximum and rest, leaving out the ones that are none.
+[[nodiscard]] std::vector<std::uint64_t> jointParameters(const Joint& joint);
+
 // Motion `secondKey` of joint `second` = ratio x motion `firstKey` of `first` + offset.
 struct MotionLink {
   std::uint64_t id = 0;

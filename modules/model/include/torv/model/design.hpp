@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "torv/core/result.hpp"
 #include "torv/math/matrix.hpp"
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
+#include "torv/model/material_catalog.hpp"
+#include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
 
 namespace torv::kest::model {
@@ -109,6 +112,14 @@ class Design {
   bool setComponentMaterial(ComponentId id, std::string_view material);
   bool setComponentProperties(ComponentId id, Properties properties);
   [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
+  // Takes the occurrence out of the assembly; when it was its component's
+  // last, deletes the component with all it holds. The ids of everything
+  // removed, the occurrence's first.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> removeOccurrence(OccurrenceId id);
+  // Deletes a component that no occurrence places, and every component that
+  // leaves unplaced, appending their ids to `removed`. Bodies made in it by
+  // features of other components go to those features' components.
+  void deleteComponentTree(ComponentId id, std::vector<std::uint64_t>& removed);
   // The root, then every occurrence path in pre-order.
   [[nodiscard]] std::vector<PlacedOccurrence> placedOccurrences() const;
   [[nodiscard]] core::Result<PlacedOccurrence> placedOccurrence(const std::vector<OccurrenceId>& path) const;
@@ -119,6 +130,15 @@ class Design {
   // The world transform of the component's first placed occurrence; the
   // identity for 0, the root and a component placed nowhere.
   [[nodiscard]] math::Matrix4 componentPlacement(ComponentId id) const;
+  // The bodies replaced in the assembly by features that are ok or warned,
+  // in timeline order, each with the feature's component; only replacements
+  // whose replacing body has a shape.
+  [[nodiscard]] std::vector<AssemblyReplacement> assemblyReplacements() const;
+  // The bodies with a shape of the placed occurrence's component that are
+  // shown there, in the component's order: all but those a replacement takes
+  // the place of at that place. `context` is the component the placed path
+  // starts from (0: the root).
+  [[nodiscard]] std::vector<BodyId> bodiesAt(const PlacedOccurrence& placed, ComponentId context = {}) const;
   // Takes coordinates of `from` into those of `to`.
   [[nodiscard]] math::Matrix4 transformBetween(ComponentId from, ComponentId to) const;
   // The component a body, feature, origin element, sketch entity or sketch
@@ -127,6 +147,43 @@ class Design {
   // The other components whose things the feature reads, each once, in the
   // order first met.
   [[nodiscard]] std::vector<ComponentId> componentsReadBy(const Feature& feature) const;
+
+  // Bodies, looks, materials and settings. A refused operation changes
+  // nothing; one that sets a single field returns false for a missing body.
+  // An empty name asks for "Body" and the smallest number free in the component.
+  [[nodiscard]] core::Result<BodyId> addBody(ComponentId component, geom::Body shape, std::string_view name);
+  // Only a body no feature made.
+  [[nodiscard]] core::Result<bool> removeBody(BodyId id);
+  [[nodiscard]] core::Result<bool> renameBody(BodyId id, std::string_view name);
+  bool setBodyVisible(BodyId id, bool visible);
+  // False also for an appearance that is not valid.
+  bool setBodyAppearance(BodyId id, const Appearance& look);
+  // Empty: the component's material; the design need not have it.
+  bool setBodyMaterial(BodyId id, std::optional<std::string> material);
+  // An empty or default look clears the face's own look.
+  [[nodiscard]] core::Result<bool> setFaceAppearance(const SubshapeName& face, const std::optional<Appearance>& look);
+  // The looks of the faces of the body's current shape, each face once; the
+  // later of two looks that find one face wins.
+  [[nodiscard]] std::vector<FaceAppearance> faceAppearances(BodyId id) const;
+  // Its own material, else its component's; empty for a missing body.
+  [[nodiscard]] std::string materialOfBody(BodyId id) const;
+  // Adds the material or replaces the one of that name.
+  [[nodiscard]] core::Result<bool> putMaterial(Material material);
+  // Code 3 for a name the design does not have; refused while a component
+  // or body uses it.
+  [[nodiscard]] core::Result<bool> removeMaterial(std::string_view name);
+  // Also gives the parameter table the units; values are kept in base units.
+  [[nodiscard]] core::Result<bool> setUnits(DesignSettings settings);
+
+  // Assembly relations.
+  // After occurrences were removed: cuts back or deletes the rigid groups,
+  // exploded views, contact set, inner placements, joints, motion links and
+  // stored position values that refer to occurrences no longer there.
+  void purgeRelations();
+  // Removes the link and its ratio and offset parameters (a parameter that
+  // others read stays).
+  [[nodiscard]] core::Result<bool> deleteMotionLink(std::uint64_t id);
+  bool deleteRigidGroup(std::uint64_t id);
 
   // Features.
   [[nodiscard]] Feature* feature(FeatureId id);
@@ -151,6 +208,24 @@ class Design {
   // Marks not computed every feature whose result reads or writes one of the
   // bodies, or reads all bodies of one of their components.
   void markStale(const std::vector<BodyId>& bodies);
+
+  // Names of faces, edges and corners of the design's bodies as they stand
+  // at the end of the timeline.
+  [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
+  // The name's own body first; only when nothing matches there, every other
+  // body with a shape, in the design's order.
+  [[nodiscard]] std::vector<std::pair<BodyId, std::int32_t>> findSubshapes(const SubshapeName& name) const;
+  [[nodiscard]] std::string describeSubshape(const SubshapeName& name) const;
+  // Names of the body's faces, edges and corners that pass the query, in the
+  // matcher's order; empty for a missing or empty body.
+  [[nodiscard]] std::vector<SubshapeName> findEdges(BodyId body, const EdgeQuery& query) const;
+  [[nodiscard]] std::vector<SubshapeName> findFaces(BodyId body, const FaceQuery& query) const;
+  [[nodiscard]] std::vector<SubshapeName> findVertices(BodyId body, const VertexQuery& query) const;
+  // The loop of the face's boundary through the edge, for the first pair of
+  // the face's and the edge's matches on one body that gives one.
+  [[nodiscard]] std::vector<SubshapeName> edgeLoop(const SubshapeName& face, const SubshapeName& edge) const;
+  // The edges that run on smoothly from the edge's first match.
+  [[nodiscard]] std::vector<SubshapeName> edgeChain(const SubshapeName& edge) const;
 
   // Groups and named views.
   [[nodiscard]] core::Result<std::uint64_t> restoreGroup(FeatureGroup group);
@@ -228,6 +303,11 @@ class Design {
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
 [[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
+
+// Copies the material of the name from the catalogue into the design: true
+// when it did, false when the name is empty or the design has it already;
+// code 3 when the catalogue has no such material either.
+[[nodiscard]] core::Result<bool> useMaterial(Design& design, std::string_view name, const MaterialCatalog& catalog);
 
 // The naming of a body's given shape: its stored naming when that fits the
 // shape, else index naming with the prefix "b" and the body id.

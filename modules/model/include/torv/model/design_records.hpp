@@ -90,6 +90,12 @@ struct FaceLook {
   Appearance look;
 };
 
+// The look of one face of a body's current shape, found by its name.
+struct FaceAppearance {
+  std::int32_t face = 0;
+  Appearance look;
+};
+
 struct DesignBody {
   BodyId id;
   ComponentId component;

@@ -26,6 +26,9 @@ struct AssemblyReplacement {
   BodyId body;
   std::vector<OccurrenceId> path;  // from the assembly's component down, outermost first
   BodyId replaced;
+  // The assembly's component: the component of the feature that made it. A
+  // feature's own result leaves it 0; the design's gathered list sets it.
+  ComponentId component;
 };
 
 // One input value a result was computed from.
