@@ -51,23 +51,30 @@ double polylineArea(const ProfileLoop& loop) {
   return sum;
 }
 
-// 65 samples per edge, walked along the wire, in the placement's 2D frame.
+// Twice the signed area the wire encloses, from 65 samples per edge in the
+// placement's 2D frame. Each edge adds its own part of the boundary integral,
+// walked in the direction the wire runs it, so the order in which the wire
+// stores its edges does not matter: a loop whose pieces are listed against
+// its direction gets its true area.
 double sampledArea(const gp_Ax2& axes, const TopoDS_Wire& wire) {
-  std::vector<math::Vector2> samples;
   const gp_Pnt o = axes.Location();
   const gp_Vec x(axes.XDirection()), y(axes.YDirection());
+  double sum = 0;
   for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
     BRepAdaptor_Curve curve(edge);
     const double first = curve.FirstParameter(), last = curve.LastParameter();
     const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+    math::Vector2 previous;
     for (int i = 0; i <= 64; ++i) {
       const double f = reversed ? 1.0 - i / 64.0 : i / 64.0;
       const gp_Vec d(o, curve.Value(first + (last - first) * f));
-      samples.push_back({d.Dot(x), d.Dot(y)});
+      const math::Vector2 p{d.Dot(x), d.Dot(y)};
+      if (i > 0) sum += math::cross(previous, p);
+      previous = p;
     }
   }
-  return shoelace(samples);
+  return sum;
 }
 
 core::Result<TopoDS_Face> fixedFace(const TopoDS_Face& face) {

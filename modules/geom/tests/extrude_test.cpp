@@ -81,6 +81,12 @@ TEST(Extrusion, StraightExtrusionRunsAgainstTheNormalForNegativeHeight) {
   testing::expectBounds(body.bounds(), {0, 0, -4}, {2, 3, 0});
 }
 
+TEST(Extrusion, AHexagonWhosePiecesRunAgainstItsListExtrudesWhole) {
+  const Body body = expectValue(makeExtrudedProfile(world, {testing::hexagonListedClockwise()}, 10));
+  EXPECT_NEAR(volumeOf(body), 1299.0, 0.1);
+  EXPECT_NEAR(volumeOf(body), 750 * std::sqrt(3.0), 1e-6);
+}
+
 TEST(Extrusion, RefusalsNameTheFault) {
   const std::vector<ProfileLoop> square = {rectangle(0, 0, 1, 1)};
   expectError(makeExtrudedProfile(world, square, 1e-10), core::code::refused,
