@@ -199,7 +199,11 @@ std::vector<SectionEdge> sectionEdges(const std::vector<LoftSection>& sections) 
   return out;
 }
 
-FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& edges, int sectionCount, bool caps) {
+// A side face names the section it starts from: the lowest it touches, but on
+// a closed loft the span from the last section back to the first starts
+// from the last, or it would share section 0's record with the next span.
+FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& edges, int sectionCount, bool caps,
+                      bool closed) {
   std::map<int, std::pair<int, int>> hits;  // section -> (hits, lowest piece)
   int bounding = 0;
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
@@ -223,24 +227,27 @@ FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& 
     if (caps && section == sectionCount - 1) return kEndCap;
     return FaceOrigin{};
   }
-  const auto& [section, hit] = *hits.begin();
+  const bool wrapsRound = closed && hits.count(0) > 0 && hits.count(sectionCount - 1) > 0;
+  const auto& [section, hit] = wrapsRound ? *hits.rbegin() : *hits.begin();
   return FaceOrigin{3, section, hit.second, 0, -1};
 }
 
-std::vector<FaceOrigin> loftFaceRecords(const Body& body, const std::vector<LoftSection>& sections, bool caps) {
+std::vector<FaceOrigin> loftFaceRecords(const Body& body, const std::vector<LoftSection>& sections, bool caps,
+                                        bool closed) {
   const std::vector<SectionEdge> edges = sectionEdges(sections);
   const TopTools_IndexedMapOfShape faces = occt::indexedFaces(body.shape());
   std::vector<FaceOrigin> records;
   for (int i = 1; i <= faces.Extent(); ++i) {
-    records.push_back(faceRecord(faces(i), edges, static_cast<int>(sections.size()), caps));
+    records.push_back(faceRecord(faces(i), edges, static_cast<int>(sections.size()), caps, closed));
   }
   return records;
 }
 
-core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSection>& sections, bool solid, bool caps) {
+core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSection>& sections, bool solid, bool caps,
+                                  bool closed) {
   ProfileSweep sweep;
   sweep.body = splitAtCreases(made, solid);
-  sweep.faces = loftFaceRecords(sweep.body, sections, caps);
+  sweep.faces = loftFaceRecords(sweep.body, sections, caps, closed);
   return sweep;
 }
 
@@ -268,7 +275,7 @@ core::Result<ProfileSweep> makeLoftedTraced(const std::vector<LoftSection>& sect
   auto made = makeLofted(sections, normals, solid);
   if (core::isError(made)) return core::errorOf(made);
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed); });
+      kWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed, normals.closed); });
 }
 
 core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, const math::Vector3& point, bool dome,
@@ -277,7 +284,7 @@ core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, c
   if (core::isError(made)) return core::errorOf(made);
   // The empty second section stands for the point: no edges, so no end cap.
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid); });
+      kWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid, false); });
 }
 
 }  // namespace torv::geom
