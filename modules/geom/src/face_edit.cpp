@@ -178,7 +178,12 @@ Handle(Geom_Surface) offsetFaceSurface(const TopoDS_Face& face, double distance)
     if (!(r > 0) || !(r < t->MajorRadius())) return {};
     return new Geom_ToroidalSurface(t->Position(), t->MajorRadius(), r);
   }
-  return new Geom_OffsetSurface(s, d, false);
+  const Handle(Geom_OffsetSurface) offset = new Geom_OffsetSurface(s, d, false);
+  // Where the offset of a cone (or other basis) is itself an analytic
+  // surface, the retrim gets that: intersecting the offset form gives the
+  // edges round it curves that are not closed, and no face then meets it.
+  const Handle(Geom_Surface) analytic = offset->Surface();
+  return analytic.IsNull() ? Handle(Geom_Surface)(offset) : analytic;
 }
 
 // ---- delete and draft
