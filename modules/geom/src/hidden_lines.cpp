@@ -140,15 +140,12 @@ TopoDS_Shape pieceShape(const HiddenLinePiece& piece, bool tangentEdges) {
     any = true;
   };
   if (piece.body != nullptr && !piece.body->isEmpty()) {
-    if (tangentEdges) {
-      add(piece.body->shape());
-    } else {
-      // Marks edges between tangent faces smooth on a copy; the body's own
-      // shape is never changed.
-      TopoDS_Shape copy = BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape();
-      BRepLib::EncodeRegularity(copy, 1e-10);
-      add(copy);
-    }
+    // A copy: the body's own shape is never changed, and putting it in the
+    // compound would already mark it as no longer free. Edges between
+    // tangent faces are marked smooth on the copy.
+    TopoDS_Shape copy = BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape();
+    if (!tangentEdges) BRepLib::EncodeRegularity(copy, 1e-10);
+    add(copy);
   }
   for (const auto& outline : piece.outlines) add(faceFromPolygon(outline));
   for (const auto& polyline : piece.polylines) add(wireFromPolyline(polyline));
