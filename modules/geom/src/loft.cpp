@@ -28,6 +28,7 @@ using core::refused;
 using math::Vector3;
 
 constexpr const char* kWord = "LOFT";
+constexpr const char* kBadSection = "a cross section is open or too small";
 constexpr double kOnEdge = 1e-6;
 
 core::Result<Body> surfaceBody(const TopoDS_Shape& shape) {
@@ -58,7 +59,7 @@ core::Result<Body> kernelLoft(const std::vector<LoftSection>& sections, const Lo
     auto axes = occt::toAx2(s.frame);
     if (core::isError(axes)) return core::errorOf(axes);
     const std::optional<TopoDS_Wire> wire = loopWire(core::valueOf(axes), s.loop, nullptr, 0);
-    if (!wire) return refused("a cross section is open or too small");
+    if (!wire) return refused(kBadSection);
     const bool clockwise = !s.loop.open && s.loop.twiceSignedArea() < 0;
     const TopoDS_Wire added = clockwise ? TopoDS::Wire(wire->Reversed()) : *wire;
     if (first.IsNull()) first = added;
@@ -256,6 +257,15 @@ core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSectio
 core::Result<Body> makeLofted(const std::vector<LoftSection>& sections, const LoftNormals& normals, bool solid) {
   if (sections.size() < 2) return refused("At least two profiles must be selected.");
   if (normals.closed && sections.size() < 3) return refused("The selected entities are not valid.");
+  for (const LoftSection& s : sections) {
+    if (auto axes = occt::toAx2(s.frame); core::isError(axes)) return core::errorOf(axes);
+    if (!isFinite(s.loop)) return refused(kBadSection);
+  }
+  // Only the end conditions of mode 6 read the angles and weights.
+  if (normals.mode == 6 && !(std::isfinite(normals.startAngle) && std::isfinite(normals.endAngle) &&
+                             std::isfinite(normals.startWeight) && std::isfinite(normals.endWeight))) {
+    return refused("an end condition is not a number");
+  }
   return occt::guarded<Body>(kWord, [&] { return lofted(sections, normals, solid); });
 }
 
@@ -265,6 +275,10 @@ core::Result<Body> makeLoftedToPoint(const LoftSection& section, const math::Vec
   if (loop.ellipse || loop.spline || loop.points.size() < 2) {
     return refused("a loft to a point takes a polyline, circle or arc section");
   }
+  if (!isFinite(loop)) return refused(kBadSection);
+  if (!math::isFinite(point)) return refused("the point to loft to is not a number");
+  // Only a dome's handles are scaled by the weight.
+  if (dome && !std::isfinite(weight)) return refused("the dome's weight is not a number");
   auto axes = occt::toAx2(section.frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<Body>(kWord, [&] { return loftedToPoint(core::valueOf(axes), loop, point, dome, weight, solid); });

@@ -96,12 +96,66 @@ std::vector<int> faceOrder(size_t count, int outer) {
 core::Result<Body> sheetOf(const Frame& frame, const std::vector<ProfileLoop>& loops) {
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
   auto face = profileFace(core::valueOf(axes), loops, nullptr);
   if (core::isError(face)) return core::errorOf(face);
   return Body(core::valueOf(face));
 }
 
+bool finite(const std::vector<double>& values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+bool finite(const EllipseArc2& e) {
+  return math::isFinite(e.center) && math::isFinite(e.majorAxis) && std::isfinite(e.ratio) &&
+         std::isfinite(e.startAngle) && std::isfinite(e.endAngle);
+}
+
+bool finite(const BSpline2& s) {
+  for (const math::Vector2& p : s.poles) {
+    if (!math::isFinite(p)) return false;
+  }
+  return finite(s.knots) && finite(s.weights);
+}
+
+bool finite(const ProfilePiece& piece) {
+  if (piece.ellipse) return finite(*piece.ellipse);
+  if (piece.spline) {
+    return finite(*piece.spline) && (!piece.range || (std::isfinite(piece.range->first) &&
+                                                      std::isfinite(piece.range->second)));
+  }
+  return math::isFinite(piece.start) && math::isFinite(piece.end) && std::isfinite(piece.bulge);
+}
+
 }  // namespace
+
+bool isFinite(const ProfileLoop& loop) {
+  if (!loop.pieces.empty()) {
+    for (const ProfilePiece& piece : loop.pieces) {
+      if (!finite(piece)) return false;
+    }
+    return true;
+  }
+  if (loop.ellipse) return finite(*loop.ellipse);
+  if (loop.spline) return finite(*loop.spline);
+  for (const math::Vector2& p : loop.points) {
+    if (!math::isFinite(p)) return false;
+  }
+  for (size_t i = 0; i < loop.bulges.size() && i < loop.points.size(); ++i) {
+    if (!std::isfinite(loop.bulges[i])) return false;
+  }
+  return true;
+}
+
+bool allFinite(const std::vector<ProfileLoop>& loops) {
+  for (const ProfileLoop& loop : loops) {
+    if (!isFinite(loop)) return false;
+  }
+  return true;
+}
 
 double ProfileLoop::twiceSignedArea() const {
   // Pieces take precedence over every other form, even when those are set.
