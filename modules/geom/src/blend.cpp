@@ -39,6 +39,10 @@ std::optional<core::Error> checkRadii(const std::vector<FilletSet>& sets) {
     if (!aboveZero(set.radius) || (set.radiusEnd && !aboveZero(*set.radiusEnd))) {
       return refused("the radius must be above zero");
     }
+    // Read only where the radius changes; elsewhere it is ignored.
+    if (isVariable(set) && set.endAt && !math::isFinite(*set.endAt)) {
+      return refused("the point where the end radius applies is not a number");
+    }
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -66,30 +67,77 @@ std::optional<core::Error> checkRecords(const Body& body, const std::vector<Cham
 
 bool near(double a, double b) { return std::abs(a - b) <= kSameSize; }
 
-// Two records bevel alike when they give the same kind of chamfer with the
-// same sizes; the face a distance is measured on may differ along a chain.
-bool sameSizes(const ChamferEdge& a, const ChamferEdge& b) {
-  if ((a.face < 0) != (b.face < 0) || !near(a.distance, b.distance)) return false;
-  if (a.face < 0) return true;
-  if (a.byAngle != b.byAngle) return false;
-  return a.byAngle ? near(a.angle, b.angle) : near(a.distance2, b.distance2);
+// Whether `edge` runs along chain `contour` of the builder, walking the
+// chain's edges end to end from the first edge's own direction.
+bool runsAlongChain(const BRepFilletAPI_MakeChamfer& chamfer, int contour, const TopoDS_Shape& edge) {
+  const int n = chamfer.NbEdges(contour);
+  TopoDS_Vertex reached;
+  for (int j = 1; j <= n; ++j) {
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(chamfer.Edge(contour, j), first, last);
+    bool along = true;
+    if (j > 1) {
+      along = first.IsSame(reached);
+    } else if (n > 1) {
+      TopoDS_Vertex nextFirst, nextLast;
+      TopExp::Vertices(chamfer.Edge(contour, 2), nextFirst, nextLast);
+      along = last.IsSame(nextFirst) || last.IsSame(nextLast);
+    }
+    if (chamfer.Edge(contour, j).IsSame(edge)) return along;
+    reached = along ? last : first;
+  }
+  return true;
 }
 
-// On one edge, sizes measured from the other face bevel it differently
-// unless the bevel is even on both faces.
-bool sameBevel(const ChamferEdge& a, const ChamferEdge& b) {
-  if (!sameSizes(a, b)) return false;
-  if (a.edge != b.edge || a.face < 0 || a.face == b.face) return true;
-  return a.byAngle ? near(a.angle, std::numbers::pi / 4) : near(a.distance, a.distance2);
+// Whether the face a record measures from lies right of its chain's
+// direction. A face lies left of the edges it runs forward, seen from
+// outside the solid.
+bool onRightOfChain(const BRepFilletAPI_MakeChamfer& chamfer, int contour, const TopoDS_Shape& edge,
+                    const TopoDS_Shape& face) {
+  bool forward = true;
+  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+    if (!it.Current().IsSame(edge)) continue;
+    forward = it.Current().Orientation() == TopAbs_FORWARD;
+    break;
+  }
+  return forward != runsAlongChain(chamfer, contour, edge);
+}
+
+// A record's sizes in the terms of its chain: distances as (on the chain's
+// left side, on its right), so that one bevel named from faces on either
+// side compares alike; a distance and angle keep the side they are measured on.
+struct Bevel {
+  bool byAngle = false;
+  bool fromRight = false;
+  double size = 0;
+  double other = 0;  // the right distance, or the angle
+};
+
+Bevel bevelOf(const BRepFilletAPI_MakeChamfer& chamfer, int contour, const ChamferEdge& c,
+              const TopTools_IndexedMapOfShape& edges, const TopTools_IndexedMapOfShape& faces) {
+  if (c.face < 0) return {false, false, c.distance, c.distance};
+  const bool right = onRightOfChain(chamfer, contour, edges(c.edge + 1), faces(c.face + 1));
+  if (c.byAngle) return {true, right, c.distance, c.angle};
+  return right ? Bevel{false, false, c.distance2, c.distance} : Bevel{false, false, c.distance, c.distance2};
+}
+
+// A distance and angle measured from the other side is the same bevel only
+// when the bevel is even.
+bool sameBevel(const Bevel& a, const Bevel& b) {
+  if (a.byAngle != b.byAngle || !near(a.size, b.size) || !near(a.other, b.other)) return false;
+  return !a.byAngle || a.fromRight == b.fromRight || near(a.other, std::numbers::pi / 4);
 }
 
 // A record whose edge an earlier record already bevelled (itself or as part
 // of its tangent chain) adds nothing, but only when it asks for the same
-// sizes: otherwise one of the two would be dropped without a word.
-std::optional<core::Error> checkCovered(const std::vector<ChamferEdge>& records, const ContourList& contours,
-                                        int contour, std::size_t r) {
+// bevel: otherwise one of the two would be dropped without a word.
+std::optional<core::Error> checkCovered(const BRepFilletAPI_MakeChamfer& chamfer, const std::vector<ChamferEdge>& records,
+                                        const ContourList& contours, int contour, std::size_t r,
+                                        const TopTools_IndexedMapOfShape& edges,
+                                        const TopTools_IndexedMapOfShape& faces) {
+  const Bevel asked = bevelOf(chamfer, contour, records[r], edges, faces);
   for (const auto& [c, earlier] : contours) {
-    if (c != contour || sameBevel(records[earlier], records[r])) continue;
+    if (c != contour || sameBevel(bevelOf(chamfer, contour, records[earlier], edges, faces), asked)) continue;
     if (records[earlier].edge == records[r].edge) return refused("an edge is given two chamfer sizes");
     return refused(
         "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
@@ -112,7 +160,7 @@ std::optional<core::Error> loadRecords(BRepFilletAPI_MakeChamfer& chamfer, const
   for (std::size_t r = 0; r < records.size(); ++r) {
     const TopoDS_Edge& e = TopoDS::Edge(edges(records[r].edge + 1));
     if (const int c = chamfer.Contour(e); c != 0) {
-      if (auto failed = checkCovered(records, contours, c, r)) return failed;
+      if (auto failed = checkCovered(chamfer, records, contours, c, r, edges, faces)) return failed;
       continue;
     }
     add(chamfer, records[r], e, faces);

@@ -11,6 +11,7 @@
 #include <TopoDS_Solid.hxx>
 
 #include "body_edit_internal.hpp"
+#include "numbered_copy.hpp"
 #include "occt_bridge.hpp"
 #include "occt_progress.hpp"
 #include "single_or_compound.hpp"
@@ -60,7 +61,9 @@ core::Result<TracedBody> closedVoid(const Body& body, BRepOffsetAPI_MakeOffsetSh
   return TracedBody{carryTags(body, solid, noImages()), historyFromBuilder(offset, {body.shape()}, solid)};
 }
 
-core::Result<TracedBody> opened(const Body& body, const std::vector<int>& faces, double volume, double t) {
+core::Result<TracedBody> opened(const Body& input, const std::vector<int>& faces, double volume, double t) {
+  // The thick-solid builder widens the tolerances of the shape it is given.
+  const Body body = occt::numberedCopy(input);
   const TopTools_IndexedMapOfShape map = occt::indexedFaces(body.shape());
   TopTools_ListOfShape removed;
   for (const int f : faces) {

@@ -169,6 +169,10 @@ core::Result<BooleanResult> run(Op op, const std::vector<Body>& arguments, const
       if (b.isEmpty()) return refused(opName(op) + ": an input is empty");
     }
   }
+  // Only a value above 0 reaches the kernel, and it must be a length.
+  if (options.fuzzyValue > 0 && !std::isfinite(options.fuzzyValue)) {
+    return refused(opName(op) + ": the fuzzy value must be finite");
+  }
   return occt::guarded<BooleanResult>(opName(op), [&] {
     std::vector<Body> operands;
     for (const auto* list : {&arguments, &tools}) {

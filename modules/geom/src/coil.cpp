@@ -142,6 +142,7 @@ core::Result<ProfileSweep> makeCoilTraced(const Frame& frame, const std::vector<
   if (turns > kMostTurns) return refused("a coil makes at most 10000 turns");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
   // Divided rather than normalized(): a direction between 1e-12 and the
   // vector type's zero length is still a direction here.
   const Axis axis{axisPoint, axisDirection / axisDirection.length()};

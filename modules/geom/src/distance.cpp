@@ -58,11 +58,13 @@ double reachFrom(const TopoDS_Shape& shape, const math::Vector3& from) {
 template <class Build>
 core::Result<Separation> distanceToStandIn(const Body& body, SubshapeId id, const math::Vector3& point,
                                            const math::Vector3& direction, const char* noDirection,
-                                           Build build) {
+                                           const char* noPoint, Build build) {
   return occt::guarded<Separation>("distance", [&]() -> core::Result<Separation> {
     auto shape = subshapeOf(body, id);
     if (core::isError(shape)) return core::errorOf(shape);
-    if (direction.length() < 1e-12) return refused(noDirection);
+    // Written so that a direction that is not finite has none either.
+    if (!math::isFinite(direction) || !(direction.length() >= 1e-12)) return refused(noDirection);
+    if (!math::isFinite(point)) return refused(noPoint);
     // Not normalized(): that zeroes anything under its own, larger cut-off.
     const math::Vector3 d = direction.divided(direction.length());
     const double reach = reachFrom(core::valueOf(shape), point);
@@ -76,6 +78,7 @@ core::Result<ClosestPoint> closestPoint(const Body& body, SubshapeId id, const m
   return occt::guarded<ClosestPoint>("closest point", [&]() -> core::Result<ClosestPoint> {
     auto shape = subshapeOf(body, id);
     if (core::isError(shape)) return core::errorOf(shape);
+    if (!math::isFinite(point)) return refused("the point is not a number");
     const TopoDS_Shape& s = core::valueOf(shape);
     if (s.ShapeType() == TopAbs_VERTEX) {
       const math::Vector3 at = toVector(BRep_Tool::Pnt(TopoDS::Vertex(s)));
@@ -105,7 +108,7 @@ core::Result<Separation> distanceBetween(const Body& first, SubshapeId firstId, 
 
 core::Result<Separation> distanceToLine(const Body& body, SubshapeId id, const math::Vector3& point,
                                         const math::Vector3& direction) {
-  return distanceToStandIn(body, id, point, direction, "the line has no direction",
+  return distanceToStandIn(body, id, point, direction, "the line has no direction", "the line's point is not a number",
                            [&](const gp_Dir& d, double reach) {
                              return BRepBuilderAPI_MakeEdge(gp_Lin(toPnt(point), d), -reach, reach).Shape();
                            });
@@ -113,7 +116,8 @@ core::Result<Separation> distanceToLine(const Body& body, SubshapeId id, const m
 
 core::Result<Separation> distanceToPlane(const Body& body, SubshapeId id, const math::Vector3& point,
                                          const math::Vector3& normal) {
-  return distanceToStandIn(body, id, point, normal, "the plane has no normal", [&](const gp_Dir& n, double reach) {
+  return distanceToStandIn(body, id, point, normal, "the plane has no normal", "the plane's point is not a number",
+                           [&](const gp_Dir& n, double reach) {
     return BRepBuilderAPI_MakeFace(gp_Pln(toPnt(point), n), -reach, reach, -reach, reach).Shape();
   });
 }

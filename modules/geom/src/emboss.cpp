@@ -329,6 +329,7 @@ core::Result<ProfileSweep> makeEmbossTool(const Body& body, int faceIndex, const
   if (!(std::fabs(height) > 1e-9) || !std::isfinite(height)) return refused("a height of nothing");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
   return occt::guarded<ProfileSweep>(
       kWord, [&] { return emboss(body, faceIndex, core::valueOf(axes), loops, height, wrap); });
 }

@@ -9,6 +9,7 @@
 
 #include "extent_cuts.hpp"
 #include "occt_bridge.hpp"
+#include "profile_internal.hpp"
 #include "torv/geom/extrude.hpp"
 #include "torv/geom/revolve.hpp"
 
@@ -66,6 +67,13 @@ std::optional<core::Error> checkExtent(const Extent& side, const std::vector<Bod
 std::optional<core::Error> checkSides(const Sides& s, const std::vector<Body>& targets, const std::string& name) {
   if (auto e = checkExtent(s.side1, targets, name)) return e;
   if (s.side2) return checkExtent(*s.side2, targets, name);
+  return std::nullopt;
+}
+
+// The tools and the cuts to their extents would hand these to the kernel.
+std::optional<core::Error> checkNumbers(const std::vector<ProfileLoop>& loops, const BooleanOptions& boolean) {
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
+  if (boolean.fuzzyValue > 0 && !std::isfinite(boolean.fuzzyValue)) return refused("The fuzzy value must be finite.");
   return std::nullopt;
 }
 
@@ -256,6 +264,7 @@ core::Result<ProfileSweep> makeExtrudeTool(const ExtrudeSpec& spec) {
   if (auto e = checkStart(spec, s)) return *e;
   auto axes = occt::toAx2(spec.frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (auto e = checkNumbers(spec.loops, spec.boolean)) return *e;
   return occt::guarded<ProfileSweep>("EXTRUDE", [&] { return extrudeTool(spec, s, core::valueOf(axes)); });
 }
 
@@ -266,6 +275,9 @@ core::Result<ProfileSweep> makeRevolveTool(const RevolveSpec& spec) {
       !math::isFinite(spec.axisPoint) || !std::isfinite(spec.startAngle)) {
     return refused("A revolution needs an axis.");
   }
+  auto axes = occt::toAx2(spec.frame);
+  if (core::isError(axes)) return core::errorOf(axes);
+  if (auto e = checkNumbers(spec.loops, spec.boolean)) return *e;
   return occt::guarded<ProfileSweep>("REVOLVE", [&] { return revolveTool(spec, s); });
 }
 

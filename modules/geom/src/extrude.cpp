@@ -23,6 +23,8 @@ constexpr double kInPlane = 1e-9;  // |cos| between direction and normal
 constexpr double kNoTaper = 1e-12;
 constexpr double kCapAngle = 1e-9;
 constexpr const char* kWord = "EXTRUDE";
+constexpr const char* kBadLoop = "a profile loop is open or too small";
+constexpr const char* kTooSmall = "the profile is too small";
 
 bool isLength(double v) { return std::isfinite(v) && std::fabs(v) > kMinLength; }
 
@@ -115,7 +117,7 @@ Body reversedBody(const TopoDS_Shape& shape) { return Body(shape.Reversed()); }
 
 core::Result<TopoDS_Wire> surfaceWire(const gp_Ax2& axes, const ProfileLoop& loop, std::vector<PieceEdge>* out) {
   const std::optional<TopoDS_Wire> wire = loopWire(axes, loop, out, 0);
-  if (!wire) return refused("the profile is too small");
+  if (!wire) return refused(kTooSmall);
   return *wire;
 }
 
@@ -157,6 +159,7 @@ core::Result<ProfileSweep> makeExtrudedProfileAlongTraced(const Frame& frame, co
   if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused(kBadLoop);
   return occt::guarded<ProfileSweep>(kWord, [&] { return alongTraced(core::valueOf(axes), loops, vector); });
 }
 
@@ -167,6 +170,7 @@ core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const 
   }
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused(kBadLoop);
   const gp_Ax2& a = core::valueOf(axes);
   if (std::fabs(taper) < kNoTaper) {
     const gp_Vec v = gp_Vec(a.Direction()) * height;
@@ -178,10 +182,12 @@ core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const 
 core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& loop, const math::Vector3& vector,
                                        double taper) {
   if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
-  // A NaN taper fails every size test and would extrude straight unnoticed.
-  if (std::isnan(taper)) return refused("the taper cannot be applied to this profile");
+  // A NaN taper fails every size test and would extrude straight unnoticed;
+  // an infinite one would reach the kernel.
+  if (!std::isfinite(taper)) return refused("the taper cannot be applied to this profile");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!isFinite(loop)) return refused(kTooSmall);
   return occt::guarded<Body>(kWord, [&]() -> core::Result<Body> {
     auto along = directionOutOfPlane(core::valueOf(axes), vector);
     if (core::isError(along)) return core::errorOf(along);
@@ -194,6 +200,7 @@ core::Result<ProfileSweep> makeExtrudedSurfaceTraced(const Frame& frame, const P
   if (!isDirection(vector)) return refused("an extrusion needs a non-zero direction");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!isFinite(loop)) return refused(kTooSmall);
   return occt::guarded<ProfileSweep>(kWord, [&]() -> core::Result<ProfileSweep> {
     const gp_Ax2& a = core::valueOf(axes);
     auto along = directionOutOfPlane(a, vector);

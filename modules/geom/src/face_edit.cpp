@@ -23,6 +23,7 @@
 
 #include "body_edit_internal.hpp"
 #include "face_retrim.hpp"
+#include "numbered_copy.hpp"
 #include "occt_bridge.hpp"
 #include "occt_progress.hpp"
 #include "surface_history.hpp"
@@ -126,14 +127,17 @@ History retrimHistory(const BRepTools_Modifier& modifier, const TopoDS_Shape& in
 core::Result<Body> retrim(const Body& body, FaceSurfaces surfaces, const std::optional<gp_Trsf>& motion,
                           const char* name, History* history) {
   if (body.kind() != Body::Kind::solid) return refused(kSolidsOnly);
+  // The result keeps the sub-shapes the modifier leaves alone, and refitting
+  // its parameters below would write into them.
+  const Body work = occt::numberedCopy(body);
   BRepTools_Modifier modifier;
-  if (!retrimFaces(modifier, body.shape(), std::move(surfaces), motion)) return occt::kernelError(name, kCannotMeet);
-  const TopoDS_Shape result = modifier.ModifiedShape(body.shape());
+  if (!retrimFaces(modifier, work.shape(), std::move(surfaces), motion)) return occt::kernelError(name, kCannotMeet);
+  const TopoDS_Shape result = modifier.ModifiedShape(work.shape());
   if (result.IsNull()) return occt::kernelError(name, kCannotMeet);
   BRepLib::SameParameter(result, kSameParameterTolerance, true);
   core::Result<Body> made = validSolid(result, name);
   if (core::isError(made)) return made;
-  if (history != nullptr) *history = retrimHistory(modifier, body.shape(), result);
+  if (history != nullptr) *history = retrimHistory(modifier, work.shape(), result);
   return copyTagsByPosition(body, core::valueOf(made));
 }
 
@@ -178,7 +182,12 @@ Handle(Geom_Surface) offsetFaceSurface(const TopoDS_Face& face, double distance)
     if (!(r > 0) || !(r < t->MajorRadius())) return {};
     return new Geom_ToroidalSurface(t->Position(), t->MajorRadius(), r);
   }
-  return new Geom_OffsetSurface(s, d, false);
+  const Handle(Geom_OffsetSurface) offset = new Geom_OffsetSurface(s, d, false);
+  // Where the offset of a cone (or other basis) is itself an analytic
+  // surface, the retrim gets that: intersecting the offset form gives the
+  // edges round it curves that are not closed, and no face then meets it.
+  const Handle(Geom_Surface) analytic = offset->Surface();
+  return analytic.IsNull() ? Handle(Geom_Surface)(offset) : analytic;
 }
 
 // ---- delete and draft
@@ -213,10 +222,12 @@ std::optional<std::string> draftInputFault(const math::Vector3& planePoint, cons
   return std::nullopt;
 }
 
-core::Result<TracedBody> draft(const Body& body, const std::vector<int>& faces, const gp_Pln& neutral,
+core::Result<TracedBody> draft(const Body& input, const std::vector<int>& faces, const gp_Pln& neutral,
                                const gp_Dir& pull, double angle) {
+  if (const auto fault = faceListFault(input, faces, occt::indexedFaces(input.shape()))) return refused(*fault);
+  // The draft writes into the faces and edges of the shape it is given.
+  const Body body = occt::numberedCopy(input);
   const TopTools_IndexedMapOfShape map = occt::indexedFaces(body.shape());
-  if (const auto fault = faceListFault(body, faces, map)) return refused(*fault);
   BRepOffsetAPI_DraftAngle drafting(body.shape());
   for (const int f : faces) {
     drafting.Add(TopoDS::Face(map(f + 1)), pull, angle, neutral, true);

@@ -129,6 +129,19 @@ TopoDS_Shape wireFromPolyline(const std::vector<math::Vector3>& points) {
 }
 
 // The piece's shapes in one compound; null when it has none.
+bool allFinite(const std::vector<HiddenLinePiece>& pieces) {
+  for (const HiddenLinePiece& piece : pieces) {
+    for (const auto* lines : {&piece.outlines, &piece.polylines}) {
+      for (const auto& line : *lines) {
+        for (const math::Vector3& p : line) {
+          if (!math::isFinite(p)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 TopoDS_Shape pieceShape(const HiddenLinePiece& piece, bool tangentEdges) {
   TopoDS_Compound compound;
   BRep_Builder builder;
@@ -140,15 +153,12 @@ TopoDS_Shape pieceShape(const HiddenLinePiece& piece, bool tangentEdges) {
     any = true;
   };
   if (piece.body != nullptr && !piece.body->isEmpty()) {
-    if (tangentEdges) {
-      add(piece.body->shape());
-    } else {
-      // Marks edges between tangent faces smooth on a copy; the body's own
-      // shape is never changed.
-      TopoDS_Shape copy = BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape();
-      BRepLib::EncodeRegularity(copy, 1e-10);
-      add(copy);
-    }
+    // A copy: the body's own shape is never changed, and putting it in the
+    // compound would already mark it as no longer free. Edges between
+    // tangent faces are marked smooth on the copy.
+    TopoDS_Shape copy = BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape();
+    if (!tangentEdges) BRepLib::EncodeRegularity(copy, 1e-10);
+    add(copy);
   }
   for (const auto& outline : piece.outlines) add(faceFromPolygon(outline));
   for (const auto& polyline : piece.polylines) add(wireFromPolyline(polyline));
@@ -186,10 +196,16 @@ core::Result<std::vector<HiddenLineCurves>> projectHiddenLines(const std::vector
   if (!(std::isfinite(z.x) && std::isfinite(z.y) && std::isfinite(z.z))) {
     return core::refused("the view direction is not a number");
   }
+  if (!math::isFinite(view.frame.origin) || !math::isFinite(view.frame.x) ||
+      (view.perspective && !std::isfinite(view.focus))) {
+    return core::refused("the view is not a number");
+  }
+  if (!allFinite(pieces)) return core::refused("an outline or polyline point is not a number");
   std::vector<HiddenLineCurves> result(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) result[i].key = pieces[i].key;
   if (pieces.empty()) return result;
-  if (!(tolerance > 0)) tolerance = 0.001;
+  // An endless deflection would sample nothing: taken as none given.
+  if (!(tolerance > 0) || !std::isfinite(tolerance)) tolerance = 0.001;
   using Curves = std::vector<HiddenLineCurves>;
   return occt::guarded<Curves>("Hidden-line removal", [&]() -> core::Result<Curves> {
     Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();

@@ -36,7 +36,8 @@ bool isOpenAngle(double a) { return a > kAngleMargin && a < std::numbers::pi - k
 std::optional<std::string> drawTop(const HoleSpec& s, double r, HalfProfile& p) {
   if (s.kind == HoleKind::counterbore) {
     const double R = s.counterboreDiameter * 0.5, c = s.counterboreDepth;
-    if (!(R > r + kLeast)) return "the counterbore must be wider than the hole";
+    // An infinite counterbore is no counterbore either.
+    if (!(R > r + kLeast) || !std::isfinite(R)) return "the counterbore must be wider than the hole";
     if (!(c > kLeast)) return "the counterbore's depth must be more than zero";
     if (!(c < s.depth - kLeast)) return "the counterbore must be shallower than the hole";
     p.to(R, 0, HoleFace::top);
@@ -80,6 +81,7 @@ core::Result<HoleTool> makeHoleTool(const math::Vector3& top, const math::Vector
   const double length = direction.length();
   // A direction that is not finite points nowhere.
   if (!(length > 1e-12) || !std::isfinite(length)) return refuse("a hole needs a direction");
+  if (!math::isFinite(top)) return refuse("the hole's position is not a number");
   if (!isAbove(spec.diameter, kLeast)) return refuse("the hole's diameter must be more than zero");
   if (!isAbove(spec.depth, kLeast)) return refuse("the hole's depth must be more than zero");
   if (spec.pointAngle != 0 && !isOpenAngle(spec.pointAngle)) {

@@ -28,6 +28,7 @@ using core::refused;
 using math::Vector3;
 
 constexpr const char* kWord = "LOFT";
+constexpr const char* kBadSection = "a cross section is open or too small";
 constexpr double kOnEdge = 1e-6;
 
 core::Result<Body> surfaceBody(const TopoDS_Shape& shape) {
@@ -58,7 +59,7 @@ core::Result<Body> kernelLoft(const std::vector<LoftSection>& sections, const Lo
     auto axes = occt::toAx2(s.frame);
     if (core::isError(axes)) return core::errorOf(axes);
     const std::optional<TopoDS_Wire> wire = loopWire(core::valueOf(axes), s.loop, nullptr, 0);
-    if (!wire) return refused("a cross section is open or too small");
+    if (!wire) return refused(kBadSection);
     const bool clockwise = !s.loop.open && s.loop.twiceSignedArea() < 0;
     const TopoDS_Wire added = clockwise ? TopoDS::Wire(wire->Reversed()) : *wire;
     if (first.IsNull()) first = added;
@@ -199,7 +200,11 @@ std::vector<SectionEdge> sectionEdges(const std::vector<LoftSection>& sections) 
   return out;
 }
 
-FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& edges, int sectionCount, bool caps) {
+// A side face names the section it starts from: the lowest it touches, but on
+// a closed loft the span from the last section back to the first starts
+// from the last, or it would share section 0's record with the next span.
+FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& edges, int sectionCount, bool caps,
+                      bool closed) {
   std::map<int, std::pair<int, int>> hits;  // section -> (hits, lowest piece)
   int bounding = 0;
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
@@ -223,24 +228,27 @@ FaceOrigin faceRecord(const TopoDS_Shape& face, const std::vector<SectionEdge>& 
     if (caps && section == sectionCount - 1) return kEndCap;
     return FaceOrigin{};
   }
-  const auto& [section, hit] = *hits.begin();
+  const bool wrapsRound = closed && hits.count(0) > 0 && hits.count(sectionCount - 1) > 0;
+  const auto& [section, hit] = wrapsRound ? *hits.rbegin() : *hits.begin();
   return FaceOrigin{3, section, hit.second, 0, -1};
 }
 
-std::vector<FaceOrigin> loftFaceRecords(const Body& body, const std::vector<LoftSection>& sections, bool caps) {
+std::vector<FaceOrigin> loftFaceRecords(const Body& body, const std::vector<LoftSection>& sections, bool caps,
+                                        bool closed) {
   const std::vector<SectionEdge> edges = sectionEdges(sections);
   const TopTools_IndexedMapOfShape faces = occt::indexedFaces(body.shape());
   std::vector<FaceOrigin> records;
   for (int i = 1; i <= faces.Extent(); ++i) {
-    records.push_back(faceRecord(faces(i), edges, static_cast<int>(sections.size()), caps));
+    records.push_back(faceRecord(faces(i), edges, static_cast<int>(sections.size()), caps, closed));
   }
   return records;
 }
 
-core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSection>& sections, bool solid, bool caps) {
+core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSection>& sections, bool solid, bool caps,
+                                  bool closed) {
   ProfileSweep sweep;
   sweep.body = splitAtCreases(made, solid);
-  sweep.faces = loftFaceRecords(sweep.body, sections, caps);
+  sweep.faces = loftFaceRecords(sweep.body, sections, caps, closed);
   return sweep;
 }
 
@@ -249,6 +257,15 @@ core::Result<ProfileSweep> traced(const Body& made, const std::vector<LoftSectio
 core::Result<Body> makeLofted(const std::vector<LoftSection>& sections, const LoftNormals& normals, bool solid) {
   if (sections.size() < 2) return refused("At least two profiles must be selected.");
   if (normals.closed && sections.size() < 3) return refused("The selected entities are not valid.");
+  for (const LoftSection& s : sections) {
+    if (auto axes = occt::toAx2(s.frame); core::isError(axes)) return core::errorOf(axes);
+    if (!isFinite(s.loop)) return refused(kBadSection);
+  }
+  // Only the end conditions of mode 6 read the angles and weights.
+  if (normals.mode == 6 && !(std::isfinite(normals.startAngle) && std::isfinite(normals.endAngle) &&
+                             std::isfinite(normals.startWeight) && std::isfinite(normals.endWeight))) {
+    return refused("an end condition is not a number");
+  }
   return occt::guarded<Body>(kWord, [&] { return lofted(sections, normals, solid); });
 }
 
@@ -258,6 +275,10 @@ core::Result<Body> makeLoftedToPoint(const LoftSection& section, const math::Vec
   if (loop.ellipse || loop.spline || loop.points.size() < 2) {
     return refused("a loft to a point takes a polyline, circle or arc section");
   }
+  if (!isFinite(loop)) return refused(kBadSection);
+  if (!math::isFinite(point)) return refused("the point to loft to is not a number");
+  // Only a dome's handles are scaled by the weight.
+  if (dome && !std::isfinite(weight)) return refused("the dome's weight is not a number");
   auto axes = occt::toAx2(section.frame);
   if (core::isError(axes)) return core::errorOf(axes);
   return occt::guarded<Body>(kWord, [&] { return loftedToPoint(core::valueOf(axes), loop, point, dome, weight, solid); });
@@ -268,7 +289,7 @@ core::Result<ProfileSweep> makeLoftedTraced(const std::vector<LoftSection>& sect
   auto made = makeLofted(sections, normals, solid);
   if (core::isError(made)) return core::errorOf(made);
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed); });
+      kWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed, normals.closed); });
 }
 
 core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, const math::Vector3& point, bool dome,
@@ -277,7 +298,7 @@ core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, c
   if (core::isError(made)) return core::errorOf(made);
   // The empty second section stands for the point: no edges, so no end cap.
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid); });
+      kWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid, false); });
 }
 
 }  // namespace torv::geom

@@ -1,8 +1,8 @@
 #pragma once
 
-// Kernel-facing helpers shared by the geometry sources: sub-shape maps, the
-// frame conversion and the guard every public operation runs its kernel
-// calls in.
+// Kernel-facing helpers shared by the geometry sources: sub-shape maps and
+// the guard every public operation runs its kernel calls in. The frame and
+// vector conversions are public, in torv/geom/occt.hpp.
 
 #include <exception>
 #include <string>
@@ -10,14 +10,9 @@
 #include <Standard_Failure.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
-#include <gp_Ax2.hxx>
-#include <gp_Pnt.hxx>
-#include <gp_Vec.hxx>
 
 #include "torv/core/result.hpp"
-#include "torv/geom/frame.hpp"
 #include "torv/geom/occt.hpp"
-#include "torv/math/vector.hpp"
 
 namespace torv::geom::occt {
 
@@ -28,15 +23,6 @@ namespace torv::geom::occt {
 [[nodiscard]] TopTools_IndexedMapOfShape indexedEdges(const TopoDS_Shape& shape);
 [[nodiscard]] TopTools_IndexedMapOfShape indexedVertices(const TopoDS_Shape& shape);
 [[nodiscard]] TopTools_IndexedMapOfShape indexedSolids(const TopoDS_Shape& shape);
-
-// The frame as the kernel's right-handed axis system.
-[[nodiscard]] core::Result<gp_Ax2> toAx2(const Frame& frame);
-
-[[nodiscard]] inline math::Vector3 toVector(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
-[[nodiscard]] inline math::Vector3 toVector(const gp_XYZ& p) { return {p.X(), p.Y(), p.Z()}; }
-[[nodiscard]] inline math::Vector3 toVector(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
-[[nodiscard]] inline math::Vector3 toVector(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
-[[nodiscard]] inline gp_Pnt toPnt(const math::Vector3& v) { return {v.x, v.y, v.z}; }
 
 // Runs `body` (returning core::Result<T>) and turns a kernel or standard
 // exception escaping it into kernelError(operation, its text). Each public

@@ -25,6 +25,9 @@ core::Result<gp_Ax2> toAx2(const Frame& frame) {
   if (x.length() < 1e-12) x = defaultX(z);
   x = (x - z * math::dot(x, z)).normalized();
   if (!(x.length() >= 0.5)) return refused("frame X axis is parallel to Z");
+  // The axes above refuse what is not finite already; a frame at no place
+  // would reach the kernel's algorithms, which take it without a word.
+  if (!math::isFinite(frame.origin)) return refused("frame origin is not a number");
   return gp_Ax2(toPnt(frame.origin), gp_Dir(z.x, z.y, z.z), gp_Dir(x.x, x.y, x.z));
 }
 

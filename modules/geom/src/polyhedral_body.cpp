@@ -115,6 +115,8 @@ core::Result<Body> polyhedralBody(const std::vector<MeshTriangle>& triangles,
     return refused("the mesh has " + unsignedText(triangles.size()) +
                    " triangles; at most " + unsignedText(options.maxTriangles) + " are made a body");
   }
+  // Sewing and the size of a triangle are judged by it.
+  if (!std::isfinite(options.tolerance)) return refused("the tolerance is not a number");
   return occt::guarded<Body>("Polyhedral body", [&]() -> core::Result<Body> {
     PolyhedronReport counts;
     auto body = sewTriangles(triangles, options.tolerance, counts);

@@ -51,23 +51,30 @@ double polylineArea(const ProfileLoop& loop) {
   return sum;
 }
 
-// 65 samples per edge, walked along the wire, in the placement's 2D frame.
+// Twice the signed area the wire encloses, from 65 samples per edge in the
+// placement's 2D frame. Each edge adds its own part of the boundary integral,
+// walked in the direction the wire runs it, so the order in which the wire
+// stores its edges does not matter: a loop whose pieces are listed against
+// its direction gets its true area.
 double sampledArea(const gp_Ax2& axes, const TopoDS_Wire& wire) {
-  std::vector<math::Vector2> samples;
   const gp_Pnt o = axes.Location();
   const gp_Vec x(axes.XDirection()), y(axes.YDirection());
+  double sum = 0;
   for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
     BRepAdaptor_Curve curve(edge);
     const double first = curve.FirstParameter(), last = curve.LastParameter();
     const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+    math::Vector2 previous;
     for (int i = 0; i <= 64; ++i) {
       const double f = reversed ? 1.0 - i / 64.0 : i / 64.0;
       const gp_Vec d(o, curve.Value(first + (last - first) * f));
-      samples.push_back({d.Dot(x), d.Dot(y)});
+      const math::Vector2 p{d.Dot(x), d.Dot(y)};
+      if (i > 0) sum += math::cross(previous, p);
+      previous = p;
     }
   }
-  return shoelace(samples);
+  return sum;
 }
 
 core::Result<TopoDS_Face> fixedFace(const TopoDS_Face& face) {
@@ -89,12 +96,66 @@ std::vector<int> faceOrder(size_t count, int outer) {
 core::Result<Body> sheetOf(const Frame& frame, const std::vector<ProfileLoop>& loops) {
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
   auto face = profileFace(core::valueOf(axes), loops, nullptr);
   if (core::isError(face)) return core::errorOf(face);
   return Body(core::valueOf(face));
 }
 
+bool finite(const std::vector<double>& values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+bool finite(const EllipseArc2& e) {
+  return math::isFinite(e.center) && math::isFinite(e.majorAxis) && std::isfinite(e.ratio) &&
+         std::isfinite(e.startAngle) && std::isfinite(e.endAngle);
+}
+
+bool finite(const BSpline2& s) {
+  for (const math::Vector2& p : s.poles) {
+    if (!math::isFinite(p)) return false;
+  }
+  return finite(s.knots) && finite(s.weights);
+}
+
+bool finite(const ProfilePiece& piece) {
+  if (piece.ellipse) return finite(*piece.ellipse);
+  if (piece.spline) {
+    return finite(*piece.spline) && (!piece.range || (std::isfinite(piece.range->first) &&
+                                                      std::isfinite(piece.range->second)));
+  }
+  return math::isFinite(piece.start) && math::isFinite(piece.end) && std::isfinite(piece.bulge);
+}
+
 }  // namespace
+
+bool isFinite(const ProfileLoop& loop) {
+  if (!loop.pieces.empty()) {
+    for (const ProfilePiece& piece : loop.pieces) {
+      if (!finite(piece)) return false;
+    }
+    return true;
+  }
+  if (loop.ellipse) return finite(*loop.ellipse);
+  if (loop.spline) return finite(*loop.spline);
+  for (const math::Vector2& p : loop.points) {
+    if (!math::isFinite(p)) return false;
+  }
+  for (size_t i = 0; i < loop.bulges.size() && i < loop.points.size(); ++i) {
+    if (!std::isfinite(loop.bulges[i])) return false;
+  }
+  return true;
+}
+
+bool allFinite(const std::vector<ProfileLoop>& loops) {
+  for (const ProfileLoop& loop : loops) {
+    if (!isFinite(loop)) return false;
+  }
+  return true;
+}
 
 double ProfileLoop::twiceSignedArea() const {
   // Pieces take precedence over every other form, even when those are set.

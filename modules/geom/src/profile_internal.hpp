@@ -41,6 +41,12 @@ struct Circle2 {
 [[nodiscard]] std::optional<Circle2> fullCircle(const ProfileLoop& loop);
 [[nodiscard]] std::optional<math::Vector2> bulgeCenter(const ProfileLoop& loop, int segment);
 [[nodiscard]] double twiceSignedArea(const gp_Ax2& axes, const ProfileLoop& loop);
+// Every number of the form the loop takes (its pieces, ellipse, spline, or
+// points and bulges) is finite. Operations refuse other loops before any
+// kernel call: the kernel takes such geometry without a word, and may hang on it.
+[[nodiscard]] bool isFinite(const ProfileLoop& loop);
+[[nodiscard]] bool allFinite(const std::vector<ProfileLoop>& loops);
+
 // The loop with the largest |area| (the first on ties), given the areas.
 [[nodiscard]] int outerLoopIndex(const std::vector<double>& areas);
 

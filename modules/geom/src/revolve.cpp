@@ -150,6 +150,10 @@ core::Result<ProfileSweep> makeRevolvedTraced(const Frame& frame, const std::vec
   }
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  // A surface is made of the first loop alone.
+  if (solid ? !allFinite(loops) : !isFinite(loops.front())) {
+    return refused(solid ? "a profile loop is open or too small" : "the profile is too small");
+  }
   return occt::guarded<ProfileSweep>(kWord, [&] {
     const gp_Dir axis(axisDirection.x, axisDirection.y, axisDirection.z);
     return revolved(core::valueOf(axes), loops, occt::toPnt(axisPoint), axis, startAngle, angle, solid);

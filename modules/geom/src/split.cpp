@@ -101,7 +101,12 @@ core::Result<TopTools_ListOfShape> cuttingEdges(const TopoDS_Shape& faces, const
   TopTools_ListOfShape edges;
   for (const Body& tool : tools) {
     if (tool.isEmpty()) return refused("a tool to split with is empty");
-    BRepAlgoAPI_Section section(faces, tool.shape(), true);
+    BRepAlgoAPI_Section section(faces, tool.shape(), false);
+    // The faces are the body's own and the tool is shared: a destructive
+    // section would widen their tolerances to the loosest of the two.
+    section.SetNonDestructive(true);
+    section.SetRunParallel(false);
+    section.Build();
     if (!section.IsDone() || section.HasErrors()) return occt::kernelError(kSplit, "the faces could not be sectioned");
     for (TopExp_Explorer it(section.Shape(), TopAbs_EDGE); it.More(); it.Next()) edges.Append(it.Current());
   }

@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include "numbered_copy.hpp"
 #include "occt_bridge.hpp"
 #include "single_or_compound.hpp"
 #include "surface_history.hpp"
@@ -140,7 +141,9 @@ void traceSideWalls(const TopoDS_Shape& sheet, const TopoDS_Shape& solid, Histor
   }
 }
 
-core::Result<TracedBody> thicken(const Body& sheet, double thickness) {
+core::Result<TracedBody> thicken(const Body& input, double thickness) {
+  // The offset moves the tolerances of the sheet it is given.
+  const Body sheet = occt::numberedCopy(input);
   BRepOffset_MakeOffset offset;
   offset.Initialize(sheet.shape(), thickness, kOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
                     true, false);

@@ -15,6 +15,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "numbered_copy.hpp"
 #include "occt_bridge.hpp"
 #include "surface_history.hpp"
 #include "torv/geom/surface_ops.hpp"
@@ -57,7 +58,8 @@ core::Result<Body> filledPatch(const TopTools_ListOfShape& edges) {
 }
 
 core::Result<Body> patch(const Body& body, const std::vector<int>& indices) {
-  const TopTools_IndexedMapOfShape map = occt::indexedEdges(body.shape());
+  // The face is built on the edges themselves and puts its curves on them.
+  const TopTools_IndexedMapOfShape map = occt::indexedEdges(occt::numberedCopy(body).shape());
   TopTools_ListOfShape edges;
   for (const int e : indices) {
     if (e < 0 || e >= map.Extent()) return refused("no such edge");

@@ -346,8 +346,13 @@ core::Result<ProfileSweep> makeSweptTraced(const Frame& frame, const std::vector
   if (!(options.scale > 0) || !std::isfinite(options.scale) || !std::isfinite(options.twist)) {
     return refused("a sweep needs a positive scale");
   }
+  for (const PathPiece& piece : path) {
+    if (!isFinite(piece)) return refused("the path is not one connected curve");
+  }
+  if (!math::isFinite(pathStart)) return refused("the profile's point on the path is not a number");
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
+  if (!allFinite(loops)) return refused("a profile loop is open or too small");
   return occt::guarded<ProfileSweep>(
       kWord, [&] { return sweptFromPath(core::valueOf(axes), loops, path, pathStart, options, solid); });
 }

@@ -24,6 +24,11 @@ using PathEdges = std::vector<std::pair<TopoDS_Edge, int>>;
 // are skipped. Kernel exceptions pass.
 [[nodiscard]] std::optional<TopoDS_Wire> pathWire(const std::vector<PathPiece>& pieces, const math::Vector3& offset,
                                                   PathEdges& edges);
+// Every number of the piece's form (line, arc or spline) is finite: the
+// kernel takes a line to a point that is not a number and never returns
+// from sweeping along it.
+[[nodiscard]] bool isFinite(const PathPiece& piece);
+
 // The same curve run from its end to its start.
 [[nodiscard]] std::vector<PathPiece> reversedPath(const std::vector<PathPiece>& pieces);
 

@@ -87,6 +87,20 @@ std::optional<TopoDS_Wire> pathWire(const std::vector<PathPiece>& pieces, const 
   return wire.Wire();
 }
 
+bool isFinite(const PathPiece& piece) {
+  if (piece.kind == kLine) return math::isFinite(piece.start) && math::isFinite(piece.end);
+  if (piece.kind == kArc) return math::isFinite(piece.start) && math::isFinite(piece.middle) && math::isFinite(piece.end);
+  for (const math::Vector3& p : piece.poles) {
+    if (!math::isFinite(p)) return false;
+  }
+  for (const auto* list : {&piece.knots, &piece.weights}) {
+    for (const double v : *list) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  return true;
+}
+
 std::vector<PathPiece> reversedPath(const std::vector<PathPiece>& pieces) {
   std::vector<PathPiece> out(pieces.rbegin(), pieces.rend());
   for (PathPiece& p : out) {

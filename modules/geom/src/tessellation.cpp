@@ -23,7 +23,7 @@ namespace torv::geom {
 namespace {
 
 double deflectionFor(const Body& body, const TessellationOptions& options) {
-  if (options.deflection > 0) return options.deflection;
+  if (options.deflection > 0 && std::isfinite(options.deflection)) return options.deflection;
   const math::Bounds3 bounds = body.bounds();
   const double diagonal = bounds.isEmpty() ? 1.0 : (bounds.max - bounds.min).length();
   return std::max(1e-7, diagonal * std::clamp(options.relativeDeflection, 1e-6, 0.1));

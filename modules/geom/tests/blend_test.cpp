@@ -339,6 +339,45 @@ TEST(Chamfer, AnEvenBevelNamedFromEitherFaceIsOneBevel) {
   EXPECT_NEAR(volumeOf(r.body), 995, 1e-6);
 }
 
+TEST(Chamfer, AnEqualBevelAndTwoEqualDistancesAreOneBevel) {
+  const Body b = box(10, 10, 10);
+  const int edge = topFrontEdge(b);
+  const int top = faceFacing(b, {0, 0, 1});
+  const TracedBody r = expectValue(chamferEdgesEachTraced(b, {equal(edge, 1), ChamferEdge{edge, top, 1, 1, false, 0}}));
+  EXPECT_NEAR(volumeOf(r.body), 995, 1e-6);
+}
+
+// The side face of the slot under rim edge `edge`: the other face of the
+// edge than the top.
+int sideUnder(const Body& s, int edge) {
+  for (const int f : edgeFaces(s, edge)) {
+    if (std::abs(expectValue(faceGeometry(s, f)).centroid.z - 5) > 1e-9) return f;
+  }
+  ADD_FAILURE() << "no side face under edge " << edge;
+  return -1;
+}
+
+TEST(Chamfer, AlongOneChainSizesCompareByTheSideTheyAreOn) {
+  const Body s = slot();
+  const std::vector<int> rim = slotRim(s);
+  const int top = faceFacing(s, {0, 0, 1});
+  const ChamferEdge first{rim[0], top, 1, 0.5, false, 0};
+  const double once = volumeOf(expectValue(chamferEdgesEachTraced(s, {first})).body);
+  // 1 on the top and 0.5 down the sides, named from the top or from a side.
+  for (const ChamferEdge& same : {ChamferEdge{rim[2], top, 1, 0.5, false, 0},
+                                  ChamferEdge{rim[2], sideUnder(s, rim[2]), 0.5, 1, false, 0},
+                                  ChamferEdge{rim[0], sideUnder(s, rim[0]), 0.5, 1, false, 0}}) {
+    SCOPED_TRACE(same.edge);
+    EXPECT_NEAR(volumeOf(expectValue(chamferEdgesEachTraced(s, {first, same})).body), once, 1e-9);
+  }
+  // The mirrored bevel: 1 down the side and 0.5 on the top.
+  expectError(chamferEdgesEachTraced(s, {first, ChamferEdge{rim[2], sideUnder(s, rim[2]), 1, 0.5, false, 0}}),
+              kRefused,
+              "edges of two chamfer records run on from one another smoothly: they are one chamfer and take one size");
+  expectError(chamferEdgesEachTraced(s, {first, ChamferEdge{rim[0], sideUnder(s, rim[0]), 1, 0.5, false, 0}}),
+              kRefused, "an edge is given two chamfer sizes");
+}
+
 TEST(Chamfer, AProgressThatAsksToStopCancels) {
   Progress stop{{}, [] { return true; }};
   expectError(chamferEdgesEachTraced(box(10, 10, 10), {equal(0, 1)}, &stop), core::code::cancelled,

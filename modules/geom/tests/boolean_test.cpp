@@ -2,6 +2,9 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -150,6 +153,19 @@ TEST(Boolean, AFaceMadeFromSeveralInputsTakesTheFirstTagFound) {
       EXPECT_EQ(r.body.faceTags()[f], expected) << "face at x " << x;
     }
   }
+}
+
+TEST(Boolean, InputsTheKernelCannotCombineFailInItsWords) {
+  // A face bounded by a wire that does not close: the kernel takes it in
+  // but finds no way to split the box by it.
+  const TopoDS_Wire open = BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 5), gp_Pnt(20, 0, 5), gp_Pnt(20, 20, 5)).Wire();
+  TopoDS_Face face;
+  BRep_Builder builder;
+  builder.MakeFace(face, new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1))), 1e-7);
+  builder.Add(face, open);
+  const Body b = box(10, 10, 10);
+  expectError(subtract(b, {Body(face)}, {}), core::code::kernel,
+              "SUBTRACT failed in the geometry kernel: the inputs could not be combined");
 }
 
 TEST(Boolean, FuzzyValueClosesGapsOnlyWhenPositive) {

@@ -81,6 +81,12 @@ TEST(Extrusion, StraightExtrusionRunsAgainstTheNormalForNegativeHeight) {
   testing::expectBounds(body.bounds(), {0, 0, -4}, {2, 3, 0});
 }
 
+TEST(Extrusion, AHexagonWhosePiecesRunAgainstItsListExtrudesWhole) {
+  const Body body = expectValue(makeExtrudedProfile(world, {testing::hexagonListedClockwise()}, 10));
+  EXPECT_NEAR(volumeOf(body), 1299.0, 0.1);
+  EXPECT_NEAR(volumeOf(body), 750 * std::sqrt(3.0), 1e-6);
+}
+
 TEST(Extrusion, RefusalsNameTheFault) {
   const std::vector<ProfileLoop> square = {rectangle(0, 0, 1, 1)};
   expectError(makeExtrudedProfile(world, square, 1e-10), core::code::refused,
@@ -170,6 +176,35 @@ TEST(ExtrudedSurface, ClosedLoopHasNoSideEdgeRolesAndReversesThePrism) {
               "the profile is too small");
   expectError(makeExtrudedSurface(world, rectangle(0, 0, 1, 1), {0, 0, 1}, NAN), core::code::refused,
               "the taper cannot be applied to this profile");
+}
+
+TEST(ExtrudedSurface, TaperLeansEveryWallByItsAngle) {
+  // The square's walls, 10 high, lean out for a positive taper and in for a
+  // negative one, hinged on the profile.
+  const double lean = 10 * std::tan(0.1);
+  for (const double taper : {0.1, -0.1}) {
+    SCOPED_TRACE(taper);
+    const Body sheet = expectValue(makeExtrudedSurface(world, rectangle(0, 0, 10, 10), {0, 0, 10}, taper));
+    const double out = taper > 0 ? lean : -lean;
+    std::vector<math::Vector2> top;
+    for (int v = 0; v < sheet.vertexCount(); ++v) {
+      const math::Vector3 p = expectValue(vertexPoint(sheet, v));
+      if (std::abs(p.z - 10) < 1e-9) top.push_back({p.x, p.y});
+    }
+    ASSERT_EQ(top.size(), 4u);
+    for (const math::Vector2 corner : {math::Vector2{-out, -out}, math::Vector2{10 + out, -out},
+                                       math::Vector2{10 + out, 10 + out}, math::Vector2{-out, 10 + out}}) {
+      EXPECT_EQ(std::count_if(top.begin(), top.end(), [&](const math::Vector2& p) { return distance(p, corner) < 1e-6; }), 1)
+          << corner.x << " " << corner.y;
+    }
+    for (int f = 0; f < sheet.faceCount(); ++f) {
+      const FaceGeometry g = expectValue(faceGeometry(sheet, f));
+      EXPECT_EQ(g.surface, SurfaceKind::plane);
+      EXPECT_NEAR(std::abs(g.axis.z), std::sin(0.1), 1e-9);
+    }
+    // Four trapezoids between the sides 10 and 10 + 2 out, 10 / cos(taper) along the slope.
+    EXPECT_NEAR(testing::areaOf(sheet), 4 * (10 + out) * 10 / std::cos(0.1), 1e-6);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 
 #include "fixtures.hpp"
@@ -220,6 +221,18 @@ TEST(FaceOffset, ACylindersSideChangesItsRadius) {
     const TracedBody r = expectSound(offsetFacesTraced(c, {side}, d));
     EXPECT_NEAR(volumeOf(r.body), pi * (5 + d) * (5 + d) * 10, 1e-6);
   }
+}
+
+TEST(FaceOffset, AConesSideMovesOutAlongItsNormal) {
+  // Radii 5 and 2, height 6: the side leans by atan(1/2), so offsetting it
+  // by 0.5 along its normal widens both radii by 0.5 × sqrt(5) / 2.
+  const Body cone(BRepPrimAPI_MakeCone(5, 2, 6).Shape());
+  const int side = faceOfKind(cone, SurfaceKind::cone);
+  const TracedBody r = expectSound(offsetFacesTraced(cone, {side}, 0.5));
+  const double grow = 0.5 * std::sqrt(5.0) / 2, big = 5 + grow, small = 2 + grow;
+  EXPECT_NEAR(volumeOf(r.body), pi * 6 / 3 * (big * big + big * small + small * small), 1e-6);
+  EXPECT_NEAR(volumeOf(r.body), 324.695267881, 1e-6);
+  EXPECT_EQ(expectValue(faceGeometry(r.body, side)).surface, SurfaceKind::cone);
 }
 
 TEST(FaceOffset, ARoundFaceShrunkToNothingCannotBeMet) {

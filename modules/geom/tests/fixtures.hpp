@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "torv/core/result.hpp"
@@ -50,6 +51,24 @@ inline ProfileLoop circleLoop(double cx, double cy, double r) {
   ProfileLoop loop;
   loop.points = {{cx - r, cy}, {cx + r, cy}};
   loop.bulges = {1, 1};
+  return loop;
+}
+
+// A regular hexagon about the origin with corners sqrt(50) from it (area
+// 75 sqrt(3), about 129.904), whose pieces are listed clockwise round it
+// while each is drawn counter-clockwise, corner to corner without gaps.
+inline ProfileLoop hexagonListedClockwise() {
+  const double r = std::sqrt(50.0);
+  const auto corner = [r](int k) {
+    return math::Vector2{r * std::cos(k * M_PI / 3), r * std::sin(k * M_PI / 3)};
+  };
+  ProfileLoop loop;
+  for (int k = 6; k > 0; --k) {
+    ProfilePiece piece;
+    piece.start = corner(k - 1);
+    piece.end = corner(k % 6);
+    loop.pieces.push_back(piece);
+  }
   return loop;
 }
 

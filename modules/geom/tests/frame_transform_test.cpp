@@ -75,6 +75,8 @@ TEST(Frame, DegenerateAxesAreRefused) {
   expectError(occt::toAx2({{}, {0, 0, 1}, {0, 0, 5}}), core::code::refused, "frame X axis is parallel to Z");
   expectError(occt::toAx2({{}, {0, 0, 1}, {1e-11, 0, 1}}), core::code::refused, "frame X axis is parallel to Z");
   expectError(occt::toAx2({{}, {0, 0, 1}, {NAN, 0, 0}}), core::code::refused, "frame X axis is parallel to Z");
+  expectError(occt::toAx2({{0, INFINITY, 0}, {0, 0, 1}, {1, 0, 0}}), core::code::refused,
+              "frame origin is not a number");
 }
 
 math::Matrix4 withElement(int index, double value) {

@@ -184,13 +184,15 @@ TEST(HiddenLines, TangentEdgesOfAFilletShowOnlyWhenAsked) {
   EXPECT_EQ(with[0].hidden.size(), without[0].hidden.size());
 }
 
-TEST(HiddenLines, ToleranceNotAboveZeroSamplesAtAThousandth) {
+TEST(HiddenLines, ToleranceNotAboveZeroOrNotFiniteSamplesAtAThousandth) {
   Body cylinder = expectValue(makeCylinder(testing::world, 5, 10));
   const auto visible = [&](double tolerance) {
     return expectValue(projectHiddenLines({pieceOf(cylinder)}, top, tolerance, false))[0].visible;
   };
   const auto fine = visible(0.001);
-  for (double tolerance : {0.0, -1.0, static_cast<double>(NAN)}) EXPECT_EQ(visible(tolerance), fine) << tolerance;
+  for (double tolerance : {0.0, -1.0, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+    EXPECT_EQ(visible(tolerance), fine) << tolerance;
+  }
   EXPECT_NE(visible(0.005), fine);
 }
 

@@ -189,6 +189,25 @@ TEST(Loft, ClosedRingOfCirclesHasNoCaps) {
   EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
 }
 
+TEST(Loft, EveryFaceOfAClosedRingHasItsOwnRecord) {
+  // Three circles of radius 1 standing round the z axis at distance 10.
+  std::vector<LoftSection> sections;
+  for (int i = 0; i < 3; ++i) {
+    const double a = i * 2 * M_PI / 3;
+    const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
+    sections.push_back({f, circle(1)});
+  }
+  LoftNormals ring = inMode(0);
+  ring.closed = true;
+  for (const bool solid : {true, false}) {
+    SCOPED_TRACE(solid);
+    const ProfileSweep s = expectValue(makeLoftedTraced(sections, ring, solid));
+    ASSERT_EQ(s.faces.size(), 3u);
+    // Each span names the section it starts from; the last runs back to the first.
+    for (int section = 0; section < 3; ++section) EXPECT_EQ(count(s.faces, {3, section, 0, 0, -1}), 1) << section;
+  }
+}
+
 TEST(Loft, SurfaceLoftIsOneSheet) {
   const Body body = expectValue(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 2), circle(2)}}, inMode(1), false));
   EXPECT_EQ(body.kind(), Body::Kind::surface);

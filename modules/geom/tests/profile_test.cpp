@@ -133,6 +133,26 @@ TEST(ProfileLoopArea, CountsOnlyTheSegmentsTheLoopHas) {
   EXPECT_EQ(pieces.twiceSignedArea(), 0);
 }
 
+TEST(ProfileLoopArea, PiecesListedAgainstTheLoopKeepTheirArea) {
+  const double hexagon = 75 * std::sqrt(3.0);
+  const ProfileLoop loop = testing::hexagonListedClockwise();
+  EXPECT_NEAR(twiceSignedArea(kWorldAxes, loop), 2 * hexagon, 1e-9);
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop}))), hexagon, 1e-9);
+  // The hole is not taken for the outline, whichever loop comes first.
+  const ProfileLoop hole = testing::circleLoop(0, 0, 2);
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {hole, loop}))), hexagon - 4 * M_PI, 1e-9);
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop, hole}))), hexagon - 4 * M_PI, 1e-9);
+}
+
+TEST(ProfileRegion, PiecesDrawnBackwardsWithoutGapsBoundTheFace) {
+  // Listed counter-clockwise, each drawn clockwise, corners meeting exactly.
+  ProfileLoop loop;
+  loop.pieces = {line({10, 0}, {0, 0}), line({10, 10}, {10, 0}), line({0, 10}, {10, 10}), line({0, 0}, {0, 10})};
+  EXPECT_NEAR(std::fabs(twiceSignedArea(kWorldAxes, loop)), 200, 1e-9);
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {loop}))), 100, 1e-9);
+  EXPECT_NEAR(areaOf(expectValue(makeRegion(world, {rectangle(2, 2, 4, 4), loop}))), 96, 1e-9);
+}
+
 TEST(PlanarFaceLoops, DiscReadsBackAsTwoHalfCircles) {
   ProfileLoop disc;
   disc.points = {{0, 0}, {2, 0}};

@@ -134,5 +134,30 @@ TEST(Shell, SeveralLumpsAreShelledOneByOne) {
   testing::expectNear(g.centroid, {5, 5, 10}, 1e-9);
 }
 
+TEST(Shell, AFaceOfTheSecondLumpOpensThatLump) {
+  const Body a = box(10, 10, 10), b = box(10, 10, 10, at(20, 0, 0));
+  const Body two = allTagged(Body(occt::singleOrCompound({a.shape(), b.shape()})));
+  // The second box's top, in the numbering of the whole body.
+  int top = -1;
+  for (int f = 0; f < two.faceCount(); ++f) {
+    if (math::distance(expectValue(faceGeometry(two, f)).centroid, {25, 5, 10}) < 1e-9) top = f;
+  }
+  ASSERT_GE(top, 6);
+  const TracedBody r = expectValue(shellBodyTraced(two, {top}, 2));
+  EXPECT_EQ(r.body.solidCount(), 2);
+  EXPECT_NEAR(volumeOf(r.body), 784 + 712, 1e-6);
+  testing::expectSoundHistory(r.body, r.history, {two});
+  // The rim of the opened box is its top's image, with its tag; the first
+  // box keeps its outside and gains an inner void.
+  const std::vector<History::Origin> fromTop{{0, top, History::Relation::Modified, 0}};
+  const auto rim = std::find(r.history.faces.begin(), r.history.faces.end(), fromTop);
+  ASSERT_NE(rim, r.history.faces.end());
+  const int rimFace = static_cast<int>(rim - r.history.faces.begin());
+  testing::expectNear(expectValue(faceGeometry(r.body, rimFace)).centroid, {25, 5, 10}, 1e-9);
+  EXPECT_EQ(r.body.faceTags()[rimFace], two.faceTags()[top]);
+  EXPECT_EQ(r.body.faceCount(), 12 + 11);
+  EXPECT_TRUE(r.history.deletedFaces[0].empty());
+}
+
 }  // namespace
 }  // namespace torv::geom

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fixtures.hpp"
+#include "torv/geom/subshape.hpp"
 #include "torv/geom/sweep.hpp"
 
 namespace torv::geom {
@@ -79,6 +80,38 @@ TEST(Sweep, QuarterTurnTwistIsAValidSolid) {
   EXPECT_EQ(s.body.kind(), Body::Kind::solid);
   // A twisted square keeps its cross-section area.
   EXPECT_NEAR(volumeOf(s.body), 40, 0.05);
+}
+
+// The corners of the face with record `kind`, in the face's vertex order.
+std::vector<math::Vector3> capCorners(const ProfileSweep& s, int kind) {
+  std::vector<math::Vector3> corners;
+  for (std::size_t f = 0; f < s.faces.size(); ++f) {
+    if (s.faces[f].kind != kind) continue;
+    for (const int v : faceVertices(s.body, static_cast<int>(f))) corners.push_back(expectValue(vertexPoint(s.body, v)));
+  }
+  return corners;
+}
+
+TEST(Sweep, TwistTurnsTheEndCapCounterClockwiseAboutThePath) {
+  // A 4 x 2 rectangle shows a turn that a square would hide; a twelfth of a
+  // turn tells the two ways apart.
+  SweepOptions options;
+  options.twist = M_PI / 6;
+  const ProfileSweep s =
+      expectValue(makeSweptTraced(world, {rectangle(-2, -1, 2, 1)}, kTwoPieces, {0, 0, 0}, options, true));
+  EXPECT_NEAR(volumeOf(s.body), 80, 1e-3);
+  const std::vector<math::Vector3> start = capCorners(s, 1), end = capCorners(s, 2);
+  ASSERT_EQ(start.size(), 4u);
+  ASSERT_EQ(end.size(), 4u);
+  const double c = std::cos(M_PI / 6), n = std::sin(M_PI / 6);
+  for (const math::Vector2 corner : {math::Vector2{-2, -1}, math::Vector2{2, -1}, math::Vector2{2, 1}, math::Vector2{-2, 1}}) {
+    SCOPED_TRACE(::testing::Message() << corner.x << " " << corner.y);
+    const math::Vector3 placed{corner.x, corner.y, 0};
+    const math::Vector3 turned{corner.x * c - corner.y * n, corner.x * n + corner.y * c, 10};
+    const auto near = [](const math::Vector3& p) { return [p](const math::Vector3& q) { return distance(p, q) < 1e-6; }; };
+    EXPECT_EQ(std::count_if(start.begin(), start.end(), near(placed)), 1);
+    EXPECT_EQ(std::count_if(end.begin(), end.end(), near(turned)), 1);
+  }
 }
 
 TEST(Sweep, ScaleGrowsTheProfileLinearly) {

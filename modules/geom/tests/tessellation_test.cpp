@@ -227,6 +227,7 @@ TEST(Tessellation, AutomaticDeflectionIsAShareOfTheDiagonal) {
       {10, -1, 0.001, 0.001},
       {10, 0, 0.02, 0.02},
       {10, NAN, 0.02, 0.02},
+      {10, INFINITY, 0.02, 0.02},
       {10, -1, 5, 0.1},       // relative share clamped to 0.1
       {10, -1, 1e-9, 1e-6},   // and to 1e-6
       {0.01, -1, 1e-9, 0.0},  // never below 1e-7 mm

@@ -45,9 +45,11 @@ struct ChamferEdge {
                                                             const Progress* progress = nullptr);
 
 // Bevels each listed edge with its own sizes in one kernel run. A record
-// whose edge is already bevelled by an earlier record with the same sizes is
-// skipped (on the same edge, measured from the same face unless the bevel is
-// even); one with other sizes is refused. Cancelled: code 13 "chamfer
+// whose edge is already bevelled (itself or along its tangent chain) by an
+// earlier record asking for the same bevel is skipped; one asking for another
+// bevel is refused. Bevels compare by the distances they leave on each side
+// of the chain, whichever face names them; a distance and angle from the
+// other side is the same bevel only when even. Cancelled: code 13 "chamfer
 // cancelled".
 [[nodiscard]] core::Result<TracedBody> chamferEdgesEachTraced(const Body& body, const std::vector<ChamferEdge>& edges,
                                                               const Progress* progress = nullptr);

@@ -9,7 +9,8 @@
 namespace torv::geom {
 
 struct BooleanOptions {
-  // Handed to the kernel only when above 0; 0 keeps the kernel's default.
+  // Handed to the kernel only when above 0 (then it must be finite); 0 keeps
+  // the kernel's default.
   double fuzzyValue = 0;
   // Null for no reporting and no cancelling.
   const Progress* progress = nullptr;

@@ -55,8 +55,8 @@ struct HiddenLineCurves {
 };
 
 // All pieces hide one another in one computation. `tolerance` (mm) is the
-// sampling deflection, 0.001 when not above 0; `tangentEdges` keeps edges
-// between tangent faces.
+// sampling deflection, 0.001 when not above 0 or not finite; `tangentEdges`
+// keeps edges between tangent faces.
 [[nodiscard]] core::Result<std::vector<HiddenLineCurves>> projectHiddenLines(
     const std::vector<HiddenLinePiece>& pieces, const HiddenLineView& view, double tolerance,
     bool tangentEdges);

@@ -1,11 +1,21 @@
 #pragma once
 
+// The kernel bridge: the one public header that names kernel types. Modules
+// linking torv_geom get the kernel's include folder with it.
+
 #include <string>
 
-#include "torv/core/error.hpp"
+#include <gp_Ax2.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+#include <gp_XYZ.hxx>
 
-// The part of the kernel bridge that needs no kernel header. Helpers that
-// take or return kernel types are private to the geometry module.
+#include "torv/core/error.hpp"
+#include "torv/core/result.hpp"
+#include "torv/geom/frame.hpp"
+#include "torv/math/vector.hpp"
+
 namespace torv::geom::occt {
 
 // The one error for a kernel failure (code 11): `operation` + " failed in the
@@ -17,5 +27,20 @@ namespace torv::geom::occt {
 // otherwise write transfer and other messages to standard output. Safe to
 // call any number of times from any thread.
 void quietKernelMessages();
+
+// The frame as the kernel's right-handed axis system. Refuses (code 1) "frame
+// Z axis is zero", "frame X axis is parallel to Z" and "frame origin is not a
+// number"; an X shorter than 1e-12 is chosen square to Z (+X for Z = +Z).
+[[nodiscard]] core::Result<gp_Ax2> toAx2(const Frame& frame);
+
+[[nodiscard]] inline math::Vector3 toVector(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+[[nodiscard]] inline math::Vector3 toVector(const gp_XYZ& p) { return {p.X(), p.Y(), p.Z()}; }
+[[nodiscard]] inline math::Vector3 toVector(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
+[[nodiscard]] inline math::Vector3 toVector(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
+[[nodiscard]] inline gp_Pnt toPnt(const math::Vector3& v) { return {v.x, v.y, v.z}; }
+[[nodiscard]] inline gp_Vec toVec(const math::Vector3& v) { return {v.x, v.y, v.z}; }
+// The kernel raises Standard_ConstructionError for a vector shorter than its
+// resolution (about 1e-290); callers refuse zero directions first.
+[[nodiscard]] inline gp_Dir toDir(const math::Vector3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace torv::geom::occt

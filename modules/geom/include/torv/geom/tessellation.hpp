@@ -9,8 +9,8 @@
 namespace torv::geom {
 
 struct TessellationOptions {
-  // Largest distance (mm) between mesh and surface; not above 0 (or NaN)
-  // asks for `relativeDeflection` of the bounds' diagonal instead.
+  // Largest distance (mm) between mesh and surface; not above 0, or not
+  // finite, asks for `relativeDeflection` of the bounds' diagonal instead.
   double deflection = 0;
   // Clamped to [1e-6, 0.1].
   double relativeDeflection = 0.001;
