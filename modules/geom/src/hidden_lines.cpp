@@ -192,10 +192,7 @@ core::Result<std::vector<HiddenLineCurves>> projectHiddenLines(const std::vector
                                                                bool tangentEdges) {
   // The kernel takes a direction of not-a-number and hides everything,
   // which would pass for an empty view.
-  const math::Vector3& z = view.frame.z;
-  if (!(std::isfinite(z.x) && std::isfinite(z.y) && std::isfinite(z.z))) {
-    return core::refused("the view direction is not a number");
-  }
+  if (!math::isFinite(view.frame.z)) return core::refused("the view direction is not a number");
   if (!math::isFinite(view.frame.origin) || !math::isFinite(view.frame.x) ||
       (view.perspective && !std::isfinite(view.focus))) {
     return core::refused("the view is not a number");
