@@ -38,6 +38,7 @@ struct Fields {
     text += '"' + value + "\" ";
     return *this;
   }
+  Fields& operator<<(const Point2& p) { return *this << p.x << p.y; }
   Fields& operator<<(const Point3& p) { return *this << p.x << p.y << p.z; }
   Fields& operator<<(const Color& c) { return *this << c.index << c.hasRgb << c.red << c.green << c.blue; }
   Fields& operator<<(const XdataItem& i) {

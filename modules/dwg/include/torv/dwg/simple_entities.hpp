@@ -41,8 +41,8 @@ struct TextEntity : EntityBase<TextEntity, entitykind::text> {
   double height = 1.0;
   double rotation = 0.0;  // degrees
   double widthFactor = 1.0;
-  double oblique = 0.0;                   // degrees
-  std::int32_t generationFlags = 0;       // 2 backwards, 4 upside down
+  double oblique = 0.0;              // degrees
+  std::int32_t generationFlags = 0;  // 2 backwards, 4 upside down
   std::int32_t horizontalAlignment = 0;
   std::int32_t verticalAlignment = 0;
   std::string style = "Standard";
@@ -51,10 +51,10 @@ struct TextEntity : EntityBase<TextEntity, entitykind::text> {
 
 struct EllipseEntity : EntityBase<EllipseEntity, entitykind::ellipse> {
   Point3 center;
-  Point3 majorAxis;  // end of the major axis relative to the centre
-  double ratio = 1.0;  // minor to major
-  double startParameter = 0.0;                // radians
-  double endParameter = 6.283185307179586;    // radians: a full ellipse
+  Point3 majorAxis;                         // end of the major axis relative to the centre
+  double ratio = 1.0;                       // minor to major
+  double startParameter = 0.0;              // radians
+  double endParameter = 6.283185307179586;  // radians: a full ellipse
   Point3 normal{0, 0, 1};
 };
 
