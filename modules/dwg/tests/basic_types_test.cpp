@@ -12,20 +12,20 @@
 namespace kdraw {
 namespace {
 
-struct Layer {
+struct NamedRecord {
   std::string name;
   int color = 7;
 };
 
 // Block records own their entities, so tables must hold move-only records.
-struct Block {
+struct OwningRecord {
   std::string name;
   std::unique_ptr<int> entity;
 };
 
-std::vector<std::string> namesInOrder(const NamedTable<Layer>& table) {
+std::vector<std::string> namesInOrder(const NamedTable<NamedRecord>& table) {
   std::vector<std::string> names;
-  table.forEach([&](const Layer& layer) { names.push_back(layer.name); });
+  table.forEach([&](const NamedRecord& layer) { names.push_back(layer.name); });
   return names;
 }
 
@@ -66,10 +66,10 @@ TEST(CaseInsensitiveLess, IgnoresTheProcessLocale) {
 }
 
 TEST(NamedTable, SecondInsertInOtherCaseReplacesRecordKeepingKeyAndPlace) {
-  NamedTable<Layer> table;
-  EXPECT_TRUE(table.insert("LAYER1", Layer{"LAYER1", 1}).second);
-  table.insert("Walls", Layer{"Walls", 2});
-  auto [stored, isNew] = table.insert("layer1", Layer{"layer1", 3});
+  NamedTable<NamedRecord> table;
+  EXPECT_TRUE(table.insert("LAYER1", NamedRecord{"LAYER1", 1}).second);
+  table.insert("Walls", NamedRecord{"Walls", 2});
+  auto [stored, isNew] = table.insert("layer1", NamedRecord{"layer1", 3});
   EXPECT_FALSE(isNew);
   EXPECT_EQ(stored.color, 3);
   ASSERT_EQ(table.items.size(), 2u);
@@ -81,17 +81,17 @@ TEST(NamedTable, SecondInsertInOtherCaseReplacesRecordKeepingKeyAndPlace) {
 }
 
 TEST(NamedTable, PutUsesTheRecordsName) {
-  NamedTable<Layer> table;
-  table.put(Layer{"Doors", 5}).color = 6;  // the returned record is the stored one
+  NamedTable<NamedRecord> table;
+  table.put(NamedRecord{"Doors", 5}).color = 6;  // the returned record is the stored one
   EXPECT_EQ(table.find("DOORS")->color, 6);
   EXPECT_EQ(table.order, std::vector<std::string>{"Doors"});
 }
 
 TEST(NamedTable, EraseRemovesEveryEquivalentNameFromOrder) {
-  NamedTable<Layer> table;
-  table.put(Layer{"A"});
-  table.put(Layer{"Continuous"});
-  table.put(Layer{"B"});
+  NamedTable<NamedRecord> table;
+  table.put(NamedRecord{"A"});
+  table.put(NamedRecord{"Continuous"});
+  table.put(NamedRecord{"B"});
   table.order.push_back("CONTINUOUS");  // a stale spelling a reader may have left
   EXPECT_TRUE(table.erase("continuous"));
   EXPECT_EQ(table.find("Continuous"), nullptr);
@@ -100,22 +100,22 @@ TEST(NamedTable, EraseRemovesEveryEquivalentNameFromOrder) {
 }
 
 TEST(NamedTable, ForEachWalksOrderAndSkipsNamesWithoutRecord) {
-  NamedTable<Layer> table;
-  table.put(Layer{"zeta"});
-  table.put(Layer{"Alpha"});
-  table.put(Layer{"mid"});
+  NamedTable<NamedRecord> table;
+  table.put(NamedRecord{"zeta"});
+  table.put(NamedRecord{"Alpha"});
+  table.put(NamedRecord{"mid"});
   table.items.erase("MID");
   EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"zeta", "Alpha"}));
   // Re-inserting an erased name puts it last.
   table.erase("zeta");
-  table.put(Layer{"Zeta"});
+  table.put(NamedRecord{"Zeta"});
   EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"Alpha", "Zeta"}));
 }
 
 TEST(NamedTable, HoldsMoveOnlyRecords) {
-  NamedTable<Block> blocks;
-  blocks.put(Block{"*Model_Space", std::make_unique<int>(1)});
-  blocks.insert("*MODEL_SPACE", Block{"*MODEL_SPACE", std::make_unique<int>(2)});
+  NamedTable<OwningRecord> blocks;
+  blocks.put(OwningRecord{"*Model_Space", std::make_unique<int>(1)});
+  blocks.insert("*MODEL_SPACE", OwningRecord{"*MODEL_SPACE", std::make_unique<int>(2)});
   ASSERT_NE(blocks.find("*model_space"), nullptr);
   EXPECT_EQ(*blocks.find("*model_space")->entity, 2);
   EXPECT_EQ(blocks.order.size(), 1u);

@@ -7,6 +7,12 @@
 // Small value types shared by every part of the DWG library.
 namespace kdraw {
 
+// A point or vector in a plane (hatch boundaries, view centres).
+struct Point2 {
+  double x = 0;
+  double y = 0;
+};
+
 struct Point3 {
   double x = 0;
   double y = 0;

@@ -1,0 +1,737 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "entity_fields.hpp"
+#include "torv/dwg/entity.hpp"
+#include "torv/dwg/hatch_entity.hpp"
+#include "torv/dwg/mesh_entity.hpp"
+#include "torv/dwg/mline_entity.hpp"
+#include "torv/dwg/polyline_entities.hpp"
+#include "torv/dwg/simple_entities.hpp"
+#include "torv/dwg/spline_entity.hpp"
+
+// One table over the entity classes: each row makes an entity by default,
+// checks its kind and its defaults, fills every field and checks that a
+// clone is a deep copy. Rows for the other classes join the table.
+namespace kdraw::testing {
+
+// Nested records, found through the Fields argument when a list holds them.
+Fields& operator<<(Fields& f, const LwPolylineVertex& v) {
+  return f << v.x << v.y << v.bulge << v.startWidth << v.endWidth;
+}
+Fields& operator<<(Fields& f, const PolylineVertex& v) {
+  return f << v.position << v.bulge << v.startWidth << v.endWidth << v.flags;
+}
+Fields& operator<<(Fields& f, const SplineHelix& h) {
+  f << h.axisBasePoint << h.startPoint << h.axisVector << h.radius << h.turns << h.turnHeight;
+  return f << h.rightHanded << h.constraint << h.majorRelease << h.maintenanceRelease;
+}
+Fields& operator<<(Fields& f, const MLineElementParameters& p) { return f << p.parameters << p.fillParameters; }
+Fields& operator<<(Fields& f, const HatchEdge& e) {
+  f << e.type << e.start << e.end << e.center << e.majorAxis << e.radius << e.startAngle << e.endAngle;
+  f << e.ratio << e.counterClockwise << e.degree << e.rational << e.periodic << e.knots << e.controlPoints;
+  return f << e.weights << e.fitPoints << e.startTangent << e.endTangent;
+}
+Fields& operator<<(Fields& f, const HatchPolylineVertex& v) { return f << v.x << v.y << v.bulge; }
+Fields& operator<<(Fields& f, const HatchPath& p) {
+  f << p.flags << p.isPolyline << p.hasBulge << p.closed << p.polyline << p.edges;
+  return f << p.sourceCount << p.sourceHandles;
+}
+Fields& operator<<(Fields& f, const HatchPatternLine& l) { return f << l.angle << l.basePoint << l.offset << l.dashes; }
+Fields& operator<<(Fields& f, const HatchGradientStop& s) { return f << s.value << s.colorIndex << s.rgb; }
+Fields& operator<<(Fields& f, const HatchGradient& g) {
+  return f << g.name << g.angle << g.shift << g.tint << g.singleColor << g.reserved << g.stops;
+}
+
+namespace {
+
+void expectPoint(const Point3& p, double x, double y, double z) {
+  EXPECT_EQ(p.x, x);
+  EXPECT_EQ(p.y, y);
+  EXPECT_EQ(p.z, z);
+}
+void expectOrigin(const Point3& p) { expectPoint(p, 0, 0, 0); }
+void expectUpward(const Point3& normal) { expectPoint(normal, 0, 0, 1); }
+void expectOrigin(const Point2& p) {
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+}
+
+// Each entity class gives four functions: its defaults checked, every field
+// set away from its default, its fields as text, and a change deep inside
+// one of its own lists (a no-op where it has none; the common part's
+// extended data is changed for every class).
+
+// LineEntity
+void defaults(const LineEntity& e) {
+  expectOrigin(e.start);
+  expectOrigin(e.end);
+}
+void fill(LineEntity& e) {
+  e.start = {1, 2, 3};
+  e.end = {4, 5, 6};
+}
+Fields fields(const LineEntity& e) { return commonFields(e) << e.start << e.end; }
+void changeOwnList(LineEntity&) {}
+
+// PointEntity
+void defaults(const PointEntity& e) { expectOrigin(e.position); }
+void fill(PointEntity& e) { e.position = {7, 8, 9}; }
+Fields fields(const PointEntity& e) { return commonFields(e) << e.position; }
+void changeOwnList(PointEntity&) {}
+
+// CircleEntity
+void defaults(const CircleEntity& e) {
+  expectOrigin(e.center);
+  EXPECT_EQ(e.radius, 0.0);
+  expectUpward(e.normal);
+}
+void fill(CircleEntity& e) {
+  e.center = {1, 1, 1};
+  e.radius = 2.5;
+  e.normal = {0, 1, 0};
+}
+Fields fields(const CircleEntity& e) { return commonFields(e) << e.center << e.radius << e.normal; }
+void changeOwnList(CircleEntity&) {}
+
+// ArcEntity
+void defaults(const ArcEntity& e) {
+  expectOrigin(e.center);
+  EXPECT_EQ(e.radius, 0.0);
+  EXPECT_EQ(e.startAngle, 0.0);
+  EXPECT_EQ(e.endAngle, 0.0);
+  expectUpward(e.normal);
+}
+void fill(ArcEntity& e) {
+  e.center = {3, 2, 1};
+  e.radius = 4;
+  e.startAngle = 30;
+  e.endAngle = 270;
+  e.normal = {0, 0, -1};
+}
+Fields fields(const ArcEntity& e) {
+  return commonFields(e) << e.center << e.radius << e.startAngle << e.endAngle << e.normal;
+}
+void changeOwnList(ArcEntity&) {}
+
+// TextEntity
+void defaults(const TextEntity& e) {
+  expectOrigin(e.insertionPoint);
+  expectOrigin(e.alignmentPoint);
+  EXPECT_EQ(e.text, "");
+  EXPECT_EQ(e.height, 1.0);
+  EXPECT_EQ(e.rotation, 0.0);
+  EXPECT_EQ(e.widthFactor, 1.0);
+  EXPECT_EQ(e.oblique, 0.0);
+  EXPECT_EQ(e.generationFlags, 0);
+  EXPECT_EQ(e.horizontalAlignment, 0);
+  EXPECT_EQ(e.verticalAlignment, 0);
+  EXPECT_EQ(e.style, "Standard");
+  expectUpward(e.normal);
+}
+void fill(TextEntity& e) {
+  e.insertionPoint = {1, 2, 0};
+  e.alignmentPoint = {5, 2, 0};
+  e.text = "Ma\xC3\x9F 1:50";
+  e.height = 2.5;
+  e.rotation = 45;
+  e.widthFactor = 0.8;
+  e.oblique = 15;
+  e.generationFlags = 4;
+  e.horizontalAlignment = 2;
+  e.verticalAlignment = 3;
+  e.style = "Notes";
+  e.normal = {1, 0, 0};
+}
+Fields fields(const TextEntity& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.alignmentPoint << e.text << e.height << e.rotation;
+  return f << e.widthFactor << e.oblique << e.generationFlags << e.horizontalAlignment << e.verticalAlignment << e.style
+           << e.normal;
+}
+void changeOwnList(TextEntity&) {}
+
+// EllipseEntity
+void defaults(const EllipseEntity& e) {
+  expectOrigin(e.center);
+  expectOrigin(e.majorAxis);
+  EXPECT_EQ(e.ratio, 1.0);
+  EXPECT_EQ(e.startParameter, 0.0);
+  EXPECT_EQ(e.endParameter, 6.283185307179586);
+  expectUpward(e.normal);
+}
+void fill(EllipseEntity& e) {
+  e.center = {1, 2, 3};
+  e.majorAxis = {10, 0, 0};
+  e.ratio = 0.5;
+  e.startParameter = 0.25;
+  e.endParameter = 3.0;
+  e.normal = {0, 1, 0};
+}
+Fields fields(const EllipseEntity& e) {
+  return commonFields(e) << e.center << e.majorAxis << e.ratio << e.startParameter << e.endParameter << e.normal;
+}
+void changeOwnList(EllipseEntity&) {}
+
+// RayEntity and XlineEntity
+template <class T>
+void defaultsOfRayLike(const T& e) {
+  expectOrigin(e.basePoint);
+  expectPoint(e.direction, 1, 0, 0);
+}
+void defaults(const RayEntity& e) { defaultsOfRayLike(e); }
+void defaults(const XlineEntity& e) { defaultsOfRayLike(e); }
+void fill(RayEntity& e) {
+  e.basePoint = {1, 1, 0};
+  e.direction = {0, 1, 0};
+}
+void fill(XlineEntity& e) {
+  e.basePoint = {-1, 2, 0};
+  e.direction = {0.6, 0.8, 0};
+}
+Fields fields(const RayEntity& e) { return commonFields(e) << e.basePoint << e.direction; }
+Fields fields(const XlineEntity& e) { return commonFields(e) << e.basePoint << e.direction; }
+void changeOwnList(RayEntity&) {}
+void changeOwnList(XlineEntity&) {}
+
+// Face3DEntity
+void defaults(const Face3DEntity& e) {
+  for (const Point3& corner : e.corners) expectOrigin(corner);
+  EXPECT_EQ(e.invisibleEdges, 0);
+}
+void fill(Face3DEntity& e) {
+  e.corners = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{1, 1, 0}, Point3{0, 1, 1}};
+  e.invisibleEdges = 1 | 8;
+}
+Fields fields(const Face3DEntity& e) { return commonFields(e) << e.corners << e.invisibleEdges; }
+void changeOwnList(Face3DEntity& e) { e.corners[3].z = 42; }
+
+// SolidEntity
+void defaults(const SolidEntity& e) {
+  for (const Point3& corner : e.corners) expectOrigin(corner);
+  EXPECT_FALSE(e.isTrace);
+  expectUpward(e.normal);
+}
+void fill(SolidEntity& e) {
+  e.corners = {Point3{0, 0, 0}, Point3{2, 0, 0}, Point3{0, 2, 0}, Point3{2, 2, 0}};
+  e.isTrace = true;
+  e.normal = {0, 0, -1};
+}
+Fields fields(const SolidEntity& e) { return commonFields(e) << e.corners << e.isTrace << e.normal; }
+void changeOwnList(SolidEntity& e) { e.corners[0].x = 42; }
+
+// ToleranceEntity
+void defaults(const ToleranceEntity& e) {
+  EXPECT_EQ(e.dimStyle, "Standard");
+  expectOrigin(e.insertionPoint);
+  expectPoint(e.xAxis, 1, 0, 0);
+  expectUpward(e.normal);
+  EXPECT_EQ(e.text, "");
+}
+void fill(ToleranceEntity& e) {
+  e.dimStyle = "ISO-25";
+  e.insertionPoint = {5, 5, 0};
+  e.xAxis = {0, 1, 0};
+  e.normal = {0, 0, -1};
+  e.text = "{\\Fgdt;j}%%v0.1";
+}
+Fields fields(const ToleranceEntity& e) {
+  return commonFields(e) << e.dimStyle << e.insertionPoint << e.xAxis << e.normal << e.text;
+}
+void changeOwnList(ToleranceEntity&) {}
+
+// ShapeEntity
+void defaults(const ShapeEntity& e) {
+  expectOrigin(e.insertionPoint);
+  EXPECT_EQ(e.size, 1.0);
+  EXPECT_EQ(e.name, "");
+  EXPECT_EQ(e.number, 0);
+  EXPECT_EQ(e.shapeFile, "");
+  EXPECT_EQ(e.rotation, 0.0);
+  EXPECT_EQ(e.widthFactor, 1.0);
+  EXPECT_EQ(e.oblique, 0.0);
+  expectUpward(e.normal);
+}
+void fill(ShapeEntity& e) {
+  e.insertionPoint = {3, 4, 0};
+  e.size = 2;
+  e.name = "BOX";
+  e.number = 133;
+  e.shapeFile = "ltypeshp.shx";
+  e.rotation = 90;
+  e.widthFactor = 1.5;
+  e.oblique = -10;
+  e.normal = {0, 1, 0};
+}
+Fields fields(const ShapeEntity& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.size << e.name << e.number << e.shapeFile;
+  return f << e.rotation << e.widthFactor << e.oblique << e.normal;
+}
+void changeOwnList(ShapeEntity&) {}
+
+// LwPolylineEntity
+void defaults(const LwPolylineEntity& e) {
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_FALSE(e.closed);
+  EXPECT_EQ(e.constantWidth, 0.0);
+  EXPECT_EQ(e.elevation, 0.0);
+  EXPECT_FALSE(e.plinegen);
+  expectUpward(e.normal);
+  Fields vertex;
+  vertex << LwPolylineVertex{};
+  EXPECT_EQ(vertex.text, "0 0 0 0 0 ");
+}
+void fill(LwPolylineEntity& e) {
+  e.vertices = {{0, 0, 0.5, 1, 2}, {10, 0, 0, 2, 1}, {10, 5, -1, 0, 0}};
+  e.closed = true;
+  e.constantWidth = 0.25;
+  e.elevation = 3;
+  e.plinegen = true;
+  e.normal = {0, 0, -1};
+}
+Fields fields(const LwPolylineEntity& e) {
+  return commonFields(e) << e.vertices << e.closed << e.constantWidth << e.elevation << e.plinegen << e.normal;
+}
+void changeOwnList(LwPolylineEntity& e) { e.vertices[1].bulge = 9; }
+
+// PolylineEntity
+void defaults(const PolylineEntity& e) {
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_FALSE(e.closed);
+  EXPECT_FALSE(e.is3d);
+  EXPECT_FALSE(e.curveFit);
+  EXPECT_FALSE(e.splineFit);
+  EXPECT_FALSE(e.plinegen);
+  EXPECT_EQ(e.meshKind, meshkind::none);
+  EXPECT_EQ(e.mCount, 0);
+  EXPECT_EQ(e.nCount, 0);
+  EXPECT_EQ(e.mDensity, 0);
+  EXPECT_EQ(e.nDensity, 0);
+  EXPECT_EQ(e.curveType, 0);
+  EXPECT_FALSE(e.closedN);
+  EXPECT_TRUE(e.faces.empty());
+  expectUpward(e.normal);
+  EXPECT_TRUE(e.vertexHandles.empty());
+  EXPECT_EQ(e.seqendHandle, 0u);
+  Fields vertex;
+  vertex << PolylineVertex{};
+  EXPECT_EQ(vertex.text, "0 0 0 0 0 0 0 ");
+}
+// A polyface mesh of four vertices and two faces, one edge invisible.
+void fill(PolylineEntity& e) {
+  e.vertices = {
+      {{0, 0, 0}, 0, 0, 0, 192}, {{1, 0, 0}, 0, 0, 0, 192}, {{1, 1, 0}, 0, 0, 0, 192}, {{0, 1, 1}, 0.5, 1, 2, 192}};
+  e.closed = true;
+  e.is3d = true;
+  e.curveFit = true;
+  e.splineFit = true;
+  e.plinegen = true;
+  e.meshKind = meshkind::polyface;
+  e.mCount = 4;
+  e.nCount = 2;
+  e.mDensity = 6;
+  e.nDensity = 7;
+  e.curveType = 8;
+  e.closedN = true;
+  e.faces = {{1, 2, -3, 0}, {1, 3, 4, 0}};
+  e.normal = {0, 1, 0};
+  e.vertexHandles = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36};
+  e.seqendHandle = 0x37;
+}
+Fields fields(const PolylineEntity& e) {
+  Fields f = commonFields(e) << e.vertices << e.closed << e.is3d << e.curveFit << e.splineFit << e.plinegen;
+  f << e.meshKind << e.mCount << e.nCount << e.mDensity << e.nDensity << e.curveType << e.closedN << e.faces;
+  return f << e.normal << e.vertexHandles << e.seqendHandle;
+}
+void changeOwnList(PolylineEntity& e) {
+  e.faces[1][2] = -4;
+  e.vertices[0].position.x = 42;
+}
+
+// SplineEntity
+void defaults(const SplineEntity& e) {
+  EXPECT_EQ(e.degree, 3);
+  EXPECT_FALSE(e.closed);
+  EXPECT_FALSE(e.periodic);
+  EXPECT_FALSE(e.rational);
+  expectUpward(e.normal);
+  EXPECT_TRUE(e.knots.empty());
+  EXPECT_TRUE(e.controlPoints.empty());
+  EXPECT_TRUE(e.weights.empty());
+  EXPECT_TRUE(e.fitPoints.empty());
+  expectOrigin(e.startTangent);
+  expectOrigin(e.endTangent);
+  EXPECT_EQ(e.knotTolerance, 1e-7);
+  EXPECT_EQ(e.controlPointTolerance, 1e-7);
+  EXPECT_EQ(e.fitTolerance, 1e-10);
+  EXPECT_FALSE(e.helix.has_value());
+}
+void fill(SplineEntity& e) {
+  e.degree = 2;
+  e.closed = true;
+  e.periodic = true;
+  e.rational = true;
+  e.normal = {0, 1, 0};
+  e.knots = {0, 0, 0, 1, 1, 1};
+  e.controlPoints = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+  e.weights = {1, 0.7071067811865476, 1};
+  e.fitPoints = {{0, 0, 0}, {2, 0, 0}};
+  e.startTangent = {1, 1, 0};
+  e.endTangent = {1, -1, 0};
+  e.knotTolerance = 1e-9;
+  e.controlPointTolerance = 1e-8;
+  e.fitTolerance = 1e-6;
+  SplineHelix helix;
+  helix.axisBasePoint = {1, 2, 3};
+  helix.startPoint = {2, 2, 3};
+  helix.axisVector = {0, 1, 0};
+  helix.radius = 5;
+  helix.turns = 7.5;
+  helix.turnHeight = 2;
+  helix.rightHanded = false;
+  helix.constraint = 2;
+  helix.majorRelease = 34;
+  helix.maintenanceRelease = 428;
+  e.helix = helix;
+}
+Fields fields(const SplineEntity& e) {
+  Fields f = commonFields(e) << e.degree << e.closed << e.periodic << e.rational << e.normal << e.knots;
+  f << e.controlPoints << e.weights << e.fitPoints << e.startTangent << e.endTangent << e.knotTolerance;
+  return f << e.controlPointTolerance << e.fitTolerance << e.helix;
+}
+void changeOwnList(SplineEntity& e) {
+  e.controlPoints[1].y = 42;
+  e.helix->turns = 1;
+}
+
+// MLineEntity
+void defaults(const MLineEntity& e) {
+  EXPECT_EQ(e.style, "Standard");
+  EXPECT_EQ(e.scale, 1.0);
+  EXPECT_EQ(e.justification, 0);
+  EXPECT_EQ(e.flags, 0);
+  expectUpward(e.normal);
+  expectOrigin(e.startPoint);
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_EQ(e.elementCount, 0);
+  EXPECT_TRUE(e.segmentDirections.empty());
+  EXPECT_TRUE(e.miterDirections.empty());
+  EXPECT_TRUE(e.vertexParameters.empty());
+}
+// Two vertices of a two-element style.
+void fill(MLineEntity& e) {
+  e.style = "Walls";
+  e.scale = 20;
+  e.justification = 1;
+  e.flags = 1 | 2;
+  e.normal = {0, 0, -1};
+  e.startPoint = {1, 1, 0};
+  e.vertices = {{1, 1, 0}, {11, 1, 0}};
+  e.elementCount = 2;
+  e.segmentDirections = {{1, 0, 0}, {1, 0, 0}};
+  e.miterDirections = {{0, 1, 0}, {0, 1, 0}};
+  e.vertexParameters = {{{{0.5, 0}, {}}, {{-0.5, 0}, {0.25}}}, {{{0.5}, {}}, {{-0.5}, {}}}};
+}
+Fields fields(const MLineEntity& e) {
+  Fields f = commonFields(e) << e.style << e.scale << e.justification << e.flags << e.normal << e.startPoint;
+  return f << e.vertices << e.elementCount << e.segmentDirections << e.miterDirections << e.vertexParameters;
+}
+void changeOwnList(MLineEntity& e) { e.vertexParameters[0][1].fillParameters.push_back(0.75); }
+
+// MeshEntity
+void defaults(const MeshEntity& e) {
+  EXPECT_EQ(e.version, 2);
+  EXPECT_FALSE(e.blendCrease);
+  EXPECT_EQ(e.subdivisionLevel, 0);
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_TRUE(e.faces.empty());
+  EXPECT_TRUE(e.edges.empty());
+  EXPECT_TRUE(e.creases.empty());
+}
+// A unit square split into two triangles.
+void fill(MeshEntity& e) {
+  e.version = 3;
+  e.blendCrease = true;
+  e.subdivisionLevel = 2;
+  e.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  e.faces = {{0, 1, 2}, {0, 2, 3}};
+  e.edges = {{0, 1}, {1, 2}, {2, 0}};
+  e.creases = {0, 1.5, -1};
+}
+Fields fields(const MeshEntity& e) {
+  Fields f = commonFields(e) << e.version << e.blendCrease << e.subdivisionLevel << e.vertices << e.faces;
+  return f << e.edges << e.creases;
+}
+void changeOwnList(MeshEntity& e) { e.faces[1].push_back(1); }
+
+// HatchEntity
+void defaults(const HatchEntity& e) {
+  expectOrigin(e.elevationPoint);
+  expectUpward(e.normal);
+  EXPECT_EQ(e.patternName, "SOLID");
+  EXPECT_TRUE(e.solidFill);
+  EXPECT_FALSE(e.associative);
+  EXPECT_TRUE(e.paths.empty());
+  EXPECT_EQ(e.style, 0);
+  EXPECT_EQ(e.patternType, 1);
+  EXPECT_EQ(e.patternAngle, 0.0);
+  EXPECT_EQ(e.patternScale, 1.0);
+  EXPECT_FALSE(e.patternDouble);
+  EXPECT_TRUE(e.patternLines.empty());
+  EXPECT_EQ(e.pixelSize, 0.0);
+  EXPECT_TRUE(e.seedPoints.empty());
+  EXPECT_FALSE(e.gradient.has_value());
+}
+HatchEdge splineEdge() {
+  HatchEdge edge;
+  edge.type = hatchedge::spline;
+  edge.degree = 2;
+  edge.rational = true;
+  edge.periodic = true;
+  edge.knots = {0, 0, 0, 1, 1, 1};
+  edge.controlPoints = {{0, 0}, {5, 5}, {10, 0}};
+  edge.weights = {1, 2, 1};
+  edge.fitPoints = {{0, 0}, {10, 0}};
+  edge.startTangent = {1, 1};
+  edge.endTangent = {1, -1};
+  return edge;
+}
+// A gradient-filled hatch with a polyline path and an edge path holding
+// every edge type, a pattern line and a seed point.
+void fill(HatchEntity& e) {
+  e.elevationPoint = {0, 0, 12};
+  e.normal = {0, 0, -1};
+  e.patternName = "ANSI31";
+  e.solidFill = false;
+  e.associative = true;
+  HatchPath outer;
+  outer.flags = 1 | 2 | 16;
+  outer.isPolyline = true;
+  outer.hasBulge = true;
+  outer.closed = true;
+  outer.polyline = {{0, 0, 0}, {10, 0, 1}, {10, 10, 0}};
+  outer.sourceCount = 1;
+  outer.sourceHandles = {0x2A};
+  HatchPath inner;
+  inner.flags = 0;
+  HatchEdge lineEdge;
+  lineEdge.start = {1, 1};
+  lineEdge.end = {2, 1};
+  HatchEdge arcEdge;
+  arcEdge.type = hatchedge::circularArc;
+  arcEdge.center = {2, 2};
+  arcEdge.radius = 1;
+  arcEdge.startAngle = 270;
+  arcEdge.endAngle = 90;
+  arcEdge.counterClockwise = 0;
+  HatchEdge ellipseEdge;
+  ellipseEdge.type = hatchedge::ellipticArc;
+  ellipseEdge.center = {3, 3};
+  ellipseEdge.majorAxis = {2, 0};
+  ellipseEdge.ratio = 0.5;
+  inner.edges = {lineEdge, arcEdge, ellipseEdge, splineEdge()};
+  e.paths = {outer, inner};
+  e.style = 1;
+  e.patternType = 0;
+  e.patternAngle = 45;
+  e.patternScale = 2.5;
+  e.patternDouble = true;
+  e.patternLines = {{45, {0, 0}, {-2.2, 2.2}, {}}, {135, {1, 0}, {2.2, 2.2}, {3, -1, 0, -1}}};
+  e.pixelSize = 0.1;
+  e.seedPoints = {{5, 5}};
+  HatchGradient gradient;
+  gradient.name = "CYLINDER";
+  gradient.angle = 0.5;
+  gradient.shift = 0.25;
+  gradient.tint = 0.75;
+  gradient.singleColor = true;
+  gradient.reserved = 1;
+  gradient.stops = {{0, 5, 0x0000FF}, {1, 2, 0xFFFF00}};
+  e.gradient = gradient;
+}
+Fields fields(const HatchEntity& e) {
+  Fields f = commonFields(e) << e.elevationPoint << e.normal << e.patternName << e.solidFill << e.associative;
+  f << e.paths << e.style << e.patternType << e.patternAngle << e.patternScale << e.patternDouble;
+  return f << e.patternLines << e.pixelSize << e.seedPoints << e.gradient;
+}
+void changeOwnList(HatchEntity& e) {
+  e.paths[1].edges[3].controlPoints[1].y = -5;
+  e.patternLines[1].dashes[0] = 7;
+  e.gradient->stops[1].rgb = 0x00FF00;
+}
+
+// A row of the table, made from the overloads above for one class.
+struct KindCase {
+  const char* name;
+  std::int32_t kind;  // as tabled
+  std::unique_ptr<Entity> (*make)();
+  void (*defaults)(const Entity&);
+  void (*fill)(Entity&);
+  std::string (*fields)(const Entity&);
+  void (*changeOwnList)(Entity&);
+};
+
+template <class T>
+KindCase row(const char* name, std::int32_t kind) {
+  return {name,
+          kind,
+          [] { return std::unique_ptr<Entity>(std::make_unique<T>()); },
+          [](const Entity& e) { defaults(static_cast<const T&>(e)); },
+          [](Entity& e) { fill(static_cast<T&>(e)); },
+          [](const Entity& e) { return fields(static_cast<const T&>(e)).text; },
+          [](Entity& e) { changeOwnList(static_cast<T&>(e)); }};
+}
+
+const KindCase kindCases[] = {
+    row<LineEntity>("LineEntity", 0),
+    row<PointEntity>("PointEntity", 1),
+    row<CircleEntity>("CircleEntity", 2),
+    row<ArcEntity>("ArcEntity", 3),
+    row<LwPolylineEntity>("LwPolylineEntity", 4),
+    row<TextEntity>("TextEntity", 5),
+    row<EllipseEntity>("EllipseEntity", 7),
+    row<RayEntity>("RayEntity", 8),
+    row<XlineEntity>("XlineEntity", 9),
+    row<PolylineEntity>("PolylineEntity", 10),
+    row<Face3DEntity>("Face3DEntity", 11),
+    row<SolidEntity>("SolidEntity", 12),
+    row<SplineEntity>("SplineEntity", 13),
+    row<HatchEntity>("HatchEntity", 18),
+    row<MLineEntity>("MLineEntity", 20),
+    row<ToleranceEntity>("ToleranceEntity", 25),
+    row<MeshEntity>("MeshEntity", 28),
+    row<ShapeEntity>("ShapeEntity", 31),
+};
+
+void expectCommonDefaults(const Entity& e) {
+  EXPECT_EQ(e.handle, 0u);
+  EXPECT_EQ(e.layer, "0");
+  EXPECT_EQ(e.colorIndex, 256);
+  EXPECT_EQ(e.trueColor, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(e.linetype, "ByLayer");
+  EXPECT_EQ(e.linetypeScale, 1.0);
+  EXPECT_EQ(e.lineweight, -1);
+  EXPECT_FALSE(e.paperSpace);
+  EXPECT_EQ(e.thickness, 0.0);
+  EXPECT_EQ(e.material, "");
+  EXPECT_TRUE(e.xdata.empty());
+}
+
+void fillCommon(Entity& e) {
+  e.handle = 0x1F4;
+  e.layer = "Walls";
+  e.colorIndex = 0;
+  e.trueColor = {1, 0x12, 0x34, 0x56};
+  e.linetype = "Dashed";
+  e.linetypeScale = 2;
+  e.lineweight = 35;
+  e.paperSpace = true;
+  e.thickness = 0.5;
+  e.material = "Steel";
+  XdataItem note;
+  note.text = "note";
+  XdataItem count;
+  count.code = 1071;
+  count.integer = 70000;
+  e.xdata = {{"QUORVANE", {note, count}}, {"ACAD", {}}};
+}
+
+TEST(EntityKinds, EachClassHasItsKindDefaultsAndADeepClone) {
+  for (const KindCase& c : kindCases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<Entity> fresh = c.make();
+    EXPECT_EQ(fresh->kind(), c.kind);
+    expectCommonDefaults(*fresh);
+    c.defaults(*fresh);
+
+    std::unique_ptr<Entity> source = c.make();
+    fillCommon(*source);
+    c.fill(*source);
+    const std::string filled = c.fields(*source);
+    ASSERT_NE(filled, c.fields(*fresh));
+
+    const std::unique_ptr<Entity> copy = source->clone();
+    const Entity& copied = *copy;
+    const Entity& original = *source;
+    ASSERT_TRUE(typeid(copied) == typeid(original)) << typeid(copied).name();
+    EXPECT_EQ(copy->kind(), c.kind);
+    EXPECT_EQ(c.fields(*copy), filled);
+
+    copy->layer = "Doors";
+    copy->xdata[0].items[0].text = "changed";
+    c.changeOwnList(*copy);
+    EXPECT_EQ(c.fields(*source), filled);
+    EXPECT_EQ(source->layer, "Walls");
+    EXPECT_EQ(source->xdata[0].items[0].text, "note");
+
+    // The copy lives on alone.
+    const std::string changed = c.fields(*copy);
+    source.reset();
+    EXPECT_EQ(c.fields(*copy), changed);
+  }
+}
+
+TEST(EntityKinds, EachTabledKindBelongsToOneClass) {
+  bool seen[35] = {};
+  for (const KindCase& c : kindCases) {
+    ASSERT_GE(c.kind, 0);
+    ASSERT_LT(c.kind, 35);
+    EXPECT_FALSE(seen[c.kind]) << c.name;
+    seen[c.kind] = true;
+  }
+}
+
+TEST(HatchEdge, NewEdgeIsALineWithArcAndSplineDefaults) {
+  const HatchEdge edge;
+  EXPECT_EQ(edge.type, hatchedge::line);
+  EXPECT_EQ(edge.ratio, 1.0);
+  EXPECT_EQ(edge.counterClockwise, 1);
+  EXPECT_EQ(edge.degree, 3);
+  EXPECT_FALSE(edge.rational);
+  EXPECT_FALSE(edge.periodic);
+  expectOrigin(edge.start);
+  expectOrigin(edge.majorAxis);
+  EXPECT_TRUE(edge.knots.empty());
+}
+
+TEST(HatchGradient, NewGradientIsLinearWithFullTint) {
+  const HatchGradient gradient;
+  EXPECT_EQ(gradient.name, "LINEAR");
+  EXPECT_EQ(gradient.tint, 1.0);
+  EXPECT_EQ(gradient.angle, 0.0);
+  EXPECT_FALSE(gradient.singleColor);
+  EXPECT_TRUE(gradient.stops.empty());
+}
+
+TEST(SplineHelix, NewHelixHasThreeRightHandedTurnsOfRadiusOne) {
+  const SplineHelix helix;
+  expectOrigin(helix.axisBasePoint);
+  expectOrigin(helix.startPoint);
+  expectPoint(helix.axisVector, 0, 0, 1);
+  EXPECT_EQ(helix.radius, 1.0);
+  EXPECT_EQ(helix.turns, 3.0);
+  EXPECT_EQ(helix.turnHeight, 0.0);
+  EXPECT_TRUE(helix.rightHanded);
+  EXPECT_EQ(helix.constraint, 0);
+  EXPECT_EQ(helix.majorRelease, 33);
+  EXPECT_EQ(helix.maintenanceRelease, 427);
+}
+
+TEST(HatchEntity, CloneCopiesBothGradientStops) {
+  HatchEntity hatch;
+  hatch.gradient.emplace();
+  hatch.gradient->stops = {{0, 5, 0x0000FF}, {1, 0, 0xFF8000}};
+  const std::unique_ptr<Entity> copy = hatch.clone();
+  hatch.gradient->stops.clear();
+  const auto& copied = static_cast<const HatchEntity&>(*copy);
+  ASSERT_TRUE(copied.gradient.has_value());
+  ASSERT_EQ(copied.gradient->stops.size(), 2u);
+  EXPECT_EQ(copied.gradient->stops[0].colorIndex, 5);
+  EXPECT_EQ(copied.gradient->stops[1].value, 1.0);
+  EXPECT_EQ(copied.gradient->stops[1].rgb, 0xFF8000);
+}
+
+}  // namespace
+}  // namespace kdraw::testing
