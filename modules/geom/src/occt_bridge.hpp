@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
@@ -18,6 +19,12 @@
 #include "torv/geom/frame.hpp"
 #include "torv/geom/occt.hpp"
 #include "torv/math/vector.hpp"
+
+// The guard catches faults the kernel turned into exceptions only when the
+// kernel's conversion macro is on for every source that includes it.
+#if !defined(OCC_CONVERT_SIGNALS)
+#error "compile the geometry module with OCC_CONVERT_SIGNALS defined"
+#endif
 
 namespace torv::geom::occt {
 
@@ -41,9 +48,15 @@ namespace torv::geom::occt {
 // Runs `body` (returning core::Result<T>) and turns a kernel or standard
 // exception escaping it into kernelError(operation, its text). Each public
 // operation calls this once, at its edge; steps inside let exceptions pass.
+//
+// A fault in kernel code (after catchKernelSignals) jumps straight back here,
+// past the frames in between without running their destructors, and leaves
+// as the kernel's exception (OSD_SIGSEGV and the like). So take every lock
+// before entering the guard, never inside it, or the lock stays held.
 template <class T, class F>
 [[nodiscard]] core::Result<T> guarded(const std::string& operation, F&& body) {
   try {
+    OCC_CATCH_SIGNALS
     return body();
   } catch (const Standard_Failure& failure) {
     return kernelError(operation, failure.GetMessageString());
@@ -56,6 +69,7 @@ template <class T, class F>
 template <class T, class F>
 [[nodiscard]] T guardedOr(T fallback, F&& body) {
   try {
+    OCC_CATCH_SIGNALS
     return body();
   } catch (const Standard_Failure&) {
     return fallback;

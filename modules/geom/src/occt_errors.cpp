@@ -1,7 +1,11 @@
+#include <signal.h>
+
+#include <iterator>
 #include <mutex>
 
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <OSD.hxx>
 
 #include "occt_bridge.hpp"
 
@@ -26,6 +30,23 @@ void quietKernelMessages() {
     } catch (const Standard_Failure&) {
       // Without a messenger there is nothing that could print.
     }
+  });
+}
+
+void catchKernelSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The kernel takes over interrupt, hang-up and quit as well, turning them
+    // into a failure of the operation that happens to run (and dropping an
+    // interrupt between operations). They belong to the program: put its own
+    // handlers back.
+    constexpr int kept[] = {SIGINT, SIGHUP, SIGQUIT};
+    struct sigaction before[std::size(kept)];
+    for (std::size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], nullptr, &before[i]);
+    // No floating-point traps: the geometry code tests for infinities and NaN
+    // itself and relies on IEEE arithmetic producing them.
+    OSD::SetSignal(OSD_SignalMode_Set, false);
+    for (std::size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], &before[i], nullptr);
   });
 }
 
