@@ -45,6 +45,11 @@ namespace torv::geom::occt {
 [[nodiscard]] inline math::Vector3 toVector(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
 [[nodiscard]] inline gp_Pnt toPnt(const math::Vector3& v) { return {v.x, v.y, v.z}; }
 
+// Called by the guards with each kernel exception they catch: the kernel
+// leaves the illegal-instruction signal blocked once it has turned one into an
+// exception, and the next would then end the process; this unblocks it.
+void afterKernelFailure(const Standard_Failure& failure) noexcept;
+
 // Runs `body` (returning core::Result<T>) and turns a kernel or standard
 // exception escaping it into kernelError(operation, its text). Each public
 // operation calls this once, at its edge; steps inside let exceptions pass.
@@ -59,6 +64,7 @@ template <class T, class F>
     OCC_CATCH_SIGNALS
     return body();
   } catch (const Standard_Failure& failure) {
+    afterKernelFailure(failure);
     return kernelError(operation, failure.GetMessageString());
   } catch (const std::exception& failure) {
     return kernelError(operation, failure.what());
@@ -71,7 +77,8 @@ template <class T, class F>
   try {
     OCC_CATCH_SIGNALS
     return body();
-  } catch (const Standard_Failure&) {
+  } catch (const Standard_Failure& failure) {
+    afterKernelFailure(failure);
     return fallback;
   } catch (const std::exception&) {
     return fallback;

@@ -6,6 +6,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <OSD.hxx>
+#include <OSD_SIGILL.hxx>
 
 #include "occt_bridge.hpp"
 
@@ -48,6 +49,14 @@ void catchKernelSignals() {
     OSD::SetSignal(OSD_SignalMode_Set, false);
     for (std::size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], &before[i], nullptr);
   });
+}
+
+void afterKernelFailure(const Standard_Failure& failure) noexcept {
+  if (!failure.IsKind(STANDARD_TYPE(OSD_SIGILL))) return;
+  sigset_t illegal;
+  sigemptyset(&illegal);
+  sigaddset(&illegal, SIGILL);
+  pthread_sigmask(SIG_UNBLOCK, &illegal, nullptr);
 }
 
 }  // namespace torv::geom::occt

@@ -18,7 +18,7 @@ TEST(KernelGuard, FaultsInsideTheGuardBecomeTheOperationsKernelError) {
   const struct {
     int signal;
     const char* name;
-  } faults[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}};
+  } faults[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}};
   // Twice over: each fault leaves the guard and the signal ready for the next.
   for (int round = 0; round < 2; ++round) {
     for (const auto& fault : faults) {

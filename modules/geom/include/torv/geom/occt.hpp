@@ -19,9 +19,10 @@ namespace torv::geom::occt {
 void quietKernelMessages();
 
 // Has the kernel turn faults in its code (segmentation, bus and arithmetic
-// faults) into exceptions, which every geometry operation reports as its
-// kernel error instead of ending the process. Call once at the start of each
-// program that uses the geometry module; further calls do nothing.
+// faults, illegal instructions) into exceptions, which every geometry
+// operation reports as its kernel error instead of ending the process. Call
+// once at the start of each program that uses the geometry module; further
+// calls do nothing.
 void catchKernelSignals();
 
 }  // namespace torv::geom::occt
