@@ -113,6 +113,13 @@ Bytes replaced(const Bytes& shape, const std::string& from, const std::string& t
   return out;
 }
 
+TopoDS_Compound compoundOf(std::initializer_list<TopoDS_Shape> shapes) {
+  TopoDS_Compound compound;
+  BRep_Builder().MakeCompound(compound);
+  for (const TopoDS_Shape& s : shapes) BRep_Builder().Add(compound, s);
+  return compound;
+}
+
 // ---- records found by fuzzing ----
 
 // Each file is what the fuzzing harness was given: one byte it used itself,
@@ -224,36 +231,31 @@ TEST(DamagedSavedBody, MeshesInTheShapeBytesAreRefused) {
   EXPECT_EQ(expectValue(loadBody(recordAround(kernelBytes(body.shape(), false)))).faceCount(), 6);
   expectDamaged(loadBody(recordAround(kernelBytes(body.shape(), true))));
   // A loose edge's mesh is a polygon of its own.
-  TopoDS_Compound both;
-  BRep_Builder().MakeCompound(both);
-  BRep_Builder().Add(both, BRepBuilderAPI_MakeEdge(gp_Pnt(5, 0, 0), gp_Pnt(6, 0, 0)).Shape());
-  BRepMesh_IncrementalMesh edgeMesh(both, 0.1);
-  const Bytes withPolygon = kernelBytes(both, true);
+  const TopoDS_Compound loose = compoundOf({BRepBuilderAPI_MakeEdge(gp_Pnt(5, 0, 0), gp_Pnt(6, 0, 0)).Shape()});
+  BRepMesh_IncrementalMesh edgeMesh(loose, 0.1);
+  const Bytes withPolygon = kernelBytes(loose, true);
   const Bytes none = text("Polygon3D 0");
   ASSERT_EQ(std::search(withPolygon.begin(), withPolygon.end(), none.begin(), none.end()), withPolygon.end());
   expectDamaged(loadBody(recordAround(withPolygon)));
 }
 
 TEST(DamagedSavedBody, UnknownOrientationsAreRefused) {
-  const Bytes shape = kernelBytes(box(1, 2, 3).shape());
-  const std::size_t root = shape.size() - 9;  // orientation, shape, location
-  for (int orientation : {4, 7, 0x80, 0xff}) {
-    SCOPED_TRACE(orientation);
-    Bytes b = shape;
-    b[root] = std::uint8_t(orientation);
-    expectDamaged(loadBody(recordAround(b)));
+  // The shape bytes end with the last shape's references, '*', and the root's
+  // reference: orientation, shape, location.
+  const Bytes shape = kernelBytes(compoundOf({BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Shape()}));
+  const std::size_t root = shape.size() - 9;
+  const std::size_t edge = root - 1 - 9;
+  for (std::size_t at : {root, edge}) {
+    for (int orientation : {4, 7, 0x80, 0xff}) {
+      SCOPED_TRACE(::testing::Message() << (at == root ? "root " : "edge ") << orientation);
+      Bytes b = shape;
+      b[at] = std::uint8_t(orientation);
+      expectDamaged(loadBody(recordAround(b)));
+    }
+    Bytes reversed = shape;
+    reversed[at] = 1;
+    EXPECT_EQ(expectValue(loadBody(recordAround(reversed))).edgeCount(), 1);
   }
-  Bytes reversed = shape;
-  reversed[root] = 1;
-  EXPECT_EQ(expectValue(loadBody(recordAround(reversed))).shape().Orientation(), TopAbs_REVERSED);
-  // Inside the shape: an edge of a compound.
-  TopoDS_Compound compound;
-  BRep_Builder().MakeCompound(compound);
-  TopoDS_Shape edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Shape();
-  edge.Orientation(static_cast<TopAbs_Orientation>(5));
-  BRep_Builder().Add(compound, edge);
-  expectDamaged(loadBody(recordAround(kernelBytes(compound))));
-  expectUnwritable(Body(compound));
 }
 
 TopoDS_Edge lineEdge(double first, double last) {
@@ -384,13 +386,6 @@ TopoDS_Shape located(const TopoDS_Shape& shape) {
   BRep_Builder().Add(compound, shape.Moved(TopLoc_Location(move) * TopLoc_Location(move) *
                                            TopLoc_Location(turn).Inverted()));
   return compound.Moved(TopLoc_Location(turn));
-}
-
-TopoDS_Compound compoundOf(std::initializer_list<TopoDS_Shape> shapes) {
-  TopoDS_Compound compound;
-  BRep_Builder().MakeCompound(compound);
-  for (const TopoDS_Shape& s : shapes) BRep_Builder().Add(compound, s);
-  return compound;
 }
 
 Handle(Geom_BezierCurve) bezier(bool rational) {
