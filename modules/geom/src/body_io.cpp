@@ -8,12 +8,14 @@
 #include "torv/geom/body_io.hpp"
 
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include <BinTools.hxx>
 
 #include "body_impl.hpp"
 #include "occt_bridge.hpp"
+#include "saved_shape_check.hpp"
 #include "torv/geom/kernel_version.hpp"
 
 namespace torv::geom {
@@ -54,12 +56,20 @@ void putTags(std::vector<std::uint8_t>& out, const std::vector<SubshapeTag>& tag
   }
 }
 
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
 core::Result<std::string> shapeBytes(const Body& body) {
   if (!body.impl()) return std::string();
   std::ostringstream stream(std::ios::binary);
   BinTools::Write(body.shape(), stream, false, false, BinTools_FormatVersion_VERSION_4);
   if (!stream) return core::Error(core::code::writeFailed, "the body could not be written");
-  return std::move(stream).str();
+  std::string bytes = std::move(stream).str();
+  // The reader's shape checks, so that every saved record loads.
+  const bool loadable = soundShapeBytes(bytesOf(bytes)) && (body.shape().IsNull() || soundShape(body.shape()));
+  if (!loadable) return core::Error(core::code::writeFailed, "the body could not be written");
+  return bytes;
 }
 
 // The reader's limits, checked before writing so that every saved record loads.
@@ -182,11 +192,17 @@ std::optional<Parts> readParts(Cursor& c) {
   return parts;
 }
 
+// The kernel's reader trusts its input, so the bytes are checked before it
+// reads them and the shape it makes is walked before anything else uses it.
+// The check also keeps the reader quiet: it prints to standard output only
+// when the format line is not its own, and such bytes never reach it.
 core::Result<Body> bodyOf(Parts parts) {
+  if (!soundShapeBytes(parts.shape)) return damaged();
   std::istringstream stream(std::string(parts.shape.begin(), parts.shape.end()), std::ios::binary);
   TopoDS_Shape shape;
   BinTools::Read(shape, stream);
   if (shape.IsNull()) return occt::kernelError("load body", "the kernel could not read the saved shape");
+  if (!soundShape(shape)) return damaged();
   // Stored lists are taken as they are: no normal form, no sorting.
   return Body(std::make_shared<const Body::Impl>(std::move(shape), std::move(parts.faces),
                                                  std::move(parts.edges), std::move(parts.markers)));
@@ -196,6 +212,11 @@ core::Result<Body> bodyOf(Parts parts) {
 
 core::Result<std::vector<std::uint8_t>> saveBody(const Body& body) {
   using Bytes = std::vector<std::uint8_t>;
+  // The writer and the shape walk read the edges' representation lists, into
+  // which meshing a body sharing this kernel shape writes. The lock is taken
+  // outside the guard, which a kernel fault leaves without unwinding.
+  std::unique_lock<std::mutex> meshing;
+  if (body.impl()) meshing = std::unique_lock<std::mutex>(*body.impl()->meshLock);
   return occt::guarded<Bytes>("save body", [&]() -> core::Result<Bytes> {
     const std::string versionText = kernelVersion().version;
     if (!withinReaderLimits(body, versionText)) {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BinTools.hxx>
 
 #include "fixtures.hpp"
+#include "saved_records.hpp"
 #include "torv/geom/body_io.hpp"
 #include "torv/geom/kernel_version.hpp"
 
@@ -16,20 +15,6 @@ namespace torv::geom {
 namespace {
 
 using namespace testing;
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint64_t fnv1a(const Bytes& bytes, std::size_t n) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
-  return h;
-}
-
-void putAt(Bytes& b, std::size_t at, std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) b[at + i] = std::uint8_t(value >> (8 * i));
-}
-
-// Recomputes the trailing hash after an edit, so that only the edit is judged.
-void rehash(Bytes& b) { putAt(b, b.size() - 8, fnv1a(b, b.size() - 8), 8); }
 
 std::size_t versionLength() { return kernelVersion().version.size(); }
 
@@ -67,39 +52,6 @@ TEST(SavedBody, RecordLayoutIsFixedByteForByte) {
     for (int i = 0; i < 8; ++i) h |= std::uint64_t(b[b.size() - 8 + i]) << (8 * i);
     return h;
   }());
-}
-
-// Little-endian bytes of `value`, `size` bytes wide.
-Bytes le(std::uint64_t value, int size) {
-  Bytes b(size);
-  putAt(b, 0, value, size);
-  return b;
-}
-
-Bytes joined(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// The record as laid out field by field, hash included.
-Bytes handBuilt(const Bytes& shape, const Bytes& faceTags, std::uint32_t f, const Bytes& edgeTags, std::uint32_t e,
-                const Bytes& markers, std::uint32_t m) {
-  const std::string version = kernelVersion().version;
-  Bytes b = joined({text("TORVBREP"), le(1, 4), le(version.size(), 4), text(version), le(shape.size(), 8), shape,
-                    le(f, 4), faceTags, le(e, 4), edgeTags, le(m, 4), markers});
-  const Bytes hash = le(fnv1a(b, b.size()), 8);
-  b.insert(b.end(), hash.begin(), hash.end());
-  return b;
-}
-
-// The kernel's own binary form of a shape, format version 4, no normals.
-Bytes kernelBytes(const TopoDS_Shape& shape, bool withTriangles) {
-  std::ostringstream out(std::ios::binary);
-  BinTools::Write(shape, out, withTriangles, false, BinTools_FormatVersion_VERSION_4);
-  return text(out.str());
 }
 
 TEST(SavedBody, HashHelperMatchesPublishedFnv1aValues) {
@@ -294,16 +246,13 @@ TEST(SavedBody, ZeroShapeBytesGiveTheEmptyBodyWhateverTheTags) {
   EXPECT_EQ(expectValue(loadBody(b)).impl(), nullptr);
 }
 
-TEST(SavedBody, ShapeBytesTheKernelCannotReadAreAKernelFailure) {
-  Bytes b = saved(Body());
-  const std::size_t s = 16 + versionLength();
-  putAt(b, s, 4, 8);
-  b.insert(b.begin() + s + 8, {'n', 'o', 'p', 'e'});
-  rehash(b);
-  const auto r = loadBody(b);
-  ASSERT_TRUE(core::isError(r));
-  EXPECT_EQ(core::errorOf(r).code, core::code::kernel);
-  EXPECT_EQ(core::errorOf(r).message.rfind("load body failed in the geometry kernel", 0), 0u);
+TEST(SavedBody, ShapeBytesTheKernelReadsAsANullShapeAreAKernelFailure) {
+  expectError(loadBody(recordAround(kernelBytes(TopoDS_Shape()))), core::code::kernel,
+              "load body failed in the geometry kernel: the kernel could not read the saved shape");
+}
+
+TEST(SavedBody, ShapeBytesInNoFormOfTheKernelAreDamaged) {
+  expectDamaged(loadBody(recordAround(text("nope"))));
 }
 
 TEST(SavedBody, SavingRefusesWhatLoadingWouldRefuse) {

@@ -43,4 +43,11 @@ void quietKernelMessages();
 // resolution (about 1e-290); callers refuse zero directions first.
 [[nodiscard]] inline gp_Dir toDir(const math::Vector3& v) { return {v.x, v.y, v.z}; }
 
+// Has the kernel turn faults in its code (segmentation, bus and arithmetic
+// faults, illegal instructions) into exceptions, which every geometry
+// operation reports as its kernel error instead of ending the process. Call
+// once at the start of each program that uses the geometry module; further
+// calls do nothing.
+void catchKernelSignals();
+
 }  // namespace torv::geom::occt
