@@ -14,6 +14,7 @@
 #include <BinTools.hxx>
 
 #include "body_impl.hpp"
+#include "mesh_lock.hpp"
 #include "occt_bridge.hpp"
 #include "saved_shape_check.hpp"
 #include "torv/geom/kernel_version.hpp"
@@ -215,8 +216,8 @@ core::Result<std::vector<std::uint8_t>> saveBody(const Body& body) {
   // The writer and the shape walk read the edges' representation lists, into
   // which meshing a body sharing this kernel shape writes. The lock is taken
   // outside the guard, which a kernel fault leaves without unwinding.
-  std::unique_lock<std::mutex> meshing;
-  if (body.impl()) meshing = std::unique_lock<std::mutex>(*body.impl()->meshLock);
+  std::optional<MeshLock> meshing;
+  if (body.impl()) meshing.emplace(body.impl()->shape);
   return occt::guarded<Bytes>("save body", [&]() -> core::Result<Bytes> {
     const std::string versionText = kernelVersion().version;
     if (!withinReaderLimits(body, versionText)) {

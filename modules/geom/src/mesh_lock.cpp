@@ -3,8 +3,9 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <unordered_set>
 
-#include <TopExp_Explorer.hxx>
+#include <TopoDS_Iterator.hxx>
 
 namespace torv::geom {
 namespace {
@@ -26,9 +27,21 @@ std::size_t stripeOf(const TopoDS_Shape& shape) {
 }  // namespace
 
 std::vector<std::size_t> meshStripes(const TopoDS_Shape& shape) {
+  // Each distinct kernel shape is visited once: a shape that places the same
+  // sub-shapes many times over (a compound of compounds) would otherwise cost
+  // as many visits as it has placements, which can grow exponentially.
   std::bitset<kStripes> marked;
-  for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE}) {
-    for (TopExp_Explorer it(shape, type); it.More(); it.Next()) marked.set(stripeOf(it.Current()));
+  std::unordered_set<const TopoDS_TShape*> seen;
+  std::vector<TopoDS_Shape> pending;
+  if (!shape.IsNull()) pending.push_back(shape);
+  while (!pending.empty()) {
+    const TopoDS_Shape current = std::move(pending.back());
+    pending.pop_back();
+    if (!seen.insert(current.TShape().get()).second) continue;
+    const TopAbs_ShapeEnum type = current.ShapeType();
+    if (type == TopAbs_FACE || type == TopAbs_EDGE) marked.set(stripeOf(current));
+    if (type == TopAbs_EDGE || type == TopAbs_VERTEX) continue;
+    for (TopoDS_Iterator it(current, false, false); it.More(); it.Next()) pending.push_back(it.Value());
   }
   std::vector<std::size_t> indices;
   for (std::size_t i = 0; i < kStripes; ++i) {

@@ -144,12 +144,13 @@ std::vector<EdgePolyline> edgeRecords(const TopoDS_Shape& shape, const Body& bod
 
 core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOptions& options) {
   if (body.isEmpty()) return Tessellation{};
+  // The mesher writes triangulations into the faces and polygons into the
+  // representation lists of the edges, which other bodies may hold too (see
+  // MeshLock). The copy, the bounds and the edge sampling read those same
+  // lists, so the lock is taken before all of them, and outside the guard: a
+  // kernel fault leaves the guard without unwinding what lies inside it.
+  const MeshLock lock(body.shape());
   return occt::guarded<Tessellation>("Tessellate", [&]() -> core::Result<Tessellation> {
-    // The mesher writes triangulations into the faces and polygons into the
-    // representation lists of the edges, which other bodies may hold too
-    // (see MeshLock). The copy, the bounds and the edge sampling read those
-    // same lists, so the lock is taken before all of them.
-    const MeshLock lock(body.shape());
     // The copy keeps faces and edges in the body's map order.
     const TopoDS_Shape shape =
         options.copyShape ? BRepBuilderAPI_Copy(body.shape(), true, false).Shape() : body.shape();
