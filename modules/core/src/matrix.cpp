@@ -30,6 +30,8 @@ Matrix4 Matrix4::rotation(Vector3 axis, double angle) noexcept {
   return r;
 }
 
+Matrix4 Matrix4::rotationZ(double angle) noexcept { return rotation({0, 0, 1}, angle); }
+
 Matrix4 Matrix4::scaling(double f) noexcept { return scaling(Vector3{f, f, f}); }
 
 Matrix4 Matrix4::scaling(Vector3 f) noexcept {

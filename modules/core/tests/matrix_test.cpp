@@ -97,6 +97,15 @@ TEST(Matrix4, IsIdentityIsExact) {
   }
 }
 
+TEST(Vector, TwoDimensionalHelpers) {
+  EXPECT_EQ((Vector2{1, 3}).divided(3), (Vector2{1.0 / 3, 1}));
+  expectNear(Vector3{Vector2::fromAngle(std::numbers::pi / 2).x, Vector2::fromAngle(std::numbers::pi / 2).y, 0},
+             {0, 1, 0}, 1e-15);
+  // The fraction is not clamped: 1.5 runs past b.
+  EXPECT_EQ(lerp({0, 2}, {4, 6}, 0.25), (Vector2{1, 3}));
+  EXPECT_EQ(lerp({0, 2}, {4, 6}, 1.5), (Vector2{6, 8}));
+}
+
 TEST(Matrix4, PointIsDividedByWOnlyWhenWIsNeitherZeroNorOne) {
   Matrix4 a;
   a.m[15] = 2;
@@ -109,6 +118,11 @@ TEST(Matrix4, RotationAboutAZeroAxisIsTheIdentity) {
   EXPECT_TRUE(Matrix4::rotation({}, 1.0).isIdentity());
   expectNear(Matrix4::rotation({0, 0, 2}, std::numbers::pi).transformPoint(Vector3{1, 0, 0}), {-1, 0, 0}, 1e-15);
   EXPECT_EQ(Matrix4::scaling({2, 3, 4}).transformPoint(Vector3{1, 1, 1}), (Vector3{2, 3, 4}));
+}
+
+TEST(Matrix4, RotationZTurnsCounterClockwiseAboutPlusZ) {
+  expectNear(Matrix4::rotationZ(std::numbers::pi / 2).transformPoint(Vector3{1, 0, 5}), {0, 1, 5}, 1e-15);
+  expectNear(Matrix4::rotationZ(-std::numbers::pi / 2).transformPoint(Vector3{1, 0, 0}), {0, -1, 0}, 1e-15);
 }
 
 }  // namespace

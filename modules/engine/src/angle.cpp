@@ -12,4 +12,10 @@ double normalizeAngle(double angle) noexcept {
   return r > twoPi - 1e-12 ? 0.0 : r;
 }
 
+double wrapAngle(double angle) noexcept {
+  constexpr double twoPi = 6.283185307179586;
+  const double r = std::fmod(angle, twoPi);
+  return r < 0 ? r + twoPi : r;
+}
+
 }  // namespace torv::engine

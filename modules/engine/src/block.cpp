@@ -6,4 +6,12 @@ namespace torv::engine {
 
 template class NamedTable<Block>;
 
+std::unique_ptr<Block> Block::make(std::string name) { return std::make_unique<Block>(std::move(name)); }
+
+Entity* Block::addEntity(std::unique_ptr<Entity> entity) {
+  Entity* added = entity.get();
+  entities.push_back(std::move(entity));
+  return added;
+}
+
 }  // namespace torv::engine

@@ -3,30 +3,14 @@
 #include <atomic>
 #include <cmath>
 
+#include "planar_kind.hpp"
+
 namespace torv::engine {
 namespace {
 
 // Entities may be made on several threads at once (readers, display lists);
 // an atomic counter keeps their ids unique without a lock.
 std::atomic<std::uint64_t> entityCounter{0};
-
-bool isPlanarKind(EntityType kind) noexcept {
-  switch (kind) {
-    case EntityType::Circle:
-    case EntityType::Arc:
-    case EntityType::Polyline:
-    case EntityType::Text:
-    case EntityType::Hatch:
-    case EntityType::BlockReference:
-    case EntityType::Region:
-    case EntityType::AttributeDefinition:
-    case EntityType::Solid2D:
-    case EntityType::Shape:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 

@@ -2,6 +2,11 @@
 
 namespace torv::engine {
 
+TextMeasure& defaultTextMeasure() {
+  static TextMeasure hook;
+  return hook;
+}
+
 void refreshTextMetrics(const Drawing*, Entity&, int, TextStyleSpecCache&) {}
 
 }  // namespace torv::engine

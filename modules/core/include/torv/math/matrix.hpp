@@ -20,6 +20,8 @@ struct Matrix4 {
   // A right-handed rotation by `angle` about `axis` through the origin; a
   // zero axis gives the identity.
   [[nodiscard]] static Matrix4 rotation(Vector3 axis, double angle) noexcept;
+  // The rotation about +z, counter-clockwise seen from above.
+  [[nodiscard]] static Matrix4 rotationZ(double angle) noexcept;
   [[nodiscard]] static Matrix4 scaling(double factor) noexcept;
   [[nodiscard]] static Matrix4 scaling(Vector3 factors) noexcept;
 

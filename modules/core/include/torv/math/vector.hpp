@@ -21,6 +21,10 @@ struct Vector2 {
 
   [[nodiscard]] double length() const noexcept { return std::sqrt(x * x + y * y); }
   [[nodiscard]] Vector2 normalized() const noexcept;
+  // Two divisions, not a multiplication by 1/s, so exact quotients stay exact.
+  [[nodiscard]] constexpr Vector2 divided(double s) const noexcept { return {x / s, y / s}; }
+  // The unit vector at `angle` radians from +x.
+  [[nodiscard]] static Vector2 fromAngle(double angle) noexcept { return {std::cos(angle), std::sin(angle)}; }
   [[nodiscard]] bool operator==(const Vector2&) const = default;
 };
 
@@ -34,6 +38,8 @@ struct Vector2 {
 // The z component of the 3D cross product: positive when b is counter-clockwise of a.
 [[nodiscard]] constexpr double cross(Vector2 a, Vector2 b) noexcept { return a.x * b.y - a.y * b.x; }
 [[nodiscard]] inline double distance(Vector2 a, Vector2 b) noexcept { return (a - b).length(); }
+// a + t (b - a); t is not clamped, so it extrapolates too.
+[[nodiscard]] constexpr Vector2 lerp(Vector2 a, Vector2 b, double t) noexcept { return a + (b - a) * t; }
 
 struct Vector3 {
   double x = 0;

@@ -99,6 +99,10 @@ struct DimStyle {
   void setExtLine2Linetype(std::string name) { extLine2Linetype = std::move(name); }
 };
 
+// The key arrowhead block names are compared by: upper-cased byte-wise, one
+// leading "_" dropped, and the default "CLOSEDFILLED" as empty text.
+[[nodiscard]] std::string arrowBlockKey(std::string_view name);
+
 using DimValueMap = std::map<std::string, double>;
 using DimTextMap = std::map<std::string, std::string>;
 

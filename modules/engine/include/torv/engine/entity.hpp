@@ -87,6 +87,12 @@ class Entity {
   // A planar kind whose normal is not (0, 0, +z): its geometry lies in an
   // object coordinate system of its own.
   [[nodiscard]] bool hasObjectCoordinateSystem() const;
+  // `bounds` carried into the drawing's x and y through the OCS.
+  [[nodiscard]] math::Bounds2 worldBounds() const;
+  // The distance from a drawing point to the entity, the point moved along +z
+  // onto the entity's plane; the largest double when there is nothing to
+  // measure to.
+  [[nodiscard]] double distanceToInDrawing(math::Vector2 point) const;
 
  private:
   std::unique_ptr<XdataMap> xdata_;

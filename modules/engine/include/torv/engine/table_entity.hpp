@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "torv/engine/entity.hpp"
+#include "torv/math/vector.hpp"
+
+namespace torv::engine {
+
+struct TableCell {
+  std::string content;
+  std::int32_t alignment = 4;
+  std::int32_t mergeRight = 1;  // columns the cell spans
+  std::int32_t mergeDown = 1;  // rows it spans
+  bool isMerged = false;  // covered by another cell's span
+  std::string textStyle;  // owned by the table operations; empty until set
+};
+
+// A table record: rows of cells at an insertion point. Its geometry slots act
+// on the insertion point until the table's own rules come.
+class TableEntity : public Entity {
+ public:
+  math::Vector2 insertion;
+  std::vector<double> rowHeights;
+  std::vector<double> colWidths;
+  std::vector<std::vector<TableCell>> cells;  // rows x columns
+  std::vector<double> rowTextHeights;
+  double textHeight = 2.5;
+  std::string styleName = "Standard";
+
+  // Rows x columns default cells. Throws std::length_error for a negative
+  // count or more than 1,000,000 cells; readers catch it.
+  TableEntity(math::Vector2 insertion, std::int32_t rows, std::int32_t columns, double rowHeight, double columnWidth);
+
+  // The cell, or one shared empty cell for a place outside the table.
+  [[nodiscard]] const TableCell& cell(std::int32_t row, std::int32_t column) const noexcept;
+
+  [[nodiscard]] EntityType type() const override { return EntityType::Table; }
+  [[nodiscard]] math::Bounds2 bounds() const override { return {insertion, insertion}; }
+  void transform(const math::Matrix4& matrix) override;
+  [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return insertion; }
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {insertion}; }
+  void moveGrip(std::size_t index, math::Vector2 target) override;
+};
+
+}  // namespace torv::engine

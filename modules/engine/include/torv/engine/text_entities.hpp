@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "torv/engine/color.hpp"
+#include "torv/engine/entity.hpp"
+#include "torv/math/vector.hpp"
+
+// Records of single-line and multi-line texts. Their layout comes with the
+// text engine; until then their geometry slots act on their anchor points.
+namespace torv::engine {
+
+class TextEntity : public Entity {
+ public:
+  math::Vector2 position;  // insertion point
+  double height = 0;
+  double rotation = 0;
+  std::string content;  // with its control codes
+  std::uint8_t hAlign = 0;
+  std::uint8_t vAlign = 0;
+  std::uint8_t fit = 0;  // fit or aligned mode
+  math::Vector2 fitEnd;  // second alignment point, used when `fit` is set
+  std::string textStyle = "Standard";
+  // Override the style's when present.
+  std::optional<double> widthFactor;
+  std::optional<double> oblique;
+  bool backward = false;  // mirrored in x
+  bool upsideDown = false;  // mirrored in y
+
+  TextEntity(math::Vector2 position, double height, double rotation, std::string content)
+      : position(position), height(height), rotation(rotation), content(std::move(content)) {}
+
+  void setTextStyle(std::string name) { textStyle = std::move(name); }
+
+  [[nodiscard]] EntityType type() const override { return EntityType::Text; }
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  void transform(const math::Matrix4& matrix) override;
+  [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // The position; then the second alignment point when `fit` is set.
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  void moveGrip(std::size_t index, math::Vector2 target) override;
+};
+
+struct MTextColumns {
+  std::int32_t type = 0;  // 0: no columns
+  std::int32_t count = 0;
+  double width = 0;
+  double gutter = 0;
+  bool autoHeight = false;
+  bool flowReversed = false;
+  std::vector<double> heights;
+};
+
+class MTextEntity : public Entity {
+ public:
+  math::Vector2 position;  // insertion point
+  double width = 0;  // wrapping width of the reference rectangle
+  double height = 0;  // text height
+  double rotation = 0;
+  std::string content;  // with its formatting codes
+  std::uint8_t attachment = 1;  // 1 top left ... 9 bottom right
+  double lineSpacingFactor = 1.0;
+  std::string textStyle = "Standard";
+  std::int32_t bgFlags = 0;  // 0: no background
+  Color bgColor = Color::fromIndex(1);
+  double bgScale = 1.5;  // border offset factor
+  std::int32_t bgTransparency = 0;
+  MTextColumns columns;
+  double definedHeight = 0;  // 0: none
+
+  MTextEntity(math::Vector2 position, double width, double height, std::string content)
+      : position(position), width(width), height(height), content(std::move(content)) {}
+
+  void setTextStyle(std::string name) { textStyle = std::move(name); }
+
+  [[nodiscard]] EntityType type() const override { return EntityType::MText; }
+  [[nodiscard]] math::Bounds2 bounds() const override { return {position, position}; }
+  void transform(const math::Matrix4& matrix) override;
+  [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return position; }
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {position}; }
+  void moveGrip(std::size_t index, math::Vector2 target) override;
+};
+
+}  // namespace torv::engine
