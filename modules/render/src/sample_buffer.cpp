@@ -115,12 +115,14 @@ SampleBuffer::SampleBuffer(std::int32_t w, std::int32_t h, std::uint32_t backgro
     : width(std::max(w, 0)), height(std::max(h, 0)) {
   const std::size_t count = std::size_t(width) * std::size_t(height);
   const Rgb bg = rgbOf(background);
-  colour.resize(count * 3);
-  for (std::size_t i = 0; i < count; ++i) {
-    colour[3 * i] = bg.red;
-    colour[3 * i + 1] = bg.green;
-    colour[3 * i + 2] = bg.blue;
-  }
+  // One pass over the largest array when the background is a grey (white,
+  // black), as it mostly is.
+  colour.assign(count * 3, bg.red);
+  if (bg.green != bg.red || bg.blue != bg.red)
+    for (std::size_t i = 0; i < count; ++i) {
+      colour[3 * i + 1] = bg.green;
+      colour[3 * i + 2] = bg.blue;
+    }
   depth.assign(count, kNothingDrawn);
   coverage.assign(count, 0);
 }

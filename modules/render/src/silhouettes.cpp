@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "thread_pool.hpp"
 #include "torv/math/matrix.hpp"
@@ -20,13 +19,72 @@ struct WeldKey {
   bool operator==(const WeldKey&) const = default;
 };
 
-struct WeldKeyHash {
-  std::size_t operator()(const WeldKey& k) const noexcept {
-    std::uint64_t h = std::uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
-    h ^= std::uint64_t(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= std::uint64_t(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return std::size_t(h);
+std::uint64_t mixed(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+std::uint64_t hashOf(std::uint64_t key) { return mixed(key); }
+
+std::uint64_t hashOf(const WeldKey& k) {
+  return mixed(std::uint64_t(k.x) ^ mixed(std::uint64_t(k.y) ^ mixed(std::uint64_t(k.z))));
+}
+
+// An insert-only map from keys to 32-bit numbers with linear probing in flat
+// arrays: building a topology meets every corner and edge of every triangle,
+// and one allocation per entry would cost more than the rest together.
+template <class Key>
+class NumberMap {
+ public:
+  explicit NumberMap(std::size_t expected) { resize(capacityFor(expected)); }
+
+  // The number of `key`, entering `number` for it when it is new.
+  std::pair<std::uint32_t, bool> tryEmplace(const Key& key, std::uint32_t number) {
+    if (2 * (count_ + 1) > numbers_.size()) resize(2 * numbers_.size());
+    std::size_t i = slotOf(key);
+    if (numbers_[i] != kFree) return {numbers_[i], false};
+    keys_[i] = key;
+    numbers_[i] = number;
+    ++count_;
+    return {number, true};
   }
+
+ private:
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+
+  static std::size_t capacityFor(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    return capacity;
+  }
+
+  // The slot holding `key`, or the free slot where it goes.
+  std::size_t slotOf(const Key& key) const {
+    const std::size_t mask = numbers_.size() - 1;
+    std::size_t i = std::size_t(hashOf(key)) & mask;
+    while (numbers_[i] != kFree && !(keys_[i] == key)) i = (i + 1) & mask;
+    return i;
+  }
+
+  void resize(std::size_t capacity) {
+    std::vector<Key> oldKeys = std::move(keys_);
+    std::vector<std::uint32_t> oldNumbers = std::move(numbers_);
+    keys_.assign(capacity, Key{});
+    numbers_.assign(capacity, kFree);
+    for (std::size_t i = 0; i < oldNumbers.size(); ++i)
+      if (oldNumbers[i] != kFree) {
+        const std::size_t slot = slotOf(oldKeys[i]);
+        keys_[slot] = oldKeys[i];
+        numbers_[slot] = oldNumbers[i];
+      }
+  }
+
+  std::vector<Key> keys_;
+  std::vector<std::uint32_t> numbers_;
+  std::size_t count_ = 0;
 };
 
 struct EdgeMeeting {
@@ -48,7 +106,8 @@ double weldTolerance(const SceneGeometry& g) {
 
 class TopologyBuilder {
  public:
-  explicit TopologyBuilder(double tolerance) : tolerance_(tolerance) {}
+  TopologyBuilder(double tolerance, std::size_t corners)
+      : tolerance_(tolerance), vertexOf_(corners / 4), edgeOf_(corners / 2) {}
 
   void addMesh(const SceneMesh& mesh) {
     const std::size_t count = mesh.positions.size();
@@ -89,9 +148,9 @@ class TopologyBuilder {
 
   std::uint32_t weld(math::Vector3 p) {
     const WeldKey key{std::llround(p.x / tolerance_), std::llround(p.y / tolerance_), std::llround(p.z / tolerance_)};
-    const auto [at, added] = vertexOf_.try_emplace(key, std::uint32_t(topology_.vertices.size()));
+    const auto [number, added] = vertexOf_.tryEmplace(key, std::uint32_t(topology_.vertices.size()));
     if (added) topology_.vertices.push_back(p);
-    return at->second;
+    return number;
   }
 
   void addFace(const std::uint32_t* v) {
@@ -106,25 +165,27 @@ class TopologyBuilder {
   void meet(std::uint32_t a, std::uint32_t b, std::uint32_t face) {
     const std::uint32_t low = std::min(a, b), high = std::max(a, b);
     const std::uint64_t key = std::uint64_t(low) << 32 | high;
-    const auto [at, added] = edgeOf_.try_emplace(key, meetings_.size());
+    const auto [number, added] = edgeOf_.tryEmplace(key, std::uint32_t(meetings_.size()));
     if (added) {
       meetings_.push_back({low, high, face});
       return;
     }
-    EdgeMeeting& e = meetings_[at->second];
+    EdgeMeeting& e = meetings_[number];
     if (e.meetings == 1) e.secondFace = face;
     ++e.meetings;
   }
 
   double tolerance_;
   SilhouetteTopology topology_;
-  std::unordered_map<WeldKey, std::uint32_t, WeldKeyHash> vertexOf_;
-  std::unordered_map<std::uint64_t, std::size_t> edgeOf_;
+  NumberMap<WeldKey> vertexOf_;
+  NumberMap<std::uint64_t> edgeOf_;
   std::vector<EdgeMeeting> meetings_;
 };
 
 std::shared_ptr<const SilhouetteTopology> builtTopology(const SceneGeometry& geometry) {
-  TopologyBuilder builder(weldTolerance(geometry));
+  std::size_t corners = 0;
+  for (const SceneMesh& mesh : geometry.meshes) corners += mesh.indices.size();
+  TopologyBuilder builder(weldTolerance(geometry), corners);
   for (const SceneMesh& mesh : geometry.meshes) builder.addMesh(mesh);
   return std::make_shared<const SilhouetteTopology>(builder.finish());
 }
