@@ -8,7 +8,7 @@
 namespace torv::math {
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, double tol = 1e-12) {
+void expectClose(Vector3 a, Vector3 b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
@@ -28,10 +28,10 @@ TEST(ViewCamera, IsoViewHasZUpInThePicture) {
   c.eye = {1, -1, 1};
   c.up = {0, 0, 1};
   const double r3 = std::sqrt(3.0), r2 = std::sqrt(2.0), r6 = std::sqrt(6.0);
-  expectNear(c.forward(), {1 / r3, -1 / r3, 1 / r3});
-  expectNear(c.right(), {1 / r2, 1 / r2, 0});
+  expectClose(c.forward(), {1 / r3, -1 / r3, 1 / r3});
+  expectClose(c.right(), {1 / r2, 1 / r2, 0});
   const Matrix4 m = c.viewMatrix();
-  expectNear({m.at(1, 0), m.at(1, 1), m.at(1, 2)}, {-1 / r6, 1 / r6, 2 / r6});
+  expectClose({m.at(1, 0), m.at(1, 1), m.at(1, 2)}, {-1 / r6, 1 / r6, 2 / r6});
   EXPECT_EQ(m.at(3, 0), 0);
   EXPECT_EQ(m.at(3, 3), 1);
 }
@@ -42,11 +42,11 @@ TEST(ViewCamera, TargetGoesToTheOriginAndTheEyeSideToPositiveZ) {
   c.up = {0, 0, 1};
   c.target = {1, 2, 3};
   const Matrix4 m = c.viewMatrix();
-  expectNear(m.transformPoint(c.target), {0, 0, 0});
-  expectNear(m.transformPoint(c.target + c.eye), {0, 0, 3});
+  expectClose(m.transformPoint(c.target), {0, 0, 0});
+  expectClose(m.transformPoint(c.target + c.eye), {0, 0, 3});
   // Looking from the front, +x of the design is to the right and +z up.
-  expectNear(m.transformDirection({1, 0, 0}), {1, 0, 0});
-  expectNear(m.transformDirection({0, 0, 1}), {0, 1, 0});
+  expectClose(m.transformDirection({1, 0, 0}), {1, 0, 0});
+  expectClose(m.transformDirection({0, 0, 1}), {0, 1, 0});
 }
 
 TEST(ViewCamera, DegenerateDirectionsFallBack) {
@@ -70,10 +70,10 @@ TEST(ViewCamera, DegenerateDirectionsFallBack) {
 TEST(ViewCamera, RollTurnsRightAboutTheViewDirection) {
   ViewCamera c;
   c.roll = std::numbers::pi / 2;
-  expectNear(c.right(), {0, -1, 0});
+  expectClose(c.right(), {0, -1, 0});
   const Matrix4 m = c.viewMatrix();
   // True up follows: forward cross right.
-  expectNear({m.at(1, 0), m.at(1, 1), m.at(1, 2)}, {1, 0, 0});
+  expectClose({m.at(1, 0), m.at(1, 1), m.at(1, 2)}, {1, 0, 0});
 }
 
 }  // namespace

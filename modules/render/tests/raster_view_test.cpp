@@ -8,7 +8,7 @@
 namespace torv::render {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 TEST(RasterView, TakesTheCameraViewMatrixAndCopiesTheRest) {
   math::ViewCamera c;
@@ -40,7 +40,7 @@ TEST(RasterView, PerspectiveDividesByTheEyeDistanceAndGuardsTheEye) {
   EXPECT_EQ(v.project({1, 0, 20}), (math::Vector3{1000, 0, 100}));
   EXPECT_EQ(v.towardEye({1, 2, 3}), (math::Vector3{-1, -2, 7}));
   EXPECT_DOUBLE_EQ(v.upperDepthLimit(), 9.99);
-  EXPECT_EQ(v.lowerDepthLimit(), -kInf);
+  EXPECT_EQ(v.lowerDepthLimit(), -kNoLimit);
   v.camera.distance = 0;  // no distance: parallel after all
   EXPECT_FALSE(v.clipsDepth());
 }
@@ -50,12 +50,12 @@ TEST(RasterView, DepthLimitsFromTheCuts) {
     bool perspective, clipNear, nearAtEye, clipFar;
     double distance, eyeLength, lower, upper;
   } cases[] = {
-      {false, true, false, false, 0, 1, -kInf, 4},  // nearDepth
-      {false, true, true, false, 7, 1, -kInf, 7},   // the eye distance
-      {false, true, true, false, 0, 3, -kInf, 3},   // the length of eye
-      {false, true, true, false, 0, 0, -kInf, 1},   // nothing: 1
-      {true, true, true, false, 7, 1, -kInf, 7 - 0.007},
-      {false, false, false, true, 0, 1, -2, kInf},
+      {false, true, false, false, 0, 1, -kNoLimit, 4},  // nearDepth
+      {false, true, true, false, 7, 1, -kNoLimit, 7},   // the eye distance
+      {false, true, true, false, 0, 3, -kNoLimit, 3},   // the length of eye
+      {false, true, true, false, 0, 0, -kNoLimit, 1},   // nothing: 1
+      {true, true, true, false, 7, 1, -kNoLimit, 7 - 0.007},
+      {false, false, false, true, 0, 1, -2, kNoLimit},
   };
   for (const auto& c : cases) {
     RasterView v;

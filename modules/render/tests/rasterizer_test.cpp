@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fixtures.hpp"
@@ -339,6 +340,43 @@ TEST(Rasterize, BadIndicesAndPointsDrawNothingOfTheirTriangle) {
   const RasterImage image = rasterize(scene, topView(4, 4), 4, 4, s);
   EXPECT_EQ(pixelAt(image, 0, 0), 0xFF000000u);  // triangle 0 2 3 covers the top left
   EXPECT_EQ(pixelAt(image, 3, 3), 0xFFFFFFFFu);
+}
+
+// Which pixels of an 8 x 8 picture are red.
+std::string redPixels(const RasterImage& image) {
+  std::string map;
+  for (int row = 0; row < image.height; ++row) {
+    for (int col = 0; col < image.width; ++col) map += pixelAt(image, col, row) == 0xFFFF0000u ? '#' : '.';
+    map += '\n';
+  }
+  return map;
+}
+
+TEST(Rasterize, SilhouettesOutlineACubeSeenFromTheTop) {
+  SceneMesh cube = test::cubeMesh(4);
+  for (math::Vector3& p : cube.positions) p = p + math::Vector3{2, 2, 0};
+  Scene3D scene;
+  scene.pieces.push_back(pieceOf(geometryOf({cube}), 0xFFFFFF));
+  scene.pieces.push_back(ScenePiece{});  // no geometry: skipped
+  RasterSettings s = flatSettings();
+  s.shading = 1;
+  s.silhouettes = true;
+  s.silhouetteWidth = 1;
+  s.overrideSilhouetteColor = true;
+  s.silhouetteColor = 0xFF0000;
+  // The top square's edges at x and y = 2 and 6 fall on columns 2 and 6 and
+  // rows 6 and 2; the edge-on sides give none.
+  EXPECT_EQ(redPixels(rasterize(scene, topView(8, 8), 8, 8, s)),
+            "........\n"
+            "........\n"
+            "..#####.\n"
+            "..#...#.\n"
+            "..#...#.\n"
+            "..#...#.\n"
+            "..#####.\n"
+            "........\n");
+  s.shading = 0;
+  EXPECT_EQ(redPixels(rasterize(scene, topView(8, 8), 8, 8, s)).find('#'), std::string::npos);
 }
 
 TEST(Rasterize, PerspectivePullsNearerPointsApart) {

@@ -11,12 +11,12 @@
 namespace torv::render {
 namespace {
 
-struct ThreadsGuard {
-  ~ThreadsGuard() { setParallelThreads(0); }
+struct PoolSizeGuard {
+  ~PoolSizeGuard() { setParallelThreads(0); }
 };
 
 TEST(ParallelFor, RunsEveryItemOnce) {
-  const ThreadsGuard guard;
+  const PoolSizeGuard guard;
   for (int threads : {1, 2, 8}) {
     setParallelThreads(threads);
     for (std::size_t count : {0u, 1u, 2u, 1000u}) {
@@ -28,7 +28,7 @@ TEST(ParallelFor, RunsEveryItemOnce) {
 }
 
 TEST(ParallelFor, OneThreadStaysOnTheCaller) {
-  const ThreadsGuard guard;
+  const PoolSizeGuard guard;
   setParallelThreads(1);
   EXPECT_EQ(parallelThreads(), 1);
   const auto caller = std::this_thread::get_id();
@@ -40,7 +40,7 @@ TEST(ParallelFor, OneThreadStaysOnTheCaller) {
 }
 
 TEST(ParallelFor, TheFirstFailureReachesTheCallerAfterEveryItem) {
-  const ThreadsGuard guard;
+  const PoolSizeGuard guard;
   setParallelThreads(4);
   std::atomic<int> runs = 0;
   EXPECT_THROW(detail::parallelFor(200,
@@ -53,7 +53,7 @@ TEST(ParallelFor, TheFirstFailureReachesTheCallerAfterEveryItem) {
 }
 
 TEST(ParallelFor, LoopsFromSeveralThreadsAndAResizeMeanwhileAllFinish) {
-  const ThreadsGuard guard;
+  const PoolSizeGuard guard;
   setParallelThreads(3);
   std::atomic<long> total = 0;
   std::vector<std::thread> callers;

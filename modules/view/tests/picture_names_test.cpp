@@ -69,6 +69,9 @@ TEST(CameraNamed, DirectionsAreTakenUnchanged) {
 }
 
 TEST(CameraNamed, EverythingElseIsRefusedQuotingTheText) {
+  expectRefused(cameraNamed(" top"),
+                "There is no view \" top\" (there are: top, bottom, front, back, left, right, iso, swiso, seiso, "
+                "neiso, nwiso, or a direction as \"x,y,z\").");
   for (const char* text : {" top", "top ", "1,1,1x", "1,1,", "1,1", "1,1,1,1", "0,0,0", "1e-10,0,0", "nan,0,1",
                            "1e999,0,0", "inf,0,0", "1 2,3,4", "", "++1,0,0", "x,y,z"}) {
     SCOPED_TRACE(text);
@@ -128,6 +131,9 @@ TEST(SectionNamed, PlanesDistancesAndTheSideCutAway) {
 }
 
 TEST(SectionNamed, OtherTextsAreRefusedQuotingTheWholeText) {
+  expectRefused(sectionNamed("xy@5mm"),
+                "\"xy@5mm\" is not a section: write a plane (xy, xz or yz), then if wanted @ and its distance from "
+                "the origin in millimetres, with - before it all to cut away the other side: xy, yz@12.5, -xz@-3.");
   for (const char* text : {"XY", "x", "-", "", "-x", "xy@", "xy5", "xy@5mm", "xy@inf", "xy@nan", "zx", "xy@5 ",
                            "--xy", "xy@1e999"}) {
     SCOPED_TRACE(text);
