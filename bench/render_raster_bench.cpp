@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -23,13 +24,14 @@
 // (--benchmark_filter) for its own.
 //
 // The allocator keeps what a render frees, so that the next render's sample
-// buffer (140 MB here) reuses its pages: first touches of fresh pages cost the
-// kernel, in a virtual machine more than the drawing, and that is not what
-// this measures.
+// buffer (140 MB at 1920 x 1080, 1.1 GB at 8192 x 8192) reuses its pages:
+// first touches of fresh pages cost the kernel, in a virtual machine several
+// times the drawing, and that is not what this measures. A program that
+// draws one picture pays it once.
 namespace {
 
 const bool kHeapKept = [] {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   return true;
 }();
