@@ -219,7 +219,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_SecondRender)->Apply(sizes);
 BENCHMARK(BM_FirstRender)->Apply(sizes);
 BENCHMARK(BM_Silhouettes)
-    ->ArgsProduct({{100'000, 1'000'000}, {1, 0}, {0, 1}})
+    ->ArgsProduct({{100'000, 1'000'000}, {1, 2, 4, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Render8192)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

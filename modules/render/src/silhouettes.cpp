@@ -106,8 +106,13 @@ double weldTolerance(const SceneGeometry& g) {
 
 class TopologyBuilder {
  public:
+  // A closed mesh has about half as many vertices as triangles and half as
+  // many edges as corners.
   TopologyBuilder(double tolerance, std::size_t corners)
-      : tolerance_(tolerance), vertexOf_(corners / 4), edgeOf_(corners / 2) {}
+      : tolerance_(tolerance), vertexOf_(corners / 4), edgeOf_(corners / 2) {
+    topology_.faces.reserve(corners / 3);
+    meetings_.reserve(corners / 2);
+  }
 
   void addMesh(const SceneMesh& mesh) {
     const std::size_t count = mesh.positions.size();
