@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "fixtures.hpp"
@@ -160,7 +161,7 @@ SceneMesh torus(int n, int m, math::Vector3 offset) {
   SceneMesh t;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < m; ++j) {
-      const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
+      const double u = 2 * std::numbers::pi * i / n, v = 2 * std::numbers::pi * j / m;
       const double r = 3 + std::cos(v);
       t.positions.push_back(offset + math::Vector3{r * std::cos(u), r * std::sin(u), std::sin(v)});
     }
