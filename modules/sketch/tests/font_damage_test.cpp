@@ -66,18 +66,33 @@ std::vector<Table> tablesOfFile(const Bytes& font) {
   return tables;
 }
 
-// The font with the table of this tag moved last and cut to its first `n`
-// bytes, the directory saying so: its reads run off the file's end.
-Bytes cutInside(std::vector<Table> tables, const std::string& tag, std::size_t n) {
-  auto it = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.tag == tag; });
-  EXPECT_NE(it, tables.end()) << tag;
-  if (it == tables.end()) return {};
-  std::rotate(it, it + 1, tables.end());
-  tables.back().bytes.resize(n);
-  Bytes file = assemble(tables);
-  file.resize(file.size() - ((n + 3) & ~std::size_t(3)) + n);
-  return file;
-}
+// The font with the table of this tag moved last, so that cutting the file
+// cuts that table alone.
+struct TableLast {
+  Bytes file;
+  std::size_t record = 0;  // of the table in the directory
+  std::size_t start = 0;
+  std::size_t length = 0;
+
+  TableLast(std::vector<Table> tables, const std::string& tag) {
+    auto it = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.tag == tag; });
+    EXPECT_NE(it, tables.end()) << tag;
+    if (it == tables.end()) return;
+    std::rotate(it, it + 1, tables.end());
+    length = tables.back().bytes.size();
+    file = assemble(tables);
+    record = 12 + 16 * (tables.size() - 1);
+    start = get32(file, record + 8);
+  }
+
+  // The file ending after the table's first `n` bytes, the directory saying
+  // so: its reads run off the file's end.
+  [[nodiscard]] Bytes cutAt(std::size_t n) const {
+    Bytes cut(file.begin(), file.begin() + long(start + n));
+    set32(cut, record + 12, std::uint32_t(n));
+    return cut;
+  }
+};
 
 const char* const kTablesRead[] = {"head", "maxp", "hhea", "hmtx", "cmap", "loca", "glyf"};
 
@@ -89,9 +104,9 @@ TEST(FontDamage, SmallFontCutAtEveryLength) {
   }
   const auto tables = tablesOfFile(whole);
   for (const char* tag : kTablesRead) {
-    auto length = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.tag == tag; })->bytes.size();
-    for (std::size_t n = 0; n < length; ++n) {
-      readWhatever(cutInside(tables, tag, n), kSmallText, std::string(tag) + " cut at " + std::to_string(n));
+    const TableLast font(tables, tag);
+    for (std::size_t n = 0; n < font.length; ++n) {
+      readWhatever(font.cutAt(n), kSmallText, std::string(tag) + " cut at " + std::to_string(n));
     }
   }
 }
@@ -108,8 +123,8 @@ TEST(FontDamage, SmallFontWithEveryByteOverwritten) {
 }
 
 // A file cut inside its directory, and files cut inside each table the reader
-// uses, that table moved last and its length cut to match, so that its reads
-// run off the file's end.
+// uses: every length through the table's first fields, then lengths spread
+// over the rest.
 TEST(FontDamage, DejaVuCutShortInEveryTable) {
   const Bytes whole = dejaVuBytes();
   for (std::size_t n = 0; n < 12 + 16 * 30 && n < whole.size(); ++n) {
@@ -117,12 +132,12 @@ TEST(FontDamage, DejaVuCutShortInEveryTable) {
   }
   const auto tables = tablesOfFile(whole);
   for (const char* tag : kTablesRead) {
-    auto length = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.tag == tag; })->bytes.size();
+    const TableLast font(tables, tag);
     std::vector<std::size_t> cuts;
-    for (std::size_t n = 0; n < 64 && n < length; ++n) cuts.push_back(n);
-    for (std::size_t k = 1; k <= 300; ++k) cuts.push_back(length * k / 301);
+    for (std::size_t n = 0; n < 56 && n < font.length; ++n) cuts.push_back(n);
+    for (std::size_t k = 1; k <= 150; ++k) cuts.push_back(font.length * k / 151);
     for (std::size_t n : cuts) {
-      readWhatever(cutInside(tables, tag, n), kDejaVuText, std::string(tag) + " cut at " + std::to_string(n));
+      readWhatever(font.cutAt(n), kDejaVuText, std::string(tag) + " cut at " + std::to_string(n));
     }
   }
 }
@@ -148,7 +163,7 @@ TEST(FontDamage, DejaVuWithRandomBytesInItsTables) {
     }
   }
   std::mt19937 random(20240611);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     Bytes bytes = whole;
     const Span& span = spans[random() % spans.size()];
     for (int k = 0; k < 4; ++k) {

@@ -1,6 +1,6 @@
-// Finding a font file by name. The Windows font folders come first, so that
-// a design made there finds the same font; on Linux the fonts live in the
-// "fonts" trees of the XDG data folders.
+// Finding a font file by name: in the Windows font folders when their
+// variables are set, then in the "fonts" trees of the XDG data folders, where
+// Linux systems keep their fonts.
 #include <algorithm>
 #include <cstdlib>
 #include <string>

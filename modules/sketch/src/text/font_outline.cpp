@@ -18,11 +18,11 @@ using math::Vector2;
 
 // Font units are whole numbers, halves at implied points, a little finer
 // through a composite's scale: anything shorter is no length at all.
-constexpr double kNoLength = 1e-9;
+constexpr double kNoPieceLength = 1e-9;
 
-Vector2 at(const detail::RawPoint& p) { return {p.x, p.y}; }
+Vector2 pointOf(const detail::RawPoint& p) { return {p.x, p.y}; }
 
-Vector2 midpoint(Vector2 a, Vector2 b) { return (a + b) * 0.5; }
+Vector2 halfway(Vector2 a, Vector2 b) { return (a + b) * 0.5; }
 
 // The walk's pieces before any is dropped.
 std::vector<OutlinePiece> walkContour(const RawContour& points) {
@@ -30,24 +30,24 @@ std::vector<OutlinePiece> walkContour(const RawContour& points) {
   auto firstOn = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.onCurve; });
   std::size_t startIndex = firstOn == points.end() ? 0 : std::size_t(firstOn - points.begin());
   const Vector2 start =
-      firstOn == points.end() ? midpoint(at(points[0]), at(points[1])) : at(*firstOn);
+      firstOn == points.end() ? halfway(pointOf(points[0]), pointOf(points[1])) : pointOf(*firstOn);
   std::vector<OutlinePiece> pieces;
   Vector2 current = start;
   std::size_t consumed = 0;
   while (consumed < m) {
     const auto& p = points[(startIndex + consumed + 1) % m];
     if (p.onCurve) {
-      pieces.push_back({current, current, at(p), false});
+      pieces.push_back({current, current, pointOf(p), false});
       consumed += 1;
     } else {
       const auto& q = points[(startIndex + consumed + 2) % m];
-      Vector2 end = q.onCurve ? at(q) : midpoint(at(p), at(q));
-      pieces.push_back({current, at(p), end, true});
+      Vector2 end = q.onCurve ? pointOf(q) : halfway(pointOf(p), pointOf(q));
+      pieces.push_back({current, pointOf(p), end, true});
       consumed += q.onCurve ? 2 : 1;
     }
     current = pieces.back().end;
   }
-  if (math::distance(current, start) > kNoLength) pieces.push_back({current, current, start, false});
+  if (math::distance(current, start) > kNoPieceLength) pieces.push_back({current, current, start, false});
   return pieces;
 }
 
@@ -57,7 +57,7 @@ std::vector<OutlinePiece> walkContour(const RawContour& points) {
 // sketch refuses, and the whole text would fail with it.
 std::optional<OutlinePiece> keptPiece(OutlinePiece piece) {
   double v = math::distance(piece.start, piece.end);
-  if (v < kNoLength) return std::nullopt;
+  if (v < kNoPieceLength) return std::nullopt;
   if (!piece.curved) {
     piece.control = piece.start;
     return piece;

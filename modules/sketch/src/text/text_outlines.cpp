@@ -19,7 +19,7 @@ using math::Vector2;
 constexpr double kTextPi = std::numbers::pi;
 
 // The length a path offers; negative when `along` is neither line nor arc.
-double pathLength(const Entity& along) {
+double baselineLength(const Entity& along) {
   if (const auto* line = std::get_if<Line>(&along)) return math::distance(line->start, line->end);
   if (const auto* arc = std::get_if<Arc>(&along)) {
     double sweep = arc->end - arc->start;
@@ -30,12 +30,12 @@ double pathLength(const Entity& along) {
   return -1;
 }
 
-struct Placement {
+struct BaselinePlace {
   Vector2 point;
   double direction = 0;
 };
 
-Placement placeOnLine(const Line& line, double x, bool flipped) {
+BaselinePlace placeOnLine(const Line& line, double x, bool flipped) {
   Vector2 u = (line.end - line.start).normalized();
   if (flipped) return {line.end - u * x, std::atan2(-u.y, -u.x)};
   return {line.start + u * x, std::atan2(u.y, u.x)};
@@ -43,14 +43,14 @@ Placement placeOnLine(const Line& line, double x, bool flipped) {
 
 // Counter-clockwise from the start with the letters' tops toward the centre;
 // flipped, clockwise from the end with their tops away from it.
-Placement placeOnArc(const Arc& arc, double x, bool flipped) {
+BaselinePlace placeOnArc(const Arc& arc, double x, bool flipped) {
   double phi = flipped ? arc.end - x / arc.radius : arc.start + x / arc.radius;
   Vector2 point = arc.center + Vector2{std::cos(phi), std::sin(phi)} * arc.radius;
   return {point, flipped ? phi - kTextPi / 2 : phi + kTextPi / 2};
 }
 
 // Where the baseline is at distance x from its beginning, and its direction.
-Placement placeAt(const TextOptions& options, double x) {
+BaselinePlace placeAt(const TextOptions& options, double x) {
   if (options.along) {
     if (const auto* line = std::get_if<Line>(&*options.along)) return placeOnLine(*line, x, options.flipped);
     return placeOnArc(std::get<Arc>(*options.along), x, options.flipped);
@@ -61,7 +61,7 @@ Placement placeAt(const TextOptions& options, double x) {
 // A glyph's point (font units) in the sketch: scaled, centred on the
 // placement and turned with it.
 struct GlyphFrame {
-  Placement place;
+  BaselinePlace place;
   double scale = 1;
   double halfWidth = 0;
 
@@ -80,7 +80,7 @@ core::Result<bool> checkTextOptions(std::string_view text, const TextOptions& op
   if (text.empty()) return refused("there is no text");
   if (text.find_first_of("\n\r") != std::string_view::npos) return refused("the text must be one line");
   if (!options.along) return true;
-  double length = pathLength(*options.along);
+  double length = baselineLength(*options.along);
   if (length < 0) return refused("text runs along a line or an arc");
   if (!(length > 1e-9)) return refused("what the text runs along has no length");
   return true;
@@ -111,7 +111,7 @@ core::Result<std::vector<std::vector<OutlinePiece>>> textOutlines(const Font& fo
     pen += width + options.spacing;
   }
   double used = pen - options.spacing;
-  if (options.along && used > pathLength(*options.along) + 1e-9) {
+  if (options.along && used > baselineLength(*options.along) + 1e-9) {
     return refused("the text is longer than what it runs along (it is " + core::fixedText(used, 6) +
                    " mm long)");
   }
