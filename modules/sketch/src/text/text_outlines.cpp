@@ -60,17 +60,26 @@ BaselinePlace placeAt(const TextOptions& options, double x) {
 
 // A glyph's point (font units) in the sketch: scaled, centred on the
 // placement and turned with it.
-struct GlyphFrame {
-  BaselinePlace place;
-  double scale = 1;
-  double halfWidth = 0;
+class GlyphFrame {
+ public:
+  GlyphFrame(BaselinePlace place, double scale, double width)
+      : origin_(place.point),
+        cos_(std::cos(place.direction)),
+        sin_(std::sin(place.direction)),
+        scale_(scale),
+        halfWidth_(width / 2) {}
 
   [[nodiscard]] Vector2 map(Vector2 p) const {
-    Vector2 local{scale * p.x - halfWidth, scale * p.y};
-    double c = std::cos(place.direction);
-    double s = std::sin(place.direction);
-    return place.point + Vector2{c * local.x - s * local.y, s * local.x + c * local.y};
+    Vector2 local{scale_ * p.x - halfWidth_, scale_ * p.y};
+    return origin_ + Vector2{cos_ * local.x - sin_ * local.y, sin_ * local.x + cos_ * local.y};
   }
+
+ private:
+  Vector2 origin_;
+  double cos_;
+  double sin_;
+  double scale_;
+  double halfWidth_;
 };
 
 core::Result<bool> checkTextOptions(std::string_view text, const TextOptions& options) {
@@ -101,7 +110,7 @@ core::Result<std::vector<std::vector<OutlinePiece>>> textOutlines(const Font& fo
     auto glyph = font.glyph(code);
     if (core::isError(glyph)) return core::errorOf(glyph);
     double width = core::valueOf(glyph).advance * scale;
-    GlyphFrame frame{placeAt(options, pen + width / 2), scale, width / 2};
+    const GlyphFrame frame(placeAt(options, pen + width / 2), scale, width);
     for (const auto& loop : core::valueOf(glyph).loops) {
       auto& placed = loops.emplace_back();
       for (const auto& piece : loop) {
