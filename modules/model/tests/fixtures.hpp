@@ -53,6 +53,18 @@ inline FeatureRegistry testRegistry() {
   return registry;
 }
 
+// Each coordinate within `tolerance`; `what` names the vector in failures.
+inline void expectNear(const math::Vector3& got, const math::Vector3& want, const char* what, double tolerance = 1e-12) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
+  EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+inline void expectNear(const math::Vector2& got, const math::Vector2& want, const char* what, double tolerance = 1e-12) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
+}
+
 inline const FeatureRegistry& sharedRegistry() {
   static const FeatureRegistry registry = testRegistry();
   return registry;

@@ -209,6 +209,17 @@ class Design {
   // bodies, or reads all bodies of one of their components.
   void markStale(const std::vector<BodyId>& bodies);
 
+  // Origin elements and computed work geometry, each in the coordinates of
+  // the component that owns it. Code 3 for an id of any other kind; refused
+  // for a work feature not computed yet.
+  [[nodiscard]] core::Result<FacePlane> planeOf(std::uint64_t id) const;
+  [[nodiscard]] core::Result<AxisLine> axisOf(std::uint64_t id) const;
+  [[nodiscard]] core::Result<math::Vector3> pointOf(std::uint64_t id) const;
+  // The owner of an origin element or the component of a work feature; 0
+  // for any other id. planeComponent answers for planes alone.
+  [[nodiscard]] ComponentId componentOf(std::uint64_t id) const;
+  [[nodiscard]] ComponentId planeComponent(std::uint64_t id) const;
+
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.
   [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
