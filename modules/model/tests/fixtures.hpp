@@ -7,6 +7,7 @@
 
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
+#include "torv/model/sketch_feature.hpp"
 
 namespace torv::kest::model::testing {
 
@@ -45,11 +46,7 @@ inline FeatureRegistry testRegistry() {
   plane.label = "Plane";
   plane.objectKind = ObjectKind::planeFeature;
   EXPECT_FALSE(core::isError(registry.add(plane)));
-  FeatureType sketchType;
-  sketchType.key = "sketch";
-  sketchType.label = "Sketch";
-  sketchType.inputs = {objectInput("plane", "Plane", {ObjectKind::originPlane, ObjectKind::planeFeature})};
-  EXPECT_FALSE(core::isError(registry.add(sketchType)));
+  EXPECT_FALSE(core::isError(registry.add(sketchFeatureType())));
   return registry;
 }
 

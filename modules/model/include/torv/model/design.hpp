@@ -220,6 +220,18 @@ class Design {
   [[nodiscard]] ComponentId componentOf(std::uint64_t id) const;
   [[nodiscard]] ComponentId planeComponent(std::uint64_t id) const;
 
+  // Sketch features. A new sketch on a work plane or a face keeps that
+  // plane, moved into its component, and starts upright on it.
+  [[nodiscard]] core::Result<FeatureId> addSketch(ComponentId component, std::uint64_t plane, std::string_view name);
+  [[nodiscard]] core::Result<FeatureId> addSketchOnFace(ComponentId component, const SubshapeName& face,
+                                                        std::string_view name);
+  // Marks the sketch not computed, even when nothing changed.
+  [[nodiscard]] core::Result<bool> setSketchPlacement(FeatureId id, const SketchPlacement& placement);
+  // In the coordinates of the sketch's component, from what the feature stores.
+  [[nodiscard]] core::Result<SketchFrame> sketchFrame(FeatureId id) const;
+  // Null for a missing feature or one without a sketch.
+  [[nodiscard]] const sketch::Sketch* findSketch(FeatureId id) const;
+
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.
   [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
