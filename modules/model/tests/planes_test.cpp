@@ -13,13 +13,12 @@ using testing::expectRefusal;
 using testing::ok;
 using testing::sharedRegistry;
 
-constexpr double kPi = std::numbers::pi;
 
 FeatureId addWorkPlane(Design& d, ComponentId component) { return ok(d.addFeature("work_plane", component, {}, "")); }
 
 TEST(DesignPlanes, OriginPlaneOfAPlacedComponentIsInItsOwnCoordinates) {
   Design d(sharedRegistry());
-  math::Matrix4 placed = math::Matrix4::rotation({0, 0, 1}, kPi / 3) * math::Matrix4::translation({5, 6, 7});
+  math::Matrix4 placed = math::Matrix4::rotation({0, 0, 1}, std::numbers::pi / 3) * math::Matrix4::translation({5, 6, 7});
   ComponentId part = d.findOccurrence(ok(d.addComponent(d.root, "Part", placed)))->component;
   FacePlane xz = ok(d.planeOf(d.findComponent(part)->origin[1]));
   EXPECT_EQ(xz.origin, (math::Vector3{0, 0, 0}));
@@ -72,13 +71,13 @@ TEST(FrameOnPlane, PlacesTurnsAndFlipsAboutThePlacedOrigin) {
     SketchPlacement placement;
     SketchFrame frame;
   } cases[] = {
-      {"XY turned a quarter", {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{10, 5}, kPi / 2, false},
+      {"XY turned a quarter", {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{10, 5}, std::numbers::pi / 2, false},
        {{10, 5, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
       {"XY flipped", {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{10, 5}, 0, true},
        {{10, 5, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
       {"XZ flipped", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0}, 0, true},
        {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
-      {"raised plane, half a turn", {{0, 0, 3}, {0, 0, 1}, {1, 0, 0}}, {{1, 2}, kPi, false},
+      {"raised plane, half a turn", {{0, 0, 3}, {0, 0, 1}, {1, 0, 0}}, {{1, 2}, std::numbers::pi, false},
        {{1, 2, 3}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
   };
   for (const auto& c : cases) {
@@ -98,7 +97,7 @@ TEST(UprightPlacement, TurnsHalfATurnOnlyWhenTheOwnYPointsDown) {
     FacePlane plane;
     double angle;
   } cases[] = {
-      {"XZ", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, kPi},
+      {"XZ", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, std::numbers::pi},
       {"XY", {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, 0},
       {"own y down by exactly the tolerance", {{0, 0, 0}, {0, tilt, std::sqrt(1 - tilt * tilt)}, {1, 0, 0}}, 0},
   };

@@ -15,7 +15,6 @@ using testing::expectNear;
 using testing::expectRefusal;
 using testing::ok;
 
-constexpr double kPi = std::numbers::pi;
 
 const SketchFrame kTop{};  // the XY plane seen from +Z
 const SketchFrame kFromBelow{{0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
@@ -98,16 +97,16 @@ TEST(ProjectCircle, ArcFacingAwayKeepsRunningCounterClockwiseOverTheSamePoints) 
   auto seen = projectCircle({0, 0, 0}, {0, 0, -1}, 1, false, {1, 0, 0}, {0, 1, 0}, kTop);
   ASSERT_TRUE(seen);
   const auto& arc = as<sketch::Arc>(*seen);
-  EXPECT_NEAR(arc.start, kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.start, std::numbers::pi / 2, 1e-12);
   EXPECT_NEAR(arc.end, 0, 1e-12);
   auto facing = projectCircle({0, 0, 0}, {0, 0, 1}, 1, false, {1, 0, 0}, {0, 1, 0}, kTop);
   EXPECT_NEAR(as<sketch::Arc>(*facing).start, 0, 1e-12);
-  EXPECT_NEAR(as<sketch::Arc>(*facing).end, kPi / 2, 1e-12);
+  EXPECT_NEAR(as<sketch::Arc>(*facing).end, std::numbers::pi / 2, 1e-12);
   EXPECT_FALSE(projectCircle({0, 0, 0}, {1, 0, 0}, 1, true, {}, {}, kTop));
 }
 
 TEST(ProjectCircle, TiltedArcBecomesAnEllipticalArcBetweenItsEnds) {
-  const double tilt = kPi / 3;  // axis (0, -sin, cos): seen squashed along Y by cos
+  const double tilt = std::numbers::pi / 3;  // axis (0, -sin, cos): seen squashed along Y by cos
   const math::Vector3 axis{0, -std::sin(tilt), std::cos(tilt)};
   const math::Vector3 start{1, 0, 0};
   const math::Vector3 end{0, std::cos(tilt), std::sin(tilt)};  // a quarter on from start about the axis
@@ -152,8 +151,8 @@ TEST(ProjectedEntity, ParallelSketchFacingTheOtherWayMirrorsCurves) {
   EXPECT_EQ(circle.radius, 3);
   // The quarter from (1, 0) to (0, 1) is seen from (1, 0) to (0, -1); it
   // still runs counter-clockwise, now from (0, -1).
-  const auto& arc = as<sketch::Arc>(ok(projectedEntity(sketch::Arc{{0, 0}, 1, 0, kPi / 2}, kTop, kFromBelow)));
-  EXPECT_NEAR(arc.start, -kPi / 2, 1e-12);
+  const auto& arc = as<sketch::Arc>(ok(projectedEntity(sketch::Arc{{0, 0}, 1, 0, std::numbers::pi / 2}, kTop, kFromBelow)));
+  EXPECT_NEAR(arc.start, -std::numbers::pi / 2, 1e-12);
   EXPECT_NEAR(arc.end, 0, 1e-12);
   EXPECT_EQ(arc.radius, 1);
   const auto& ellipse = as<sketch::Ellipse>(ok(projectedEntity(sketch::Ellipse{{0, 0}, 2, 1, 0.3}, kTop, kFromBelow)));
@@ -167,7 +166,7 @@ TEST(ProjectedEntity, ParallelSketchFacingTheOtherWayMirrorsCurves) {
 TEST(ProjectedEntity, TurnedParallelSketchTurnsEllipsesAndKeepsSplineData) {
   SketchFrame turned{{5, 0, 7}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
   const auto& ellipse = as<sketch::Ellipse>(ok(projectedEntity(sketch::Ellipse{{0, 0}, 2, 1, 0.3}, kTop, turned)));
-  EXPECT_NEAR(ellipse.rotation, 0.3 - kPi / 2, 1e-12);
+  EXPECT_NEAR(ellipse.rotation, 0.3 - std::numbers::pi / 2, 1e-12);
   expectNear(ellipse.center, {0, 5}, "centre");
   sketch::Spline spline{{{0, 0}, {1, 0}, {2, 1}}, true, {0, 0.4, 1}};
   const auto& seen = as<sketch::Spline>(ok(projectedEntity(spline, kTop, turned)));

@@ -16,9 +16,8 @@ using testing::expectRefusal;
 using testing::ok;
 using testing::sharedRegistry;
 
-constexpr double kPi = std::numbers::pi;
 
-ComponentId addPart(Design& d, const char* name, const math::Matrix4& placed = {}) {
+ComponentId placedPart(Design& d, const char* name, const math::Matrix4& placed = {}) {
   return d.findOccurrence(ok(d.addComponent(d.root, name, placed)))->component;
 }
 
@@ -86,8 +85,8 @@ TEST(AddSketch, OriginPlanesGiveTheirFrames) {
 
 TEST(AddSketch, OriginPlaneOfAnotherComponentIsRefusedNamingBoth) {
   Design d(sharedRegistry());
-  ComponentId a = addPart(d, "A");
-  ComponentId b = addPart(d, "B");
+  ComponentId a = placedPart(d, "A");
+  ComponentId b = placedPart(d, "B");
   expectRefusal(d.addSketch(b, originOf(d, a, 0), ""), core::code::refused,
                 "Sketch: that plane belongs to \"A\", not to \"B\"");
   EXPECT_TRUE(d.features.empty());
@@ -95,8 +94,8 @@ TEST(AddSketch, OriginPlaneOfAnotherComponentIsRefusedNamingBoth) {
 
 TEST(AddSketch, WorkPlaneOfAnotherComponentIsMovedIntoItsOwn) {
   Design d(sharedRegistry());
-  ComponentId a = addPart(d, "A", math::Matrix4::translation({10, 0, 0}) * math::Matrix4::rotation({0, 0, 1}, kPi / 2));
-  ComponentId b = addPart(d, "B", math::Matrix4::translation({0, 0, 5}));
+  ComponentId a = placedPart(d, "A", math::Matrix4::translation({10, 0, 0}) * math::Matrix4::rotation({0, 0, 1}, std::numbers::pi / 2));
+  ComponentId b = placedPart(d, "B", math::Matrix4::translation({0, 0, 5}));
   FeatureId plane = ok(d.addFeature("work_plane", a, {}, ""));
   expectRefusal(d.addSketch(b, plane.value, ""), core::code::refused,
                 "Sketch: \"Plane1\" has not been computed yet");
@@ -113,7 +112,7 @@ TEST(AddSketch, WorkPlaneOfAnotherComponentIsMovedIntoItsOwn) {
 
 TEST(AddSketch, RefusesBeforeChangingAnything) {
   Design d(sharedRegistry());
-  ComponentId linked = addPart(d, "Bolt");
+  ComponentId linked = placedPart(d, "Bolt");
   d.findComponent(linked)->external = ExternalLink{"lib/bolt.kxdesign"};
   expectRefusal(d.addSketch(ComponentId(999), originOf(d, d.root, 0), ""), core::code::refused,
                 "Sketch: no such component");
@@ -134,7 +133,7 @@ TEST(AddSketchOnFace, StartsUprightOnTheFace) {
     double angle;
   } cases[] = {
       {"top", {0, 0, 1}, 0},
-      {"back, own y down", {0, 1, 0}, kPi},
+      {"back, own y down", {0, 1, 0}, std::numbers::pi},
       {"front", {0, -1, 0}, 0},
   };
   Design d(sharedRegistry());
@@ -185,7 +184,7 @@ TEST(SetSketchPlacement, RefusesNumbersThatAreNotFiniteAndChangesNothing) {
   }
   EXPECT_TRUE(ok(d.setSketchPlacement(id, SketchPlacement{})));
   EXPECT_EQ(f.health, FeatureHealth::notComputed);
-  const SketchPlacement moved{{10, 5}, kPi / 2, false};
+  const SketchPlacement moved{{10, 5}, std::numbers::pi / 2, false};
   EXPECT_TRUE(ok(d.setSketchPlacement(id, moved)));
   EXPECT_EQ(f.placement, moved);
   expectFrame(ok(d.sketchFrame(id)), {{10, 5, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}});
@@ -196,7 +195,7 @@ TEST(SetSketchPlacement, RefusesNumbersThatAreNotFiniteAndChangesNothing) {
 
 TEST(SketchFrame, WhatTheFeatureStoresDecides) {
   Design d(sharedRegistry());
-  ComponentId a = addPart(d, "A");
+  ComponentId a = placedPart(d, "A");
   FeatureId plane = ok(d.addFeature("work_plane", d.root, {}, ""));
   d.feature(plane)->frame = FacePlane{{0, 0, 3}, {0, 0, 1}, {1, 0, 0}};
   FeatureId onWork = ok(d.addSketch(d.root, plane.value, ""));

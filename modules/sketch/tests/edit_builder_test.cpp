@@ -15,7 +15,7 @@ using K = ConstraintKind;
 using R = PointRole;
 
 // Two lines meeting at (10, 0) and a point; ids 1, 2 and 3.
-Sketch corner() {
+Sketch twoLinesAndAPoint() {
   Sketch s;
   (void)s.addEntity(Line{{0, 0}, {10, 0}}, false);
   (void)s.addEntity(Line{{10, 0}, {10, 10}}, true);
@@ -24,7 +24,7 @@ Sketch corner() {
 }
 
 TEST(EditBuilder, AFailedEditLeavesTheSketchAsItWas) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   (void)s.addConstraint(makeConstraint(K::coincident, {{1, R::end}, {2, R::start}}, {}));
   const std::string before = sketchText(s);
   EditBuilder edit(s);
@@ -40,7 +40,7 @@ TEST(EditBuilder, AFailedEditLeavesTheSketchAsItWas) {
 }
 
 TEST(EditBuilder, FinishReplacesTheSketchWithWhatWasMade) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   EditBuilder edit(s);
   std::uint64_t line = edit.add(Line{{0, 0}, {0, 5}}, true);
   edit.constrain(makeConstraint(K::vertical, {}, {line}));
@@ -66,18 +66,18 @@ TEST(EditBuilder, ChoicesAreCheckedInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
-    Sketch s = corner();
+    Sketch s = twoLinesAndAPoint();
     EditBuilder edit(s);
     EXPECT_FALSE(edit.checkChosen(c.ids));
     expectEditRefused(edit.finish(), c.says);
   }
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   EditBuilder edit(s);
   EXPECT_TRUE(edit.checkChosen({3, 1}));
 }
 
 TEST(EditBuilder, ReferenceGeometryCannotBeChanged) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   s.setReference(2, true);
   EditBuilder edit(s);
   EXPECT_TRUE(edit.changeable(1, "Trim"));
@@ -87,7 +87,7 @@ TEST(EditBuilder, ReferenceGeometryCannotBeChanged) {
 }
 
 TEST(EditBuilder, ConstraintModesDifferOnRefusals) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   (void)s.addConstraint(makeConstraint(K::horizontal, {}, {1}));
   Sketch probe = s;
   const std::string repeat = core::errorOf(probe.addConstraint(makeConstraint(K::horizontal, {}, {1}))).message;
@@ -104,7 +104,7 @@ TEST(EditBuilder, ConstraintModesDifferOnRefusals) {
 }
 
 TEST(EditBuilder, ConstrainIfNewLeavesOutWhatAddsNothing) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   const std::uint64_t third = okValue(s.addEntity(Line{{0, 3}, {10, 3}}, false));
   (void)s.addConstraint(makeConstraint(K::horizontal, {}, {1}));
   (void)s.addConstraint(makeConstraint(K::horizontal, {}, {third}));
@@ -116,7 +116,7 @@ TEST(EditBuilder, ConstrainIfNewLeavesOutWhatAddsNothing) {
 }
 
 TEST(EditBuilder, UnjoinRemovesTheJoinInEitherOrderOnly) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   const std::uint64_t third = okValue(s.addEntity(Line{{10, 10}, {0, 10}}, false));
   const std::uint64_t ab = okValue(s.addConstraint(makeConstraint(K::coincident, {{1, R::end}, {2, R::start}}, {})));
   const std::uint64_t other = okValue(s.addConstraint(makeConstraint(K::coincident, {{2, R::end}, {third, R::start}}, {})));
@@ -128,7 +128,7 @@ TEST(EditBuilder, UnjoinRemovesTheJoinInEitherOrderOnly) {
 }
 
 TEST(EditBuilder, SplitPiecesTakeOverTheConstraintsOnTheOldEnd) {
-  Sketch s = corner();
+  Sketch s = twoLinesAndAPoint();
   const std::uint64_t joint = okValue(s.addConstraint(makeConstraint(K::coincident, {{1, R::end}, {2, R::start}}, {})));
   EditBuilder edit(s);
   const std::uint64_t piece = edit.splitLine(1, {4, 0}, {6, 0});

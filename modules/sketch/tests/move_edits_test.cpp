@@ -18,9 +18,8 @@ using edit_fixture::sketchText;
 using K = ConstraintKind;
 using R = PointRole;
 
-constexpr double kPi = std::numbers::pi;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+const double kInfinite = std::numeric_limits<double>::infinity();
 
 void expectPoint(math::Vector2 got, math::Vector2 want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-12) << what;
@@ -28,25 +27,25 @@ void expectPoint(math::Vector2 got, math::Vector2 want, const char* what) {
 }
 
 // Reflection in the Y axis: mirror in X, then half a turn.
-const Similarity kInYAxis{kPi, 1, true, {0, 0}};
+const Similarity kInYAxis{std::numbers::pi, 1, true, {0, 0}};
 
 TEST(Similarity, AboutKeepsItsCentreAndMirrorsReflectInX) {
-  Similarity s = Similarity::about({2, 3}, kPi / 2, 2);
+  Similarity s = Similarity::about({2, 3}, std::numbers::pi / 2, 2);
   expectPoint(s.apply({2, 3}), {2, 3}, "centre");
   expectPoint(s.apply({3, 3}), {2, 5}, "turned and scaled");
   expectPoint(kInYAxis.apply({2, 1}), {-2, 1}, "mirrored");
 }
 
 TEST(Transformed, EveryKindKeepsItsShapeAndRunsCounterClockwise) {
-  const Arc arc = std::get<Arc>(transformed(Arc{{2, 0}, 1, 0, kPi / 2}, kInYAxis));
+  const Arc arc = std::get<Arc>(transformed(Arc{{2, 0}, 1, 0, std::numbers::pi / 2}, kInYAxis));
   expectPoint(arc.center, {-2, 0}, "arc centre");
-  EXPECT_DOUBLE_EQ(arc.start, kPi / 2);
-  EXPECT_DOUBLE_EQ(arc.end, kPi);
-  const Arc turned = std::get<Arc>(rotated(Arc{{0, 0}, 1, 0.5, 2}, {0, 0}, kPi / 2));
-  EXPECT_DOUBLE_EQ(turned.start, 0.5 + kPi / 2);
-  EXPECT_DOUBLE_EQ(turned.end, 2 + kPi / 2);
+  EXPECT_DOUBLE_EQ(arc.start, std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(arc.end, std::numbers::pi);
+  const Arc turned = std::get<Arc>(rotated(Arc{{0, 0}, 1, 0.5, 2}, {0, 0}, std::numbers::pi / 2));
+  EXPECT_DOUBLE_EQ(turned.start, 0.5 + std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(turned.end, 2 + std::numbers::pi / 2);
   const Ellipse ellipse = std::get<Ellipse>(transformed(Ellipse{{1, 0}, 3, 1, 0.25}, kInYAxis));
-  EXPECT_DOUBLE_EQ(ellipse.rotation, kPi - 0.25);
+  EXPECT_DOUBLE_EQ(ellipse.rotation, std::numbers::pi - 0.25);
   const EllipticalArc part = std::get<EllipticalArc>(transformed(EllipticalArc{{0, 0}, 3, 1, 0, 0.5, 2}, kInYAxis));
   EXPECT_EQ(part.start, -2);
   EXPECT_EQ(part.end, -0.5);
@@ -64,13 +63,13 @@ TEST(MoveEntities, NumbersAreCheckedBeforeTheChoice) {
   (void)s.addEntity(Circle{{0, 0}, 1}, false);
   const std::string before = sketchText(s);
   const std::vector<std::uint64_t> none;
-  expectEditRefused(moveEntities(s, none, {kNaN, 0}), "how far to move must be finite numbers");
-  expectEditRefused(rotateEntities(s, none, {0, 0}, kInf), "what to turn about, and how far, must be finite numbers");
-  expectEditRefused(rotateEntities(s, none, {kNaN, 0}, 1), "what to turn about, and how far, must be finite numbers");
-  expectEditRefused(scaleEntities(s, none, {0, 0}, kNaN), "what to scale from, and by how much, must be finite numbers");
+  expectEditRefused(moveEntities(s, none, {kNotANumber, 0}), "how far to move must be finite numbers");
+  expectEditRefused(rotateEntities(s, none, {0, 0}, kInfinite), "what to turn about, and how far, must be finite numbers");
+  expectEditRefused(rotateEntities(s, none, {kNotANumber, 0}, 1), "what to turn about, and how far, must be finite numbers");
+  expectEditRefused(scaleEntities(s, none, {0, 0}, kNotANumber), "what to scale from, and by how much, must be finite numbers");
   expectEditRefused(scaleEntities(s, {1}, {0, 0}, 1e-9), "a scale must be more than nothing");
   expectEditRefused(scaleEntities(s, {1}, {0, 0}, -2), "a scale must be more than nothing");
-  expectEditRefused(copyEntities(s, none, {0, kInf}), "how far away the copy is must be finite numbers");
+  expectEditRefused(copyEntities(s, none, {0, kInfinite}), "how far away the copy is must be finite numbers");
   expectEditRefused(moveEntities(s, none, {1, 0}), "nothing was chosen");
   EXPECT_EQ(sketchText(s), before);
 }
@@ -96,10 +95,10 @@ TEST(MoveEntities, MovesTurnsAndScalesInPlaceKeepingConstraints) {
   const Circle& c = std::get<Circle>(s.findEntity(circle)->geometry);
   expectPoint(c.center, {3, 4}, "scaled about its centre");
   EXPECT_EQ(c.radius, 3);
-  EXPECT_TRUE(okValue(rotateEntities(s, {arc}, {0, 0}, kPi / 2)));
+  EXPECT_TRUE(okValue(rotateEntities(s, {arc}, {0, 0}, std::numbers::pi / 2)));
   const Arc& a = std::get<Arc>(s.findEntity(arc)->geometry);
-  EXPECT_DOUBLE_EQ(a.start, 0.25 + kPi / 2);
-  EXPECT_DOUBLE_EQ(a.end, 1 + kPi / 2);
+  EXPECT_DOUBLE_EQ(a.start, 0.25 + std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(a.end, 1 + std::numbers::pi / 2);
   EXPECT_TRUE(okValue(moveEntities(s, {line}, {1, 2})));
   const Line& l = std::get<Line>(s.findEntity(line)->geometry);
   expectPoint(l.start, {1, 2}, "moved start");
@@ -109,7 +108,7 @@ TEST(MoveEntities, MovesTurnsAndScalesInPlaceKeepingConstraints) {
 
 // A closed 10 x 5 rectangle: lines 1 to 4 joined end to start, held level
 // and upright, with a width dimension; a fifth line joined to its corner.
-Sketch rectangle() {
+Sketch joinedRectangle() {
   Sketch s;
   const math::Vector2 corners[] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
   for (int i = 0; i < 4; ++i) (void)s.addEntity(Line{corners[i], corners[(i + 1) % 4]}, false);
@@ -124,7 +123,7 @@ Sketch rectangle() {
 }
 
 TEST(CopyEntities, CopiesTheGeometricConstraintsAmongTheChosen) {
-  Sketch s = rectangle();
+  Sketch s = joinedRectangle();
   Made made = okValue(copyEntities(s, {1, 2, 3, 4}, {20, 0}));
   ASSERT_EQ(made.entities.size(), 4u);
   const Line& first = std::get<Line>(s.findEntity(made.entities[0])->geometry);
@@ -137,7 +136,7 @@ TEST(CopyEntities, CopiesTheGeometricConstraintsAmongTheChosen) {
 }
 
 TEST(MirrorEntities, ImagesAreTiedByAxisSymmetryAndNeverLevelled) {
-  Sketch s = rectangle();
+  Sketch s = joinedRectangle();
   const std::uint64_t axis = okValue(s.addEntity(Line{{-1, -10}, {-1, 10}}, true));
   Made made = okValue(mirrorEntities(s, {1, 2}, axis));
   ASSERT_EQ(made.entities.size(), 2u);
@@ -154,14 +153,14 @@ TEST(MirrorEntities, ImagesAreTiedByAxisSymmetryAndNeverLevelled) {
 TEST(MirrorEntities, AnArcIsMirroredEndForEnd) {
   Sketch s;
   const std::uint64_t axis = okValue(s.addEntity(Line{{0, -5}, {0, 5}}, false));
-  const std::uint64_t arc = okValue(s.addEntity(Arc{{2, 0}, 1, 0, kPi / 2}, false));
+  const std::uint64_t arc = okValue(s.addEntity(Arc{{2, 0}, 1, 0, std::numbers::pi / 2}, false));
   Made made = okValue(mirrorEntities(s, {arc}, axis));
   ASSERT_EQ(made.entities.size(), 1u);
   const std::uint64_t image = made.entities[0];
   const Arc& a = std::get<Arc>(s.findEntity(image)->geometry);
   expectPoint(a.center, {-2, 0}, "centre");
-  EXPECT_DOUBLE_EQ(a.start, kPi / 2);
-  EXPECT_DOUBLE_EQ(a.end, kPi);
+  EXPECT_DOUBLE_EQ(a.start, std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(a.end, std::numbers::pi);
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::symmetric, K::symmetric, K::equal}));
   const Constraint& first = *s.findConstraint(made.constraints[0]);
   EXPECT_EQ(first.points, (std::vector<PointRef>{{arc, R::start, 0}, {image, R::end, 0}}));
