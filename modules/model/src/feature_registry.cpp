@@ -2,6 +2,7 @@
 #include <array>
 
 #include "torv/model/feature_type.hpp"
+#include "torv/model/sketch_feature.hpp"
 #include "torv/params/evaluation.hpp"
 #include "torv/params/expression.hpp"
 
@@ -219,7 +220,11 @@ const FeatureType* FeatureRegistry::find(std::string_view key) const {
 }
 
 FeatureRegistry& featureRegistry() {
-  static FeatureRegistry registry;
+  static FeatureRegistry registry = [] {
+    FeatureRegistry made;
+    registerModelTypes(made);
+    return made;
+  }();
   return registry;
 }
 

@@ -7,6 +7,7 @@
 
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
+#include "torv/model/sketch_feature.hpp"
 
 namespace torv::kest::model::testing {
 
@@ -45,12 +46,20 @@ inline FeatureRegistry testRegistry() {
   plane.label = "Plane";
   plane.objectKind = ObjectKind::planeFeature;
   EXPECT_FALSE(core::isError(registry.add(plane)));
-  FeatureType sketchType;
-  sketchType.key = "sketch";
-  sketchType.label = "Sketch";
-  sketchType.inputs = {objectInput("plane", "Plane", {ObjectKind::originPlane, ObjectKind::planeFeature})};
-  EXPECT_FALSE(core::isError(registry.add(sketchType)));
+  EXPECT_FALSE(core::isError(registry.add(sketchFeatureType())));
   return registry;
+}
+
+// Each coordinate within `tolerance`; `what` names the vector in failures.
+inline void expectNear(const math::Vector3& got, const math::Vector3& want, const char* what, double tolerance = 1e-12) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
+  EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+inline void expectNear(const math::Vector2& got, const math::Vector2& want, const char* what, double tolerance = 1e-12) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
 }
 
 inline const FeatureRegistry& sharedRegistry() {

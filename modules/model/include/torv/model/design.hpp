@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,14 @@
 #include "torv/model/material_catalog.hpp"
 #include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
+#include "torv/sketch/freedom.hpp"
+#include "torv/sketch/profile.hpp"
+#include "torv/sketch/solve.hpp"
 
 namespace torv::kest::model {
+
+// Changes the copy of a sketch it is given; only success or failure counts.
+using SketchEdit = std::function<core::Result<bool>(sketch::Sketch&)>;
 
 // True when the transform only moves and turns: bottom row (0, 0, 0, 1),
 // finite, orthonormal rows and a positive determinant, each within 1e-9.
@@ -208,6 +215,42 @@ class Design {
   // Marks not computed every feature whose result reads or writes one of the
   // bodies, or reads all bodies of one of their components.
   void markStale(const std::vector<BodyId>& bodies);
+
+  // Origin elements and computed work geometry, each in the coordinates of
+  // the component that owns it. Code 3 for an id of any other kind; refused
+  // for a work feature not computed yet.
+  [[nodiscard]] core::Result<FacePlane> planeOf(std::uint64_t id) const;
+  [[nodiscard]] core::Result<AxisLine> axisOf(std::uint64_t id) const;
+  [[nodiscard]] core::Result<math::Vector3> pointOf(std::uint64_t id) const;
+  // The owner of an origin element or the component of a work feature; 0
+  // for any other id. planeComponent answers for planes alone.
+  [[nodiscard]] ComponentId componentOf(std::uint64_t id) const;
+  [[nodiscard]] ComponentId planeComponent(std::uint64_t id) const;
+
+  // Sketch features. A new sketch on a work plane or a face keeps that
+  // plane, moved into its component, and starts upright on it.
+  [[nodiscard]] core::Result<FeatureId> addSketch(ComponentId component, std::uint64_t plane, std::string_view name);
+  [[nodiscard]] core::Result<FeatureId> addSketchOnFace(ComponentId component, const SubshapeName& face,
+                                                        std::string_view name);
+  // Marks the sketch not computed, even when nothing changed.
+  [[nodiscard]] core::Result<bool> setSketchPlacement(FeatureId id, const SketchPlacement& placement);
+  // In the coordinates of the sketch's component, from what the feature stores.
+  [[nodiscard]] core::Result<SketchFrame> sketchFrame(FeatureId id) const;
+  // Null for a missing feature or one without a sketch.
+  [[nodiscard]] const sketch::Sketch* findSketch(FeatureId id) const;
+
+  // The one way to change what a sketch holds: the edit runs on a copy that
+  // takes its new ids from the design's counter; the copy is then made
+  // consistent (patterns, dimensions that follow parameters, solving, ids)
+  // and stored whole. A refusal leaves the feature and the parameters as
+  // they were; only the counter may have moved.
+  [[nodiscard]] core::Result<bool> editSketch(FeatureId id, const SketchEdit& edit);
+  // Questions about the stored sketch; nothing is changed.
+  [[nodiscard]] core::Result<sketch::Freedom> sketchFreedom(FeatureId id) const;
+  [[nodiscard]] core::Result<sketch::Profiles> sketchProfiles(FeatureId id) const;
+  // Solves a copy with the parameters' present values; a dimension that
+  // refuses its value gives a failed report naming it.
+  [[nodiscard]] core::Result<sketch::SolveReport> sketchSolveReport(FeatureId id) const;
 
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.

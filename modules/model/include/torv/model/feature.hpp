@@ -39,13 +39,6 @@ using FeatureInputArgument =
 using FeatureInputs = std::map<std::string, FeatureInputValue, std::less<>>;
 using FeatureArguments = std::map<std::string, FeatureInputArgument, std::less<>>;
 
-// Where a sketch lies in its plane.
-struct SketchPlacement {
-  math::Vector2 origin;  // mm
-  double angle = 0;      // rad
-  bool flipped = false;
-};
-
 // One feature of the timeline. Value inputs hold the id of the design
 // parameter that carries the value.
 struct Feature {
@@ -65,6 +58,9 @@ struct Feature {
   // Shared and never changed in place; every edit stores a new one.
   std::shared_ptr<const sketch::Sketch> sketch;
   SketchPlacement placement;
+  // What regeneration last found: a sketch's plane when it lies on a face or
+  // a work plane; a work plane's plane; a work axis's point in `origin` and
+  // direction in `normal`; a work point in `origin`. Empty until then.
   std::optional<FacePlane> frame;
   std::vector<SketchProjection> projections;
   std::vector<SketchPattern> patterns;

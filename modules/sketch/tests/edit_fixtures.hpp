@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "torv/core/result.hpp"
+#include "torv/sketch/edit.hpp"
+#include "torv/sketch/sketch.hpp"
+
+// Helpers of the tests of the editing operations.
+namespace torv::kest::sketch::edit_fixture {
+
+template <class T>
+T okValue(const core::Result<T>& r) {
+  EXPECT_FALSE(core::isError(r)) << (core::isError(r) ? core::errorOf(r).message : "");
+  return core::isError(r) ? T{} : core::valueOf(r);
+}
+
+template <class T>
+void expectEditRefused(const core::Result<T>& r, const std::string& says) {
+  ASSERT_TRUE(core::isError(r)) << "expected: " << says;
+  EXPECT_EQ(core::errorOf(r).code, core::code::refused);
+  EXPECT_EQ(core::errorOf(r).message, says);
+}
+
+// Every number of a sketch written out in full, so that two sketches are the
+// same exactly when their texts are.
+inline std::string sketchText(const Sketch& s) {
+  std::ostringstream out;
+  out.precision(17);
+  auto numbers = [&](std::initializer_list<double> values) {
+    for (double v : values) out << v << ' ';
+  };
+  for (const EntityRecord& e : s.entities) {
+    out << "entity " << e.id << ' ' << e.geometry.index() << ' ' << e.construction << e.reference << ": ";
+    std::visit(
+        [&](const auto& g) {
+          using G = std::decay_t<decltype(g)>;
+          if constexpr (std::is_same_v<G, Point>) numbers({g.at.x, g.at.y});
+          if constexpr (std::is_same_v<G, Line>) numbers({g.start.x, g.start.y, g.end.x, g.end.y});
+          if constexpr (std::is_same_v<G, Circle>) numbers({g.center.x, g.center.y, g.radius});
+          if constexpr (std::is_same_v<G, Arc>) numbers({g.center.x, g.center.y, g.radius, g.start, g.end});
+          if constexpr (std::is_same_v<G, Ellipse>)
+            numbers({g.center.x, g.center.y, g.radius_x, g.radius_y, g.rotation});
+          if constexpr (std::is_same_v<G, EllipticalArc>)
+            numbers({g.center.x, g.center.y, g.radius_x, g.radius_y, g.rotation, g.start, g.end});
+          if constexpr (std::is_same_v<G, Spline>) {
+            for (const math::Vector2& p : g.points) numbers({p.x, p.y});
+            out << g.fit << ' ';
+            for (double t : g.parameters) numbers({t});
+          }
+        },
+        e.geometry);
+    out << '\n';
+  }
+  for (const Constraint& c : s.constraints) {
+    out << "constraint " << c.id << ' ' << static_cast<int>(c.kind) << ':';
+    for (const PointRef& p : c.points) out << ' ' << p.entity << '/' << static_cast<int>(p.role) << '/' << p.index;
+    out << " |";
+    for (std::uint64_t e : c.entities) out << ' ' << e;
+    out << " | " << c.value << ' ' << c.driven << ' ' << c.option << ' ' << c.parameter << '\n';
+  }
+  out << (s.ids ? "source " : "own ") << s.nextId;
+  return out.str();
+}
+
+inline std::vector<ConstraintKind> kindsOf(const Sketch& s, const std::vector<std::uint64_t>& constraints) {
+  std::vector<ConstraintKind> kinds;
+  for (std::uint64_t id : constraints) kinds.push_back(s.findConstraint(id)->kind);
+  return kinds;
+}
+
+}  // namespace torv::kest::sketch::edit_fixture
