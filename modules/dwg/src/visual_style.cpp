@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "torv/dwg/dxf_pairs.hpp"
+
 namespace kdraw {
 namespace {
 
@@ -46,31 +48,6 @@ VisualStyleProp defaultProperty(int n) {
     default: break;
   }
   return p;
-}
-
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kBlank = " \t\r\n";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
-// DXF numbers: blanks around them are allowed, text after them is ignored,
-// and anything that does not parse or fit is 0.
-std::int32_t dxfInt(std::string_view text) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() ? value : 0;
-}
-
-double dxfReal(std::string_view text) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() ? value : 0.0;
 }
 
 xrecord::Item marker(std::string text) {
@@ -166,23 +143,23 @@ VisualStyleProp dxfProperty(int n, const std::vector<DxfGroup>& groups, const st
   if (!pending.empty()) {
     const DxfGroup& first = groups[pending[0]];
     if (p.kind == vsprop::real) {
-      p.realValue = dxfReal(first.text);
+      p.realValue = parseDxfReal(first.text);
     } else if (p.kind == vsprop::text) {
       p.text = first.text;
     } else if (p.kind == vsprop::color) {
-      p.colorIndex = dxfInt(first.text);
+      p.colorIndex = parseDxfInt(first.text);
       const DxfGroup* rgb = pending.size() > 1 ? &groups[pending[1]] : nullptr;
-      const std::int32_t rgbValue = rgb ? dxfInt(rgb->text) : -1;
+      const std::int32_t rgbValue = rgb ? parseDxfInt(rgb->text) : -1;
       if (rgb && rgb->code >= 420 && rgb->code <= 429 && rgbValue >= 0) {
         p.color = packed::rgb | (static_cast<std::uint32_t>(rgbValue) & 0xFFFFFF);
       } else {
         p.color = packedOfIndex(p.colorIndex);
       }
     } else {
-      p.intValue = dxfInt(first.text);
+      p.intValue = parseDxfInt(first.text);
     }
   }
-  p.op = dxfInt(closing.text);
+  p.op = parseDxfInt(closing.text);
   return p;
 }
 
@@ -229,12 +206,12 @@ VisualStyle parseDxfVisualStyle(const std::vector<DxfGroup>& groups, bool* noPro
     if (g.code == 2) {
       style.name = g.text;
     } else if (g.code == 70 && !typeSeen) {
-      style.type = dxfInt(g.text);
+      style.type = parseDxfInt(g.text);
       typeSeen = true;
     } else if (g.code == 177) {
-      style.value177 = dxfInt(g.text);
+      style.value177 = parseDxfInt(g.text);
     } else if (g.code == 291) {
-      style.internalUseOnly = dxfInt(g.text) != 0;
+      style.internalUseOnly = parseDxfInt(g.text) != 0;
       break;
     }
   }

@@ -5,13 +5,17 @@
 #include <typeinfo>
 
 #include "entity_fields.hpp"
+#include "torv/dwg/annotation_entities.hpp"
+#include "torv/dwg/attribute_entities.hpp"
 #include "torv/dwg/entity.hpp"
 #include "torv/dwg/hatch_entity.hpp"
+#include "torv/dwg/insert_entity.hpp"
 #include "torv/dwg/mesh_entity.hpp"
 #include "torv/dwg/mline_entity.hpp"
 #include "torv/dwg/polyline_entities.hpp"
 #include "torv/dwg/simple_entities.hpp"
 #include "torv/dwg/spline_entity.hpp"
+#include "torv/dwg/table_entity.hpp"
 
 // One table over the entity classes: each row makes an entity by default,
 // checks its kind and its defaults, fills every field and checks that a
@@ -44,6 +48,26 @@ Fields& operator<<(Fields& f, const HatchPatternLine& l) { return f << l.angle <
 Fields& operator<<(Fields& f, const HatchGradientStop& s) { return f << s.value << s.colorIndex << s.rgb; }
 Fields& operator<<(Fields& f, const HatchGradient& g) {
   return f << g.name << g.angle << g.shift << g.tint << g.singleColor << g.reserved << g.stops;
+}
+
+Fields& operator<<(Fields& f, const GroupCodeValue& v) { return f << v.code << v.text << v.x << v.y << v.z << v.integer; }
+Fields& operator<<(Fields& f, const SpatialFilter& c) {
+  f << c.boundary << c.normal << c.origin << c.enabled << c.frontDistance << c.frontClip << c.backDistance;
+  return f << c.backClip << c.inverseBlockTransform << c.clipTransform << c.invertedClipData << c.xdata;
+}
+// An attribute is an entity of its own; inside a block reference it is
+// listed whole, common part included.
+Fields& operator<<(Fields& f, const AttribEntity& a) {
+  f.text += commonFields(a).text;
+  f << a.insertionPoint << a.alignmentPoint << a.height << a.rotation << a.widthFactor << a.oblique;
+  f << a.generationFlags << a.horizontalAlignment << a.verticalAlignment << a.normal << a.value << a.tag;
+  return f << a.style << a.flags << a.fieldLength << a.lockPosition;
+}
+Fields& operator<<(Fields& f, const MultiLeaderLeader& l) {
+  return f << l.lastPoint << l.doglegDirection << l.doglegLength << l.lines;
+}
+Fields& operator<<(Fields& f, const TableCellFormat& c) {
+  return f << c.alignment << c.textHeight << c.textStyle << c.merged << c.columnSpan << c.rowSpan;
 }
 
 namespace {
@@ -562,6 +586,372 @@ void changeOwnList(HatchEntity& e) {
   e.gradient->stops[1].rgb = 0x00FF00;
 }
 
+// AttDefEntity and AttribEntity: the fields they share, then their own.
+template <class T>
+void defaultsOfAttributeText(const T& e) {
+  expectOrigin(e.insertionPoint);
+  expectOrigin(e.alignmentPoint);
+  EXPECT_EQ(e.height, 1.0);
+  EXPECT_EQ(e.rotation, 0.0);
+  EXPECT_EQ(e.widthFactor, 1.0);
+  EXPECT_EQ(e.oblique, 0.0);
+  EXPECT_EQ(e.generationFlags + e.horizontalAlignment + e.verticalAlignment, 0);
+  expectUpward(e.normal);
+  EXPECT_EQ(e.value, "");
+  EXPECT_EQ(e.tag, "");
+  EXPECT_EQ(e.style, "Standard");
+  EXPECT_EQ(e.flags, 0);
+  EXPECT_EQ(e.fieldLength, 0);
+  EXPECT_FALSE(e.lockPosition);
+}
+template <class T>
+void fillAttributeText(T& e, const std::string& tag) {
+  e.insertionPoint = {1, 2, 0};
+  e.alignmentPoint = {4, 2, 0};
+  e.height = 2.5;
+  e.rotation = 90;
+  e.widthFactor = 0.75;
+  e.oblique = 10;
+  e.generationFlags = 2;
+  e.horizontalAlignment = 1;
+  e.verticalAlignment = 2;
+  e.normal = {0, 0, -1};
+  e.value = tag + " value";
+  e.tag = tag;
+  e.style = "Tags";
+  e.flags = 1 | 8;
+  e.fieldLength = 12;
+  e.lockPosition = true;
+}
+void defaults(const AttDefEntity& e) {
+  defaultsOfAttributeText(e);
+  EXPECT_EQ(e.prompt, "");
+}
+void fill(AttDefEntity& e) {
+  fillAttributeText(e, "PART");
+  e.prompt = "Part number?";
+}
+Fields fields(const AttDefEntity& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.alignmentPoint << e.height << e.rotation << e.widthFactor;
+  f << e.oblique << e.generationFlags << e.horizontalAlignment << e.verticalAlignment << e.normal << e.value;
+  return f << e.tag << e.prompt << e.style << e.flags << e.fieldLength << e.lockPosition;
+}
+void changeOwnList(AttDefEntity&) {}
+
+void defaults(const AttribEntity& e) { defaultsOfAttributeText(e); }
+void fill(AttribEntity& e) { fillAttributeText(e, "PART"); }
+Fields fields(const AttribEntity& e) {
+  Fields f;
+  f << e;
+  return f;
+}
+void changeOwnList(AttribEntity&) {}
+
+// InsertEntity
+void defaults(const InsertEntity& e) {
+  EXPECT_EQ(e.blockName, "");
+  expectOrigin(e.insertionPoint);
+  expectPoint(e.scale, 1, 1, 1);
+  EXPECT_EQ(e.rotation, 0.0);
+  EXPECT_TRUE(e.attributes.empty());
+  expectUpward(e.normal);
+  EXPECT_FALSE(e.clip.has_value());
+  EXPECT_EQ(e.columnCount, 1);
+  EXPECT_EQ(e.rowCount, 1);
+  EXPECT_EQ(e.columnSpacing, 0.0);
+  EXPECT_EQ(e.rowSpacing, 0.0);
+}
+// An array of two by three references of a clipped block with three
+// attributes, each with a common part of its own.
+void fill(InsertEntity& e) {
+  e.blockName = "Door";
+  e.insertionPoint = {10, 20, 0};
+  e.scale = {2, 2, 1};
+  e.rotation = 30;
+  for (const char* tag : {"WIDTH", "HEIGHT", "MAKER"}) {
+    AttribEntity attribute;
+    fillAttributeText(attribute, tag);
+    attribute.handle = 0x30 + e.attributes.size();
+    attribute.layer = "Tags";
+    attribute.xdata = {{"QUORVANE", {XdataItem{.code = 1000, .text = tag}}}};
+    e.attributes.push_back(attribute);
+  }
+  e.normal = {0, 1, 0};
+  SpatialFilter clip;
+  clip.boundary = {{0, 0}, {5, 0}, {5, 5}};
+  clip.origin = {1, 1, 0};
+  clip.enabled = false;
+  clip.frontDistance = 3;
+  clip.frontClip = true;
+  clip.backDistance = -3;
+  clip.backClip = true;
+  clip.inverseBlockTransform[3] = -10;
+  clip.clipTransform[7] = 4;
+  clip.invertedClipData = {{.code = 290, .integer = 1}, {.code = 10, .x = 1, .y = 2}};
+  clip.xdata = {{"ACAD", {}}};
+  e.clip = clip;
+  e.columnCount = 2;
+  e.rowCount = 3;
+  e.columnSpacing = 12;
+  e.rowSpacing = 8;
+}
+Fields fields(const InsertEntity& e) {
+  Fields f = commonFields(e) << e.blockName << e.insertionPoint << e.scale << e.rotation << e.attributes;
+  return f << e.normal << e.clip << e.columnCount << e.rowCount << e.columnSpacing << e.rowSpacing;
+}
+void changeOwnList(InsertEntity& e) {
+  e.attributes[2].value = "changed";
+  e.attributes[1].xdata[0].items[0].text = "changed";
+  e.clip->boundary[1].x = 42;
+  e.clip->invertedClipData[1].y = 42;
+}
+
+// MTextEntity
+void defaults(const MTextEntity& e) {
+  expectOrigin(e.insertionPoint);
+  expectPoint(e.xAxis, 1, 0, 0);
+  expectUpward(e.normal);
+  EXPECT_EQ(e.height, 1.0);
+  EXPECT_EQ(e.rectangleWidth, 0.0);
+  EXPECT_EQ(e.rectangleHeight, 0.0);
+  EXPECT_EQ(e.attachment, 1);
+  EXPECT_EQ(e.drawingDirection, 1);
+  EXPECT_EQ(e.lineSpacingStyle, 1);
+  EXPECT_EQ(e.lineSpacingFactor, 1.0);
+  EXPECT_EQ(e.style, "Standard");
+  EXPECT_EQ(e.backgroundFlags, 0);
+  EXPECT_EQ(e.backgroundColorIndex, 1);
+  EXPECT_EQ(e.backgroundTrueColor, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(e.backgroundScale, 1.5);
+  EXPECT_EQ(e.backgroundTransparency, 0);
+  EXPECT_EQ(e.columnType + e.columnCount, 0);
+  EXPECT_FALSE(e.columnAutoHeight || e.columnFlowReversed);
+  EXPECT_TRUE(e.columnHeights.empty());
+}
+// Dynamic columns of their own heights on a framed background.
+void fill(MTextEntity& e) {
+  e.insertionPoint = {5, 5, 0};
+  e.xAxis = {0, 1, 0};
+  e.normal = {1, 0, 0};
+  e.height = 3.5;
+  e.rectangleWidth = 40;
+  e.rectangleHeight = 25;
+  e.attachment = 5;
+  e.drawingDirection = 3;
+  e.lineSpacingStyle = 2;
+  e.lineSpacingFactor = 1.25;
+  e.text = "{\\fArial|b1;Title}\\Pline two";
+  e.style = "Notes";
+  e.backgroundFlags = 1 | 16;
+  e.backgroundColorIndex = 0;
+  e.backgroundTrueColor = {1, 0xFF, 0x80, 0};
+  e.backgroundScale = 1.2;
+  e.backgroundTransparency = 0x02000080;
+  e.columnType = 2;
+  e.columnCount = 3;
+  e.columnWidth = 12;
+  e.columnGutter = 2;
+  e.columnFlowReversed = true;
+  e.columnHeights = {10, 8, 4};
+}
+Fields fields(const MTextEntity& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.xAxis << e.normal << e.height << e.rectangleWidth;
+  f << e.rectangleHeight << e.attachment << e.drawingDirection << e.lineSpacingStyle << e.lineSpacingFactor;
+  f << e.text << e.style << e.backgroundFlags << e.backgroundColorIndex << e.backgroundTrueColor;
+  f << e.backgroundScale << e.backgroundTransparency << e.columnType << e.columnCount << e.columnWidth;
+  return f << e.columnGutter << e.columnAutoHeight << e.columnFlowReversed << e.columnHeights;
+}
+void changeOwnList(MTextEntity& e) { e.columnHeights[2] = 42; }
+
+// DimensionEntity
+void defaults(const DimensionEntity& e) {
+  EXPECT_EQ(e.type, 1);
+  for (const Point3* p : {&e.textMidpoint, &e.definitionPoint, &e.definitionPoint2, &e.definitionPoint3,
+                          &e.definitionPoint4, &e.definitionPoint5, &e.arcLeaderPoint}) {
+    expectOrigin(*p);
+  }
+  expectUpward(e.normal);
+  EXPECT_EQ(e.text, "");
+  EXPECT_EQ(e.dimStyle, "Standard");
+  EXPECT_EQ(e.block, "");
+  EXPECT_EQ(e.elevation + e.textRotation + e.horizontalDirection + e.measurement + e.oblique + e.rotation, 0.0);
+  EXPECT_EQ(e.leaderLength + e.arcStartParameter + e.arcEndParameter, 0.0);
+  EXPECT_EQ(e.flags, 0);
+  EXPECT_EQ(e.attachment, 5);
+  EXPECT_EQ(e.lineSpacingStyle, 1);
+  EXPECT_EQ(e.lineSpacingFactor, 1.0);
+  EXPECT_FALSE(e.arcPartial || e.arcHasLeader);
+}
+// An arc-length dimension with a leader, every point distinct.
+void fill(DimensionEntity& e) {
+  e.type = 7;
+  e.textMidpoint = {5, 6, 2};
+  e.definitionPoint = {1, 0, 0};
+  e.definitionPoint2 = {2, 0, 0};
+  e.definitionPoint3 = {3, 0, 0};
+  e.definitionPoint4 = {4, 0, 0};
+  e.definitionPoint5 = {5, 0, 0};
+  e.normal = {0, 0, -1};
+  e.text = "<> approx.";
+  e.dimStyle = "ISO-25";
+  e.block = "*D12";
+  e.elevation = 2;
+  e.textRotation = 15;
+  e.horizontalDirection = 30;
+  e.measurement = 7.85;
+  e.oblique = 60;
+  e.rotation = 45;
+  e.leaderLength = 3;
+  e.flags = 32 | 128;
+  e.attachment = 2;
+  e.lineSpacingStyle = 2;
+  e.lineSpacingFactor = 0.8;
+  e.arcStartParameter = 0.5;
+  e.arcEndParameter = 2.5;
+  e.arcPartial = true;
+  e.arcHasLeader = true;
+  e.arcLeaderPoint = {6, 7, 0};
+}
+Fields fields(const DimensionEntity& e) {
+  Fields f = commonFields(e) << e.type << e.textMidpoint << e.definitionPoint << e.definitionPoint2;
+  f << e.definitionPoint3 << e.definitionPoint4 << e.definitionPoint5 << e.normal << e.text << e.dimStyle;
+  f << e.block << e.elevation << e.textRotation << e.horizontalDirection << e.measurement << e.oblique;
+  f << e.rotation << e.leaderLength << e.flags << e.attachment << e.lineSpacingStyle << e.lineSpacingFactor;
+  return f << e.arcStartParameter << e.arcEndParameter << e.arcPartial << e.arcHasLeader << e.arcLeaderPoint;
+}
+void changeOwnList(DimensionEntity&) {}
+
+// LeaderEntity
+void defaults(const LeaderEntity& e) {
+  EXPECT_EQ(e.dimStyle, "Standard");
+  EXPECT_EQ(e.annotationType, 3);
+  EXPECT_EQ(e.pathType, 0);
+  EXPECT_TRUE(e.hasArrowhead && e.hooklineDirection && e.hasHookline);
+  expectUpward(e.normal);
+  expectPoint(e.horizontalDirection, 1, 0, 0);
+  expectOrigin(e.blockOffset);
+  expectOrigin(e.annotationOffset);
+  expectOrigin(e.planeOrigin);
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_EQ(e.textHeight, 1.0);
+  EXPECT_EQ(e.textWidth, 0.0);
+}
+void fill(LeaderEntity& e) {
+  e.dimStyle = "Callouts";
+  e.annotationType = 0;
+  e.pathType = 1;
+  e.hasArrowhead = false;
+  e.hooklineDirection = false;
+  e.hasHookline = false;
+  e.normal = {0, 1, 0};
+  e.horizontalDirection = {0, 0, 1};
+  e.blockOffset = {1, 1, 0};
+  e.annotationOffset = {2, -1, 0};
+  e.planeOrigin = {0, 0, 5};
+  e.vertices = {{0, 0, 0}, {3, 4, 0}, {6, 4, 0}};
+  e.textHeight = 2.5;
+  e.textWidth = 18;
+}
+Fields fields(const LeaderEntity& e) {
+  Fields f = commonFields(e) << e.dimStyle << e.annotationType << e.pathType << e.hasArrowhead;
+  f << e.hooklineDirection << e.hasHookline << e.normal << e.horizontalDirection << e.blockOffset;
+  return f << e.annotationOffset << e.planeOrigin << e.vertices << e.textHeight << e.textWidth;
+}
+void changeOwnList(LeaderEntity& e) { e.vertices[1].y = 42; }
+
+// MultiLeaderEntity
+void defaults(const MultiLeaderEntity& e) {
+  EXPECT_EQ(e.style, "Standard");
+  EXPECT_EQ(e.contentType, 2);
+  EXPECT_EQ(e.textContent, "");
+  EXPECT_EQ(e.blockContent, "");
+  expectOrigin(e.textLocation);
+  expectUpward(e.textNormal);
+  EXPECT_TRUE(e.points.empty());
+  EXPECT_EQ(e.textHeight, 1.0);
+  EXPECT_EQ(e.scale, 1.0);
+  EXPECT_EQ(e.doglegLength, -1.0);
+  EXPECT_EQ(e.arrowheadSize, -1.0);
+  EXPECT_EQ(e.landingGap, -1.0);
+  EXPECT_EQ(e.entityDoglegLength, -1.0);
+  EXPECT_TRUE(e.leaders.empty());
+  const MultiLeaderLeader leader;
+  expectOrigin(leader.lastPoint);
+  expectPoint(leader.doglegDirection, 1, 0, 0);
+  EXPECT_EQ(leader.doglegLength, -1.0);
+  EXPECT_TRUE(leader.lines.empty());
+}
+// Block content on two branches, the second with two leader lines.
+void fill(MultiLeaderEntity& e) {
+  e.style = "Balloons";
+  e.contentType = 1;
+  e.textContent = "unused";
+  e.blockContent = "\x01" "2F";
+  e.textLocation = {10, 10, 0};
+  e.textNormal = {0, 0, -1};
+  MultiLeaderLeader left{{8, 10, 0}, {-1, 0, 0}, 1.5, {{{0, 0, 0}, {4, 5, 0}}}};
+  MultiLeaderLeader right{{12, 10, 0}, {1, 0, 0}, 2.0, {{{20, 0, 0}}, {{20, 20, 0}, {16, 12, 0}}}};
+  e.leaders = {left, right};
+  e.points = {{8, 10, 0}, {0, 0, 0}, {4, 5, 0}, {12, 10, 0}, {20, 0, 0}, {20, 20, 0}, {16, 12, 0}};
+  e.textHeight = 2.5;
+  e.scale = 2;
+  e.doglegLength = 1.5;
+  e.arrowheadSize = 0.25;
+  e.landingGap = 0.1;
+  e.entityDoglegLength = 0.5;
+}
+Fields fields(const MultiLeaderEntity& e) {
+  Fields f = commonFields(e) << e.style << e.contentType << e.textContent << e.blockContent << e.textLocation;
+  f << e.textNormal << e.points << e.textHeight << e.scale << e.doglegLength << e.arrowheadSize;
+  return f << e.landingGap << e.entityDoglegLength << e.leaders;
+}
+void changeOwnList(MultiLeaderEntity& e) {
+  e.leaders[1].lines[1][0].x = 42;
+  e.points[6].y = 42;
+}
+
+// TableEntity
+void defaults(const TableEntity& e) {
+  expectOrigin(e.insertionPoint);
+  expectPoint(e.horizontalDirection, 1, 0, 0);
+  expectUpward(e.normal);
+  EXPECT_EQ(e.rowCount, 0);
+  EXPECT_EQ(e.columnCount, 0);
+  EXPECT_TRUE(e.rowHeights.empty() && e.columnWidths.empty() && e.cellTexts.empty() && e.cellFormats.empty());
+  EXPECT_EQ(e.style, "Standard");
+  EXPECT_EQ(e.block, "");
+  const TableCellFormat format;
+  EXPECT_EQ(format.alignment, 0);
+  EXPECT_EQ(format.textHeight, 0.0);
+  EXPECT_EQ(format.textStyle, "");
+  EXPECT_FALSE(format.merged);
+  EXPECT_EQ(format.columnSpan, 1);
+  EXPECT_EQ(format.rowSpan, 1);
+}
+// Two rows of two cells; the title spans both columns and covers the second.
+void fill(TableEntity& e) {
+  e.insertionPoint = {0, 50, 0};
+  e.horizontalDirection = {0, 1, 0};
+  e.normal = {0, 0, -1};
+  e.rowCount = 2;
+  e.columnCount = 2;
+  e.rowHeights = {9, 6};
+  e.columnWidths = {30, 20};
+  e.cellTexts = {"Parts", "", "Bolt", "4"};
+  e.cellFormats = {{5, 4.5, "Bold", false, 2, 1}, {0, 0, "", true, 1, 1}, {}, {9, 0, "", false, 1, 1}};
+  e.style = "Parts list";
+  e.block = "*T3";
+}
+Fields fields(const TableEntity& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.horizontalDirection << e.normal << e.rowCount;
+  f << e.columnCount << e.rowHeights << e.columnWidths << e.cellTexts << e.cellFormats;
+  return f << e.style << e.block;
+}
+void changeOwnList(TableEntity& e) {
+  e.cellTexts[2] = "Nut";
+  e.cellFormats[0].textStyle = "Light";
+}
+
 // A row of the table, made from the overloads above for one class.
 struct KindCase {
   const char* name;
@@ -591,6 +981,7 @@ const KindCase kindCases[] = {
     row<ArcEntity>("ArcEntity", 3),
     row<LwPolylineEntity>("LwPolylineEntity", 4),
     row<TextEntity>("TextEntity", 5),
+    row<InsertEntity>("InsertEntity", 6),
     row<EllipseEntity>("EllipseEntity", 7),
     row<RayEntity>("RayEntity", 8),
     row<XlineEntity>("XlineEntity", 9),
@@ -598,9 +989,16 @@ const KindCase kindCases[] = {
     row<Face3DEntity>("Face3DEntity", 11),
     row<SolidEntity>("SolidEntity", 12),
     row<SplineEntity>("SplineEntity", 13),
+    row<MTextEntity>("MTextEntity", 14),
+    row<AttDefEntity>("AttDefEntity", 15),
+    row<AttribEntity>("AttribEntity", 16),
+    row<DimensionEntity>("DimensionEntity", 17),
     row<HatchEntity>("HatchEntity", 18),
+    row<LeaderEntity>("LeaderEntity", 19),
     row<MLineEntity>("MLineEntity", 20),
+    row<MultiLeaderEntity>("MultiLeaderEntity", 21),
     row<ToleranceEntity>("ToleranceEntity", 25),
+    row<TableEntity>("TableEntity", 26),
     row<MeshEntity>("MeshEntity", 28),
     row<ShapeEntity>("ShapeEntity", 31),
 };

@@ -46,7 +46,9 @@ struct Entity {
   bool paperSpace = false;
   double thickness = 0.0;
   // Empty or "BYLAYER" by layer, "BYBLOCK" by block, "GLOBAL", or a
-  // material's name; compared without regard to case.
+  // material's name; compared without regard to case. While a DXF file is
+  // read it may be the byte 0x01 and the material's hexadecimal handle,
+  // which the reader names once it has read the whole file.
   std::string material;
   std::vector<XdataApp> xdata;  // by application, in file order
 

@@ -18,6 +18,13 @@ struct GroupCodeValue {
   std::int64_t integer = 0;
 };
 
+// A named list of group-code values that the library does not model, kept
+// so that a writer can reproduce dictionary entries and xrecords.
+struct NamedItemList {
+  std::string name;
+  std::vector<GroupCodeValue> items;
+};
+
 namespace xrecord {
 
 // One item of an XRECORD's data: a GroupCodeValue's members, then the handle

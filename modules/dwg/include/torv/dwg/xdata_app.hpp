@@ -9,6 +9,8 @@
 // can carry it without their includes.
 namespace kdraw {
 
+struct DxfPair;
+
 // One extended-data value; which members hold it depends on the code.
 struct XdataItem {
   std::int32_t code = 1000;  // DXF group code, 1000 to 1071
@@ -29,6 +31,12 @@ struct XdataItem {
 struct XdataApp {
   std::string appName;
   std::vector<XdataItem> items;
+
+  // Takes one DXF pair of codes 1000 to 1071 other than 1001, which starts
+  // the next application. 1020 to 1033 complete the point of the last item
+  // when it has the matching code and are dropped otherwise; every other
+  // code appends an item.
+  void addItem(const DxfPair& pair);
 };
 
 }  // namespace kdraw
