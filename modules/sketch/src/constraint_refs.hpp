@@ -27,4 +27,29 @@ template <class T>
   return a.size() == 2 && b.size() == 2 && a[0] == b[1] && a[1] == b[0];
 }
 
+// A hash of the relation a constraint states, equal for two constraints that
+// listsMatch in both their entities and their points and have the same kind:
+// a list of two is hashed without its order.
+[[nodiscard]] inline std::uint64_t relationHash(const Constraint& c) noexcept {
+  auto mixed = [](std::uint64_t h, std::uint64_t v) -> std::uint64_t {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+  };
+  auto pointHash = [&](const PointRef& p) -> std::uint64_t {
+    return mixed(mixed(p.entity, static_cast<std::uint32_t>(p.role)), static_cast<std::uint32_t>(p.index));
+  };
+  auto listHash = [&](std::uint64_t h, const auto& list, auto&& itemHash) -> std::uint64_t {
+    h = mixed(h, list.size());
+    if (list.size() == 2) {
+      const std::uint64_t a = itemHash(list[0]), b = itemHash(list[1]);
+      return mixed(mixed(h, a < b ? a : b), a < b ? b : a);
+    }
+    for (const auto& item : list) h = mixed(h, itemHash(item));
+    return h;
+  };
+  std::uint64_t h = mixed(0, static_cast<std::uint32_t>(c.kind));
+  h = listHash(h, c.entities, [](std::uint64_t e) -> std::uint64_t { return e; });
+  return listHash(h, c.points, pointHash);
+}
+
 }  // namespace torv::kest::sketch::detail

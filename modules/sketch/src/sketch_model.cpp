@@ -182,17 +182,13 @@ bool isDimension(ConstraintKind kind) noexcept {
 bool isAngle(ConstraintKind kind) noexcept { return kind == ConstraintKind::angle; }
 
 const EntityRecord* Sketch::findEntity(std::uint64_t id) const noexcept {
-  for (const auto& e : entities) {
-    if (e.id == id) return &e;
-  }
-  return nullptr;
+  const auto at = entityPosition(id);
+  return at ? &entities[*at] : nullptr;
 }
 
 const Constraint* Sketch::findConstraint(std::uint64_t id) const noexcept {
-  for (const auto& c : constraints) {
-    if (c.id == id) return &c;
-  }
-  return nullptr;
+  const auto at = constraintPosition(id);
+  return at ? &constraints[*at] : nullptr;
 }
 
 EntityRecord* Sketch::findEntityToChange(std::uint64_t id) noexcept {
