@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "torv/math/vector.hpp"
 #include "torv/sketch/constraint.hpp"
+#include "torv/sketch/entity.hpp"
 
 // Small reference tests shared by the sketch's lookups and edits.
 namespace torv::kest::sketch::detail {
+
+// The position of the geometry's point that the role and index name, or none
+// when the geometry has no such point (as Sketch::pointPosition finds it).
+[[nodiscard]] std::optional<math::Vector2> pointOn(const Entity& geometry, PointRole role, std::int32_t index);
 
 // Whether the constraint names the entity in its points or its entities.
 [[nodiscard]] inline bool namesEntity(const Constraint& c, std::uint64_t entity) noexcept {

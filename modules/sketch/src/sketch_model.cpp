@@ -224,12 +224,17 @@ std::vector<PointRef> Sketch::pointsOf(std::uint64_t entity) const {
   return refs;
 }
 
+std::optional<Vector2> detail::pointOn(const Entity& geometry, PointRole role, std::int32_t index) {
+  if (role != PointRole::node && index != 0) return std::nullopt;
+  return std::visit(PointFinder{role, index}, geometry);
+}
+
 core::Result<Vector2> Sketch::pointPosition(const PointRef& ref) const {
   const EntityRecord* record = findEntity(ref.entity);
   if (!record) return refused("the sketch has no such entity");
   std::string phrase(kindPhrase(kindOf(record->geometry)));
   if (ref.role != PointRole::node && ref.index != 0) return refused(phrase + " has no such point");
-  auto at = std::visit(PointFinder{ref.role, ref.index}, record->geometry);
+  auto at = detail::pointOn(record->geometry, ref.role, ref.index);
   if (!at) return refused(phrase + " has no " + std::string(missingPointWord(ref.role)));
   return *at;
 }

@@ -194,6 +194,8 @@ std::int32_t countFreeVariables(const System& system) {
 // Keeps the branches (tangent sides, dimension signs) the reference shows.
 void takeBranches(System& system, const Sketch& reference) {
   const System theirs(reference, false);
+  // A reference whose constraints name what it does not hold decided nothing.
+  if (!theirs.fault.empty()) return;
   for (auto& [id, branch] : system.branches) {
     const auto it = theirs.branches.find(id);
     if (it != theirs.branches.end()) branch = it->second;
@@ -211,6 +213,7 @@ double scaledTolerance(const Sketch& sketch, double tolerance) {
 
 SolveReport solve(Sketch& sketch, const SolveOptions& options) {
   Work w(sketch);
+  if (!w.system.fault.empty()) return fail(w, w.system.fault);
   if (options.reference) takeBranches(w.system, *options.reference);
   w.report.equations = w.system.residualCount();
   w.report.variables = countFreeVariables(w.system);

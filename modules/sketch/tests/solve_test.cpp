@@ -4,6 +4,10 @@
 #include <numbers>
 
 #include "system_fixtures.hpp"
+#include "torv/sketch/constraint_effect.hpp"
+#include "torv/sketch/drag.hpp"
+#include "torv/sketch/freedom.hpp"
+#include "torv/sketch/measure.hpp"
 #include "torv/sketch/solve.hpp"
 
 namespace torv::kest::sketch {
@@ -175,6 +179,48 @@ TEST(Solve, AnAngleSettledOnItsOtherRootIsRefused) {
   ASSERT_FALSE(r.unsolved.empty());
   EXPECT_EQ(r.unsolved.front(), s.constraints[3].id);
   expectSameGeometry(s, before);
+}
+
+// The lists are public, so a constraint can name what the sketch does not
+// hold. The solve fails with the constraint check's words and the sketch stays
+// as it was; the other solver operations answer without reading outside the
+// variables.
+TEST(Solve, AConstraintNamingWhatTheSketchDoesNotHoldFailsTheSolve) {
+  const struct {
+    void (*spoil)(Sketch&);
+    const char* says;
+  } cases[] = {
+      {[](Sketch& s) { s.constraints.push_back({50, K::horizontal, {}, {99}}); },
+       "Horizontal: the sketch has no such entity"},
+      {[](Sketch& s) { s.constraints.push_back({50, K::coincident, {at(99), at(1)}, {}}); },
+       "Coincident: the sketch has no such entity"},
+      {[](Sketch& s) { s.entities.erase(s.entities.begin()); }, "Distance: the sketch has no such entity"},
+      {[](Sketch& s) { s.constraints.push_back({50, K::coincident, {at(3, R::node, 7), at(1)}, {}}); },
+       "Coincident: a spline has no such point"},
+      {[](Sketch& s) { s.constraints.push_back({50, K::coincident, {at(2, R::start), at(1)}, {}}); },
+       "Coincident: a circle has no start"},
+  };
+  const Sketch base = Draft{Point{{0, 0}}, Circle{{5, 0}, 1}, Spline{{{0, 3}, {1, 4}, {2, 3}}, true, {}}}
+                          .with(K::distance, {at(1), at(3, R::start)}, {}, 4)
+                          .with(K::radius, {}, {2}, 2)
+                          .sketch;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Sketch s = base;
+    c.spoil(s);
+    const Sketch before = s;
+    const SolveReport r = solve(s, {});
+    EXPECT_FALSE(r.solved);
+    EXPECT_EQ(r.message, c.says);
+    expectSameGeometry(s, before);
+    ASSERT_EQ(s.constraints.size(), before.constraints.size());
+    for (std::size_t i = 0; i < s.constraints.size(); ++i) EXPECT_EQ(s.constraints[i].value, before.constraints[i].value);
+    EXPECT_EQ(drag(s, s.entities.back().id, {0, 0}, {1, 1}, {}).message, c.says);
+    expectSameGeometry(s, before);
+    EXPECT_EQ(analyseFreedom(s).groups, static_cast<std::int32_t>(s.entities.size()));
+    EXPECT_EQ(classifyConstraint(s, constraintOf(K::radius, {}, {2}, 3)).effect, ConstraintEffect::Effect::adds);
+    EXPECT_NEAR(core::valueOf(measureDimension(s, constraintOf(K::radius, {}, {2}))), 1, 0);
+  }
 }
 
 TEST(Solve, ToleranceGrowsWithTheSketchAboveAMetre) {
