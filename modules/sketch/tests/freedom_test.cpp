@@ -57,21 +57,56 @@ TEST(Freedom, AReferenceEntityIsNeverFree) {
 
 // A chain of points, each a fixed distance from the next and the first fixed:
 // every point keeps one freedom, its turn about the one before. Past 48
-// points the group takes the sparse path.
+// points the group takes the sparse path; past some 260 it has so many free
+// variables that it is first factored on the pivots a matching finds. A
+// distance given twice (inserted, as a loaded sketch may hold it) makes
+// those pivots dependent, and the whole group is factored instead.
 TEST(Freedom, LargeGroupsCountAsSmallOnesDo) {
-  for (const std::uint64_t points : {10u, 60u}) {
-    SCOPED_TRACE(points);
-    Sketch s;
-    for (std::uint64_t i = 0; i < points; ++i) ASSERT_FALSE(core::isError(s.addEntity(Point{{1.0 * i, 0.1 * (i % 2)}}, false)));
-    ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::fix, {at(1)}, {}))));
-    for (std::uint64_t i = 1; i < points; ++i) {
-      ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i), at(i + 1)}, {}, 1.2))));
+  for (const std::uint64_t points : {10u, 60u, 300u}) {
+    for (const bool repeated : {false, true}) {
+      SCOPED_TRACE(testing::Message() << points << (repeated ? " with a repeated distance" : ""));
+      Sketch s;
+      for (std::uint64_t i = 0; i < points; ++i) ASSERT_FALSE(core::isError(s.addEntity(Point{{1.0 * i, 0.1 * (i % 2)}}, false)));
+      ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::fix, {at(1)}, {}))));
+      for (std::uint64_t i = 1; i < points; ++i) {
+        ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i), at(i + 1)}, {}, 1.2))));
+      }
+      if (repeated) {
+        Constraint again = constraintOf(K::distance, {at(points / 2), at(points / 2 + 1)}, {}, 1.2);
+        again.id = 9000;
+        ASSERT_FALSE(core::isError(s.insertConstraint(again)));
+      }
+      const Freedom f = analyseFreedom(s);
+      EXPECT_EQ(f.total, static_cast<std::int32_t>(points - 1));
+      EXPECT_EQ(f.freeEntities.size(), points - 1);
+      EXPECT_FALSE(f.isFree(1));
     }
-    const Freedom f = analyseFreedom(s);
-    EXPECT_EQ(f.total, static_cast<std::int32_t>(points - 1));
-    EXPECT_EQ(f.freeEntities.size(), points - 1);
-    EXPECT_FALSE(f.isFree(1));
   }
+}
+
+// A long chain whose far half is braced into triangles: the braced points
+// cannot move once their two neighbours are placed, so only the loose half
+// and the points that start each triangle are free.
+TEST(Freedom, ABracedPartOfALargeGroupStaysFixed) {
+  Sketch s;
+  constexpr std::uint64_t kPoints = 400;
+  // A zigzag: no three consecutive points in a line, where a brace would
+  // hold its point only to second order.
+  for (std::uint64_t i = 0; i < kPoints; ++i) ASSERT_FALSE(core::isError(s.addEntity(Point{{1.0 * i, 0.3 * (i % 2)}}, false)));
+  ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::fix, {at(1)}, {}))));
+  ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::fix, {at(2)}, {}))));
+  for (std::uint64_t i = 1; i < kPoints; ++i) {
+    ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i), at(i + 1)}, {}, 1.2))));
+  }
+  // Points 2 … 120 each also held at a distance from the point two before:
+  // with 1 and 2 fixed, every one of them is placed.
+  for (std::uint64_t i = 3; i <= 120; ++i) {
+    ASSERT_FALSE(core::isError(s.addConstraint(constraintOf(K::distance, {at(i - 2), at(i)}, {}, 2.1))));
+  }
+  const Freedom f = analyseFreedom(s);
+  EXPECT_EQ(f.total, static_cast<std::int32_t>(kPoints - 120));
+  for (std::uint64_t i = 1; i <= 120; ++i) EXPECT_FALSE(f.isFree(i)) << i;
+  for (std::uint64_t i = 121; i <= kPoints; ++i) EXPECT_TRUE(f.isFree(i)) << i;
 }
 
 // Counts every id drawn; a classification must draw none.
