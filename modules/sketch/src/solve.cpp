@@ -25,18 +25,6 @@ constexpr std::int32_t kMostStages = 32;
 
 const char* const kCannotMeet = "The constraints cannot all be met at once.";
 
-// A dimension ramped from what it measures to its value.
-struct Ramp {
-  std::uint64_t id = 0;
-  double from = 0;
-  double to = 0;
-};
-
-struct Plan {
-  std::vector<Ramp> ramps;
-  std::int32_t stages = 1;
-};
-
 // Scratch shared by the steps of one solve.
 struct Work {
   System system;
@@ -58,29 +46,6 @@ std::int32_t stagesFor(const Constraint& c, double from, double to) {
   // A measure that is not a number cannot be ramped towards.
   if (!std::isfinite(count)) return 1;
   return static_cast<std::int32_t>(std::min<double>(kMostStages, std::max(1.0, count)));
-}
-
-Plan planStages(const System& system, const Group& group, double tolerance) {
-  Plan plan;
-  bool allMet = true;
-  std::vector<Dual> scratch;
-  for (const auto position : group.constraints) {
-    const Constraint& c = system.sketch->constraints[static_cast<std::size_t>(position)];
-    if (c.driven) continue;
-    scratch.clear();
-    system.residuals(c, scratch);
-    const double h = numeric::largestResidual(scratch);
-    if (!isDimension(c.kind)) {
-      allMet = allMet && h <= kMet;
-      continue;
-    }
-    if (!(h > tolerance)) continue;
-    const double v = system.measuredValue(c);
-    plan.ramps.push_back({c.id, v, c.value});
-    plan.stages = std::max(plan.stages, stagesFor(c, v, c.value));
-  }
-  if (!allMet) plan.stages = 1;
-  return plan;
 }
 
 std::vector<double> groupValues(const std::vector<double>& values, const Group& group) {
@@ -203,6 +168,29 @@ void takeBranches(System& system, const Sketch& reference) {
 }
 
 }  // namespace
+
+Plan planStages(const System& system, const Group& group, double tolerance) {
+  Plan plan;
+  bool allMet = true;
+  std::vector<Dual> scratch;
+  for (const auto position : group.constraints) {
+    const Constraint& c = system.sketch->constraints[static_cast<std::size_t>(position)];
+    if (c.driven) continue;
+    scratch.clear();
+    system.residuals(c, scratch);
+    const double h = numeric::largestResidual(scratch);
+    if (!isDimension(c.kind)) {
+      allMet = allMet && h <= kMet;
+      continue;
+    }
+    if (!(h > tolerance)) continue;
+    const double v = system.measuredValue(c);
+    plan.ramps.push_back({c.id, v, c.value});
+    plan.stages = std::max(plan.stages, stagesFor(c, v, c.value));
+  }
+  if (!allMet) plan.stages = 1;
+  return plan;
+}
 
 double scaledTolerance(const Sketch& sketch, double tolerance) {
   const auto bounds = sketch.bounds();
