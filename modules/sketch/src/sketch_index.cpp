@@ -11,8 +11,8 @@ namespace torv::kest::sketch {
 namespace {
 
 // Ids up to this many per entry (plus a margin) are kept in a table.
-constexpr std::uint64_t kTableIdsPerEntry = 8;
-constexpr std::uint64_t kTableMargin = 1024;
+constexpr std::uint64_t kIndexTableIdsPerEntry = 8;
+constexpr std::uint64_t kIndexTableMargin = 1024;
 
 template <class List, class Positions>
 bool indexedWhole(const List& list, const Positions& positions) noexcept {
@@ -53,7 +53,7 @@ std::optional<std::size_t> Sketch::IdPositions::find(std::uint64_t id) const noe
 void Sketch::IdPositions::add(std::uint64_t id, std::size_t position) {
   if (!spilled_ && id >= table_.size()) {
     // The limit keeps the table within a few entries per id stored.
-    if (id < kTableIdsPerEntry * (size_ + 1) + kTableMargin) {
+    if (id < kIndexTableIdsPerEntry * (size_ + 1) + kIndexTableMargin) {
       table_.resize(std::max<std::size_t>(id + 1, 2 * table_.size()), 0);
     } else {
       spill();
