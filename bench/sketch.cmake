@@ -5,3 +5,5 @@ quorvane_bench(sketch_system_bench SOURCES sketch_system_bench.cpp LINKS torv_sk
 target_include_directories(sketch_system_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/sketch/src)
 # Full solves and freedom analyses through the public operations.
 quorvane_bench(sketch_solve_bench SOURCES sketch_solve_bench.cpp LINKS torv_sketch)
+# Building sketches through the public edits.
+quorvane_bench(sketch_build_bench SOURCES sketch_build_bench.cpp LINKS torv_sketch)

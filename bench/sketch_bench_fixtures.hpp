@@ -8,9 +8,9 @@
 
 namespace torv::kest::sketch::bench {
 
-// Sketch fixtures built straight into the lists: the sketch's own add
-// operations look for duplicates over every constraint, which would make
-// building ten thousand rectangles the larger part of the run.
+// Sketch fixtures built straight into the lists, without the checks of the
+// sketch's own edits, so that the fixtures stay cheap beside what is timed
+// (building through the edits has a benchmark of its own).
 struct Builder {
   Sketch sketch;
   std::uint64_t next = 1;

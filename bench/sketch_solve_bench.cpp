@@ -69,6 +69,19 @@ Sketch grid(std::size_t side) {
   return b.done();
 }
 
+// A chain of points, each joined to the next by a distance of 1.2 (drawn 1
+// and a little apart), the first fixed: one group in which every point keeps
+// one freedom, its turn about the point before.
+Sketch chain(std::size_t points) {
+  Builder b;
+  for (std::size_t i = 0; i < points; ++i) b.entity(Point{{1.0 * static_cast<double>(i), 0.1 * static_cast<double>(i % 2)}});
+  b.constraint(ConstraintKind::fix, {{1, PointRole::point, 0}}, {});
+  for (std::uint64_t i = 1; i < points; ++i) {
+    b.constraint(ConstraintKind::distance, {{i, PointRole::point, 0}, {i + 1, PointRole::point, 0}}, {}, 1.2);
+  }
+  return b.done();
+}
+
 void runSolve(benchmark::State& state, const Sketch& rough) {
   SolveReport report;
   for (auto _ : state) {
@@ -99,16 +112,25 @@ void runFreedom(benchmark::State& state, const Sketch& sketch) {
 void BM_SolveRectangles(benchmark::State& state) { runSolve(state, rectangles(static_cast<std::size_t>(state.range(0)))); }
 BENCHMARK(BM_SolveRectangles)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// 32 × 32 points: 2016 distances, 31 horizontals and the fix.
+// 32 × 32 points: 2016 distances, 31 horizontals and the fix; 100 × 100
+// points: 19800 distances, 99 horizontals and the fix.
 void BM_SolveGrid(benchmark::State& state) { runSolve(state, grid(static_cast<std::size_t>(state.range(0)))); }
-BENCHMARK(BM_SolveGrid)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveGrid)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_SolveChain(benchmark::State& state) { runSolve(state, chain(static_cast<std::size_t>(state.range(0)))); }
+BENCHMARK(BM_SolveChain)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_FreedomRectangles(benchmark::State& state) {
   runFreedom(state, rectangles(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_FreedomRectangles)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The freedom of one large group should cost no more than about ten solves of
+// it, and grow about as the number of points does.
 void BM_FreedomGrid(benchmark::State& state) { runFreedom(state, grid(static_cast<std::size_t>(state.range(0)))); }
-BENCHMARK(BM_FreedomGrid)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreedomGrid)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_FreedomChain(benchmark::State& state) { runFreedom(state, chain(static_cast<std::size_t>(state.range(0)))); }
+BENCHMARK(BM_FreedomChain)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

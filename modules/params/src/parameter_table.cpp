@@ -128,7 +128,14 @@ Lookup ParameterTable::lookup() const {
   };
 }
 
-std::uint64_t ParameterTable::drawId() { return ids_ ? ids_->nextId() : nextId_++; }
+std::uint64_t ParameterTable::drawId() {
+  for (;;) {
+    const std::uint64_t candidate = ids_ ? ids_->nextId() : nextId_++;
+    // The own counter wraps to 0 after a loaded id at the top of the range and
+    // then climbs through ids in use; neither may be handed out.
+    if (candidate != 0 && !findById(candidate)) return candidate;
+  }
+}
 
 core::Result<Changes> ParameterTable::evaluateWith(std::vector<Parameter> candidate,
                                                    const std::vector<std::pair<std::uint64_t, std::string>>& pairs) {

@@ -305,6 +305,8 @@ core::Result<Literal> parseLiteral(std::string_view text) {
   auto body = literalBody(lit);
   if (core::isError(body)) return body;
   Literal l = core::valueOf(body);
+  // Feet times 12 (plus inches) can overflow a number that was finite as written.
+  if (!std::isfinite(l.value)) return refused("the value is too large");
   if (lit[0] == '-') l.value = -l.value;
   return l;
 }

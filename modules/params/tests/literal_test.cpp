@@ -60,6 +60,16 @@ TEST(Literal, RefusalsQuoteTheTrimmedLiteral) {
   }
 }
 
+// Finite as written, but feet times 12 (and the inches added) overflow.
+TEST(Literal, FeetThatOverflowAreTooLarge) {
+  for (const char* text : {"1e308'", "-1e308'", "1e307' 1e308\"", "1.7e308' 0\""}) {
+    SCOPED_TRACE(text);
+    expectError(parseLiteral(text), code::refused, "the value is too large");
+    expectError(parseQuantity(text, kLength, testing::millimetreDesign()), code::refused, "the value is too large");
+  }
+  EXPECT_EQ(core::valueOf(parseLiteral("1e306'")).value, 1.2e307);
+}
+
 TEST(Literal, QuantityOfANeededDimension) {
   const auto inchDesign = testing::inchDesign();
   expectError(parseQuantity(" 5 deg ", kLength, inchDesign), code::refused,

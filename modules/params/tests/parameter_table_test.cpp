@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -137,6 +138,18 @@ TEST_F(ParameterTableTest, IdSourceHandsOutIdsAndLearnsLoadedOnes) {
   EXPECT_EQ(added("c", "2 mm"), 42u);
 }
 
+// Loaded ids at the top of the range wrap the table's own counter; the ids it
+// then hands out skip 0 and every id in use.
+TEST_F(ParameterTableTest, CounterPastTheLargestIdSkipsZeroAndUsedIds) {
+  const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+  loaded(top - 1, "a", "1 mm");
+  loaded(top, "b", "2 mm");
+  loaded(2, "c", "3 mm");
+  EXPECT_EQ(added("d", "4 mm"), 1u);
+  EXPECT_EQ(added("e", "5 mm"), 3u);
+  EXPECT_EQ(table.parameters().size(), 5u);
+}
+
 TEST_F(ParameterTableTest, LoadRefusesBadIdsAndKeepsUnreadableText) {
   loaded(5, "a", "2 +");
   expectError(table.load(5, 0, "b", kLength, "1 mm", "", false, nullptr), code::refused,
@@ -213,6 +226,35 @@ TEST_F(ParameterTableTest, RenameRewritesReadersAndKeepsValues) {
   expectError(table.rename(w, "mm"), code::refused, "\"mm\" is a unit and cannot be a name");
   expectError(table.rename(w, "r"), code::refused, "there is already a parameter named \"r\"");
   expectError(table.rename(999, "q"), code::refused, "no such parameter");
+}
+
+// A reader whose rewritten text would pass the length limit refuses the whole
+// rename before anything changes.
+TEST_F(ParameterTableTest, RenameThatCannotRewriteAReaderChangesNothing) {
+  const auto w = added("w", "1 mm");
+  std::string sum = "w";
+  while (sum.size() + 4 <= 20000) sum += " + w";
+  const auto reader = added("r", sum);
+  expectError(table.rename(w, "width"), code::refused,
+              "\"r\" could not be rewritten: an expression may be at most 20000 characters long");
+  EXPECT_EQ(named("w").id, w);
+  EXPECT_EQ(table.findById(reader)->expression.text(), sum);
+  EXPECT_EQ(table.findByName("width"), nullptr);
+}
+
+// Changes come in the order the pass evaluated them, not in table order.
+TEST_F(ParameterTableTest, ChangesAreListedInEvaluationOrder) {
+  const auto a = added("a", "1 mm");
+  const auto b = added("b", "3 mm");
+  ASSERT_FALSE(core::isError(table.setExpression(a, "b * 2")));
+  auto r = table.setExpression(b, "4 mm");
+  ASSERT_FALSE(core::isError(r)) << core::errorOf(r).message;
+  EXPECT_EQ(core::valueOf(r).changed, (Ids{b, a}));
+  ParameterTable loadedTable(testing::millimetreDesign());
+  ASSERT_FALSE(core::isError(loadedTable.load(1, 0, "x", kLength, "y + z", "", false, nullptr)));
+  ASSERT_FALSE(core::isError(loadedTable.load(2, 0, "y", kLength, "z * 2", "", false, nullptr)));
+  ASSERT_FALSE(core::isError(loadedTable.load(3, 0, "z", kLength, "1 mm", "", false, nullptr)));
+  EXPECT_EQ(loadedTable.evaluateAll().changed, (Ids{3, 2, 1}));
 }
 
 TEST_F(ParameterTableTest, UnitsOfTheirOwnShowValues) {

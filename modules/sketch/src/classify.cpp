@@ -101,10 +101,18 @@ ConstraintEffect classifyConstraint(const Sketch& sketch, const Constraint& cons
   Constraint asked = constraint;
   asked.parameter = 0;
   const bool dimension = isDimension(asked.kind);
-  if (dimension) asked.value = 1;  // the rank test does not depend on it
-  if (core::isError(copy.addConstraint(asked))) return {};
+  if (dimension) asked.value = 1;  // a stand-in the check accepts; see below
+  const auto newId = copy.addConstraint(asked);
+  if (core::isError(newId)) return {};
   const std::uint64_t p = copy.constraints.size() - 1;
   const System system(copy, true);
+  // A dimension is judged at the value it measures here: at another value
+  // its gradient can vanish (an angle's does where the drawn angle is the
+  // value ± π/2), and a dimension that takes freedom away would look implied.
+  // The stand-in stays where the check refuses the measure (not finite, or
+  // nothing for a length). Only the value changes, which the System reads
+  // from the sketch when it evaluates.
+  if (dimension) (void)copy.setDimensionValue(core::valueOf(newId), system.measuredValue(copy.constraints[p]));
   const std::vector<Group> groups = groupsOf(system);
   const Group* group = groupHolding(groups, p);
   if (!group) return {};

@@ -61,6 +61,36 @@ SegmentClosest segmentClosestPoints(Vector2 p1, Vector2 q1, Vector2 p2, Vector2 
   return {math::distance(p1 + s * da, p2 + u * db), s, u};
 }
 
+namespace detail {
+
+std::vector<SegmentPair> closeSegmentPairs(const SampledCurve& a, const SampledCurve& b, double tol) {
+  std::vector<SegmentPair> pairs;
+  double g = a.sag + b.sag + tol;
+  math::Bounds2 bPoints;
+  for (Vector2 p : b.points) bPoints.add(p);
+  for (std::size_t k = 0; k < a.segmentCount(); ++k) {
+    Vector2 p1 = a.points[k], q1 = a.points[k + 1];
+    double aMinX = std::min(p1.x, q1.x), aMaxX = std::max(p1.x, q1.x);
+    double aMinY = std::min(p1.y, q1.y), aMaxY = std::max(p1.y, q1.y);
+    if (aMaxX < bPoints.min.x - g || bPoints.max.x < aMinX - g || aMaxY < bPoints.min.y - g ||
+        bPoints.max.y < aMinY - g) {
+      continue;
+    }
+    for (std::size_t l = 0; l < b.segmentCount(); ++l) {
+      Vector2 p2 = b.points[l], q2 = b.points[l + 1];
+      if (aMaxX < std::min(p2.x, q2.x) - g || std::max(p2.x, q2.x) < aMinX - g ||
+          aMaxY < std::min(p2.y, q2.y) - g || std::max(p2.y, q2.y) < aMinY - g) {
+        continue;
+      }
+      auto near = segmentClosestPoints(p1, q1, p2, q2);
+      if (near.distance <= g) pairs.push_back({k, l, near});
+    }
+  }
+  return pairs;
+}
+
+}  // namespace detail
+
 bool refineIntersection(const SampledCurve& a, const SampledCurve& b, double& s, double& t,
                         double tol) {
   for (int step = 0; step < 40; ++step) {

@@ -4,12 +4,12 @@
 
 #include "torv/sketch/freedom.hpp"
 
-#include <Eigen/SparseQR>
-
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "numeric_jacobian.hpp"
+#include "numeric_rank.hpp"
 #include "solve_steps.hpp"
 
 namespace torv::kest::sketch {
@@ -48,29 +48,10 @@ Rank denseRank(const Eigen::MatrixXd& j) {
   return out;
 }
 
+// The sparse QR of a large group, its free columns found along its null space.
 Rank sparseRank(numeric::SparseMatrix j) {
-  const auto n = j.cols();
-  Rank out{0, std::vector<bool>(static_cast<std::size_t>(n), false)};
-  j.makeCompressed();
-  Eigen::SparseQR<numeric::SparseMatrix, Eigen::COLAMDOrdering<int>> qr(j);
-  out.rank = static_cast<std::int32_t>(qr.rank());
-  const auto& permutation = qr.colsPermutation().indices();
-  auto markFree = [&](Eigen::Index position) { out.free[static_cast<std::size_t>(permutation[position])] = true; };
-  for (Eigen::Index p = out.rank; p < n; ++p) markFree(p);
-  if (out.rank == 0 || out.rank >= n) return out;
-  // Columns of R12 give how the pivot variables follow each free one.
-  const numeric::SparseMatrix r = qr.matrixR();
-  const numeric::SparseMatrix r11 = r.topLeftCorner(out.rank, out.rank);
-  const numeric::SparseMatrix r12 = r.block(0, out.rank, out.rank, n - out.rank);
-  for (Eigen::Index k = 0; k < r12.outerSize(); ++k) {
-    Eigen::VectorXd column = Eigen::VectorXd(r12.col(k));
-    if (column.isZero(0)) continue;
-    const Eigen::VectorXd x = r11.triangularView<Eigen::Upper>().solve(column);
-    for (Eigen::Index p = 0; p < x.size(); ++p) {
-      if (std::abs(x[p]) > kMoves) markFree(p);
-    }
-  }
-  return out;
+  numeric::ColumnFreedom found = numeric::sparseColumnFreedom(std::move(j));
+  return {found.rank, std::move(found.free)};
 }
 
 }  // namespace

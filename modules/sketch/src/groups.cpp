@@ -56,8 +56,10 @@ std::vector<Group> groupsOf(const System& system) {
   const auto& constraints = system.sketch->constraints;
   Forest forest(entities.size());
   std::vector<std::size_t> named;
+  // A System with a fault has no equations: its constraints join nothing.
+  const bool joined = system.fault.empty();
   for (const auto& c : constraints) {
-    if (c.driven) continue;
+    if (c.driven || !joined) continue;
     entityPositions(c, system, named);
     for (std::size_t k = 1; k < named.size(); ++k) forest.join(named[0], named[k]);
   }
@@ -80,7 +82,7 @@ std::vector<Group> groupsOf(const System& system) {
       if (!system.isHeld(e.id, k)) g.variables.push_back(first + k);
     }
   }
-  for (std::size_t i = 0; i < constraints.size(); ++i) {
+  for (std::size_t i = 0; i < constraints.size() && joined; ++i) {
     if (constraints[i].driven) continue;
     entityPositions(constraints[i], system, named);
     if (!named.empty()) groups[groupOfEntity[named[0]]].constraints.push_back(i);

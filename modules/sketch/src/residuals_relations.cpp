@@ -43,7 +43,7 @@ std::int32_t relationCount(const Constraint& c) {
 }  // namespace
 
 void System::residuals(const Constraint& c, std::vector<Dual>& out) const {
-  if (c.driven) return;
+  if (c.driven || !fault.empty()) return;
   switch (c.kind) {
     case ConstraintKind::pointOnCurve: pointOnCurve(c, out); return;
     case ConstraintKind::fix: fixResiduals(c, out); return;
@@ -82,7 +82,7 @@ void System::residualsOf(std::vector<Dual>& out, std::vector<std::uint64_t>* own
 
 // Mirrors `residuals`: each branch there appends a fixed number of values.
 std::int32_t System::residualCount(const Constraint& c) const {
-  if (c.driven) return 0;
+  if (c.driven || !fault.empty()) return 0;
   switch (c.kind) {
     case ConstraintKind::pointOnCurve:
     case ConstraintKind::tangent: return 1;

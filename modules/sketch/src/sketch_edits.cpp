@@ -52,25 +52,36 @@ void Sketch::rewriteSplineNodes(Constraint& c) const {
 
 // The first stored constraint that `c` repeats. A dimension repeats another
 // only with the same option; a distance or a relation repeats regardless.
+// Only constraints stating a relation of the same hash can repeat it.
 const Constraint* Sketch::findDuplicate(const Constraint& c) const {
   bool sided = isDimension(c.kind) && c.kind != ConstraintKind::distance;
-  for (const auto& s : constraints) {
-    if (!sameRelation(s, c)) continue;
-    if (sided && s.option != c.option) continue;
-    return &s;
+  auto repeats = [&](const Constraint& s) { return sameRelation(s, c) && !(sided && s.option != c.option); };
+  if (!indexMatchesLists()) {
+    auto it = std::find_if(constraints.begin(), constraints.end(), repeats);
+    return it == constraints.end() ? nullptr : &*it;
   }
-  return nullptr;
+  const std::uint64_t hash = detail::relationHash(c);
+  const Constraint* first = nullptr;
+  std::size_t cursor = 0;
+  while (const auto at = index_.relations.next(hash, cursor)) {
+    const Constraint* s = *at < constraints.size() ? &constraints[*at] : nullptr;
+    if (s && repeats(*s) && (!first || s < first)) first = s;
+  }
+  return first;
 }
 
 core::Result<std::uint64_t> Sketch::addEntity(Entity geometry, bool construction) {
+  refreshIndex();
   auto accepted = checkGeometry(std::move(geometry));
   if (core::isError(accepted)) return core::errorOf(accepted);
   std::uint64_t id = newId();
   entities.push_back({id, std::move(core::valueOf(accepted)), construction, false});
+  indexAppendedEntity();
   return id;
 }
 
 core::Result<bool> Sketch::insertEntity(EntityRecord record) {
+  refreshIndex();
   if (record.id == 0) return refused("a sketch entity has no id");
   if (idInUse(record.id)) return refused("sketch entity " + idText(record.id) + " is there twice");
   auto accepted = checkGeometry(std::move(record.geometry));
@@ -78,20 +89,24 @@ core::Result<bool> Sketch::insertEntity(EntityRecord record) {
   reserveId(record.id);
   record.geometry = std::move(core::valueOf(accepted));
   entities.push_back(std::move(record));
+  indexAppendedEntity();
   return true;
 }
 
 core::Result<std::uint64_t> Sketch::addConstraint(Constraint c) {
+  refreshIndex();
   rewriteSplineNodes(c);
   auto fit = checkConstraint(c);
   if (core::isError(fit)) return core::errorOf(fit);
   if (findDuplicate(c)) return duplicateRefusal(c);
   c.id = newId();
   constraints.push_back(std::move(c));
+  indexAppendedConstraint();
   return constraints.back().id;
 }
 
 core::Result<bool> Sketch::insertConstraint(Constraint c) {
+  refreshIndex();
   if (c.id == 0) return refused("a sketch constraint has no id");
   if (idInUse(c.id)) return refused("sketch constraint " + idText(c.id) + " is there twice");
   rewriteSplineNodes(c);
@@ -99,6 +114,7 @@ core::Result<bool> Sketch::insertConstraint(Constraint c) {
   if (core::isError(fit)) return core::errorOf(fit);
   reserveId(c.id);
   constraints.push_back(std::move(c));
+  indexAppendedConstraint();
   return true;
 }
 
@@ -106,19 +122,22 @@ core::Result<bool> Sketch::removeEntity(std::uint64_t id) {
   if (!findEntity(id)) return refused("the sketch has no such entity");
   std::erase_if(entities, [id](const EntityRecord& e) { return e.id == id; });
   std::erase_if(constraints, [id](const Constraint& c) { return detail::namesEntity(c, id); });
+  rebuildIndex();
   return true;
 }
 
 core::Result<bool> Sketch::removeConstraint(std::uint64_t id) {
   if (!findConstraint(id)) return refused("the sketch has no such constraint");
   std::erase_if(constraints, [id](const Constraint& c) { return c.id == id; });
+  rebuildIndex();
   return true;
 }
 
 void Sketch::removeConstraintsAt(const PointRef& ref) {
-  std::erase_if(constraints, [&ref](const Constraint& c) {
+  const auto erased = std::erase_if(constraints, [&ref](const Constraint& c) {
     return std::find(c.points.begin(), c.points.end(), ref) != c.points.end();
   });
+  if (erased > 0) rebuildIndex();
 }
 
 core::Result<bool> Sketch::setGeometry(std::uint64_t id, Entity geometry) {
@@ -129,9 +148,10 @@ core::Result<bool> Sketch::setGeometry(std::uint64_t id, Entity geometry) {
   record->geometry = std::move(core::valueOf(accepted));
   // A new kind may leave constraints on the entity without their points or
   // their sense; those go, silently.
-  std::erase_if(constraints, [this, id](const Constraint& c) {
+  const auto erased = std::erase_if(constraints, [this, id](const Constraint& c) {
     return detail::namesEntity(c, id) && core::isError(checkConstraint(c));
   });
+  if (erased > 0) rebuildIndex();
   return true;
 }
 
@@ -218,6 +238,7 @@ bool Sketch::renumberEntity(std::uint64_t from, std::uint64_t to) {
     }
     std::replace(c.entities.begin(), c.entities.end(), from, to);
   }
+  rebuildIndex();
   return true;
 }
 
@@ -242,6 +263,7 @@ void Sketch::movePointReferences(const PointRef& from, const PointRef& to) {
       constraints.erase(constraints.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  rebuildIndex();
 }
 
 }  // namespace torv::kest::sketch

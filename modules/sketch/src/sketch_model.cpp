@@ -182,17 +182,13 @@ bool isDimension(ConstraintKind kind) noexcept {
 bool isAngle(ConstraintKind kind) noexcept { return kind == ConstraintKind::angle; }
 
 const EntityRecord* Sketch::findEntity(std::uint64_t id) const noexcept {
-  for (const auto& e : entities) {
-    if (e.id == id) return &e;
-  }
-  return nullptr;
+  const auto at = entityPosition(id);
+  return at ? &entities[*at] : nullptr;
 }
 
 const Constraint* Sketch::findConstraint(std::uint64_t id) const noexcept {
-  for (const auto& c : constraints) {
-    if (c.id == id) return &c;
-  }
-  return nullptr;
+  const auto at = constraintPosition(id);
+  return at ? &constraints[*at] : nullptr;
 }
 
 EntityRecord* Sketch::findEntityToChange(std::uint64_t id) noexcept {
@@ -228,12 +224,17 @@ std::vector<PointRef> Sketch::pointsOf(std::uint64_t entity) const {
   return refs;
 }
 
+std::optional<Vector2> detail::pointOn(const Entity& geometry, PointRole role, std::int32_t index) {
+  if (role != PointRole::node && index != 0) return std::nullopt;
+  return std::visit(PointFinder{role, index}, geometry);
+}
+
 core::Result<Vector2> Sketch::pointPosition(const PointRef& ref) const {
   const EntityRecord* record = findEntity(ref.entity);
   if (!record) return refused("the sketch has no such entity");
   std::string phrase(kindPhrase(kindOf(record->geometry)));
   if (ref.role != PointRole::node && ref.index != 0) return refused(phrase + " has no such point");
-  auto at = std::visit(PointFinder{ref.role, ref.index}, record->geometry);
+  auto at = detail::pointOn(record->geometry, ref.role, ref.index);
   if (!at) return refused(phrase + " has no " + std::string(missingPointWord(ref.role)));
   return *at;
 }

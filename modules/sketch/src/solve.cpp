@@ -25,18 +25,6 @@ constexpr std::int32_t kMostStages = 32;
 
 const char* const kCannotMeet = "The constraints cannot all be met at once.";
 
-// A dimension ramped from what it measures to its value.
-struct Ramp {
-  std::uint64_t id = 0;
-  double from = 0;
-  double to = 0;
-};
-
-struct Plan {
-  std::vector<Ramp> ramps;
-  std::int32_t stages = 1;
-};
-
 // Scratch shared by the steps of one solve.
 struct Work {
   System system;
@@ -58,29 +46,6 @@ std::int32_t stagesFor(const Constraint& c, double from, double to) {
   // A measure that is not a number cannot be ramped towards.
   if (!std::isfinite(count)) return 1;
   return static_cast<std::int32_t>(std::min<double>(kMostStages, std::max(1.0, count)));
-}
-
-Plan planStages(const System& system, const Group& group, double tolerance) {
-  Plan plan;
-  bool allMet = true;
-  std::vector<Dual> scratch;
-  for (const auto position : group.constraints) {
-    const Constraint& c = system.sketch->constraints[static_cast<std::size_t>(position)];
-    if (c.driven) continue;
-    scratch.clear();
-    system.residuals(c, scratch);
-    const double h = numeric::largestResidual(scratch);
-    if (!isDimension(c.kind)) {
-      allMet = allMet && h <= kMet;
-      continue;
-    }
-    if (!(h > tolerance)) continue;
-    const double v = system.measuredValue(c);
-    plan.ramps.push_back({c.id, v, c.value});
-    plan.stages = std::max(plan.stages, stagesFor(c, v, c.value));
-  }
-  if (!allMet) plan.stages = 1;
-  return plan;
 }
 
 std::vector<double> groupValues(const std::vector<double>& values, const Group& group) {
@@ -194,6 +159,8 @@ std::int32_t countFreeVariables(const System& system) {
 // Keeps the branches (tangent sides, dimension signs) the reference shows.
 void takeBranches(System& system, const Sketch& reference) {
   const System theirs(reference, false);
+  // A reference whose constraints name what it does not hold decided nothing.
+  if (!theirs.fault.empty()) return;
   for (auto& [id, branch] : system.branches) {
     const auto it = theirs.branches.find(id);
     if (it != theirs.branches.end()) branch = it->second;
@@ -201,6 +168,29 @@ void takeBranches(System& system, const Sketch& reference) {
 }
 
 }  // namespace
+
+Plan planStages(const System& system, const Group& group, double tolerance) {
+  Plan plan;
+  bool allMet = true;
+  std::vector<Dual> scratch;
+  for (const auto position : group.constraints) {
+    const Constraint& c = system.sketch->constraints[static_cast<std::size_t>(position)];
+    if (c.driven) continue;
+    scratch.clear();
+    system.residuals(c, scratch);
+    const double h = numeric::largestResidual(scratch);
+    if (!isDimension(c.kind)) {
+      allMet = allMet && h <= kMet;
+      continue;
+    }
+    if (!(h > tolerance)) continue;
+    const double v = system.measuredValue(c);
+    plan.ramps.push_back({c.id, v, c.value});
+    plan.stages = std::max(plan.stages, stagesFor(c, v, c.value));
+  }
+  if (!allMet) plan.stages = 1;
+  return plan;
+}
 
 double scaledTolerance(const Sketch& sketch, double tolerance) {
   const auto bounds = sketch.bounds();
@@ -211,6 +201,7 @@ double scaledTolerance(const Sketch& sketch, double tolerance) {
 
 SolveReport solve(Sketch& sketch, const SolveOptions& options) {
   Work w(sketch);
+  if (!w.system.fault.empty()) return fail(w, w.system.fault);
   if (options.reference) takeBranches(w.system, *options.reference);
   w.report.equations = w.system.residualCount();
   w.report.variables = countFreeVariables(w.system);

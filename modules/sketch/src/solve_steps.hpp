@@ -30,6 +30,21 @@ namespace torv::kest::sketch {
 // The same tests without keeping the written entities.
 [[nodiscard]] std::string solutionFault(const System& system);
 
+// A dimension ramped from what it measures to its value.
+struct Ramp {
+  std::uint64_t id = 0;
+  double from = 0;
+  double to = 0;
+};
+
+// How a group's solve steps its far dimensions: every one farther from its
+// value than the tolerance ramps over `stages` stages (1: no stepping).
+struct Plan {
+  std::vector<Ramp> ramps;
+  std::int32_t stages = 1;
+};
+[[nodiscard]] Plan planStages(const System& system, const Group& group, double tolerance);
+
 // Fills the column map for the group's variables (column i for the i-th) or
 // resets them to -1.
 void mapColumns(const Group& group, std::vector<std::int32_t>& columnMap);

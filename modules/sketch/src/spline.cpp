@@ -5,6 +5,7 @@
 // the spline's points, count their number, n the number of control points.
 #include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "torv/sketch/spline.hpp"
@@ -106,28 +107,107 @@ SplineBasis controlPointBasis(int count) {
   return b;
 }
 
-// One term of the recursion: a knot difference not above 0 makes it 0.
+// One term of the recurrences: a knot difference not above 0 makes it 0.
 double ratio(double numerator, double span) { return span > 0 ? numerator / span : 0.0; }
+
+// The index s of the knot span u_s ≤ x < u_s+1 that holds x, or for x at or
+// past the last knot the last span that is not empty; -1 when none does (x
+// before the first knot, not a number, or no span at all). The knots rise.
+int spanOf(const std::vector<double>& u, double x) {
+  const auto m = static_cast<int>(u.size());
+  if (m < 2 || !(x >= u.front())) return -1;
+  if (x >= u.back()) {
+    for (int s = m - 2; s >= 0; --s) {
+      if (u[s] < u[s + 1]) return s;
+    }
+    return -1;
+  }
+  return static_cast<int>(std::upper_bound(u.begin(), u.end(), x) - u.begin()) - 1;
+}
+
+// The basis functions that can be non-zero at x: N(j, q) for j = s − p … s at
+// every degree q up to p, with all their derivatives up to `order`, built
+// degree by degree from the one degree-0 function that is 1 (Cox–de Boor,
+// bottom up, without recursion). Each entry is the same arithmetic, in the
+// same order, as the recursive definition, so the values are the same; every
+// function outside the window is exactly 0 there.
+class BasisWindow {
+ public:
+  BasisWindow(const std::vector<double>& u, int p, double x, int order)
+      : u_(u), p_(p), order_(order), span_(spanOf(u, x)) {
+    if (span_ < 0 || p_ < 0 || order_ < 0) return;
+    width_ = p_ + 2;  // one more than the window: N(s + 1, q) stays 0
+    size_ = static_cast<std::size_t>((order_ + 1) * width_);
+    if (size_ > kInline) {
+      spilled_.assign(2 * size_, 0.0);
+      previous_ = spilled_.data();
+      current_ = previous_ + size_;
+    } else {
+      std::fill_n(previous_, size_, 0.0);
+      std::fill_n(current_, size_, 0.0);
+    }
+    current_[index(0, p_)] = 1.0;  // N(s, 0) at column s − first = p
+    for (int q = 1; q <= p_; ++q) raise(q, x);
+  }
+  BasisWindow(const BasisWindow&) = delete;
+  BasisWindow& operator=(const BasisWindow&) = delete;
+
+  // The order-`order` derivative of N(i, p) at x.
+  double at(int i) const {
+    const int column = i - first();
+    if (span_ < 0 || p_ < order_ || column < 0 || column > p_) return 0.0;
+    return current_[index(order_, column)];
+  }
+  int first() const { return span_ - p_; }
+  bool empty() const { return span_ < 0 || p_ < 0 || order_ < 0; }
+
+ private:
+  std::size_t index(int r, int column) const { return static_cast<std::size_t>(r * width_ + column); }
+
+  // Degree q from degree q − 1 for every order r ≤ min(q, order).
+  void raise(int q, double x) {
+    std::swap(previous_, current_);
+    std::fill_n(current_, size_, 0.0);
+    const auto m = static_cast<int>(u_.size());
+    for (int column = 0; column <= p_; ++column) {
+      const int j = first() + column;
+      // Functions off the knot vector are 0, as the definition has them.
+      if (j < 0 || j + q + 1 >= m) continue;
+      const double left = u_[j + q] - u_[j];
+      const double right = u_[j + q + 1] - u_[j + 1];
+      current_[index(0, column)] = ratio(x - u_[j], left) * previous_[index(0, column)] +
+                                   ratio(u_[j + q + 1] - x, right) * previous_[index(0, column + 1)];
+      for (int r = 1; r <= std::min(q, order_); ++r) {
+        current_[index(r, column)] = q * (ratio(previous_[index(r - 1, column)], left) -
+                                          ratio(previous_[index(r - 1, column + 1)], right));
+      }
+    }
+  }
+
+  // Cubic splines and their derivatives fit in the inline storage, so the
+  // hot evaluation takes no heap memory.
+  static constexpr std::size_t kInline = 32;
+
+  const std::vector<double>& u_;
+  int p_;
+  int order_;
+  int span_;
+  int width_ = 0;
+  std::size_t size_ = 0;
+  std::array<double, 2 * kInline> inline_;
+  std::vector<double> spilled_;
+  double* previous_ = inline_.data();  // degree q − 1, order by order
+  double* current_ = inline_.data() + kInline;  // degree q
+};
 
 }  // namespace
 
 double basisFunction(const std::vector<double>& u, int i, int p, double x, int order) {
   if (p < order || i < 0) return 0.0;
-  auto m = static_cast<int>(u.size());
-  if (i + p + 1 >= m) return 0.0;
-  if (p == 0) {
-    if (u[i] <= x && x < u[i + 1]) return 1.0;
-    // The curve's end belongs to the last non-empty span.
-    return (x >= u.back() && u[i] < u[i + 1] && u[i + 1] == u.back()) ? 1.0 : 0.0;
-  }
-  double left = u[i + p] - u[i];
-  double right = u[i + p + 1] - u[i + 1];
-  if (order == 0) {
-    return ratio(x - u[i], left) * basisFunction(u, i, p - 1, x, 0) +
-           ratio(u[i + p + 1] - x, right) * basisFunction(u, i + 1, p - 1, x, 0);
-  }
-  return p * (ratio(basisFunction(u, i, p - 1, x, order - 1), left) -
-              ratio(basisFunction(u, i + 1, p - 1, x, order - 1), right));
+  if (i + p + 1 >= static_cast<int>(u.size())) return 0.0;
+  // A parameter that is no number lies in no span; say so rather than 0.
+  if (std::isnan(x)) return x;
+  return BasisWindow(u, p, x, order).at(i);
 }
 
 bool Spline::hasValidParameters(const std::vector<double>& parameters, std::size_t count) noexcept {
@@ -142,19 +222,33 @@ bool Spline::hasValidParameters(const std::vector<double>& parameters, std::size
 
 Vector2 Spline::pointAt(double t) const { return evaluateSpline(*this, t, 0); }
 
+// The points are scaled by a power of two below their largest coordinate, so
+// no distance between finite points can overflow (points 1e308 apart have a
+// distance past the largest double) and the scaling itself rounds nothing.
 std::vector<double> chordLengthParameters(const Spline& spline) {
   const auto& p = spline.points;
   if (p.empty()) return {};
+  double largest = 0;
+  for (Vector2 q : p) largest = std::max({largest, std::fabs(q.x), std::fabs(q.y)});
+  if (!std::isfinite(largest)) return {};
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  auto scaled = [exponent](Vector2 q) { return Vector2{std::ldexp(q.x, -exponent), std::ldexp(q.y, -exponent)}; };
   std::vector<double> t(p.size(), 0.0);
   for (std::size_t i = 1; i < p.size(); ++i) {
-    double step = math::distance(p[i], p[i - 1]);
-    if (!(step > kTiny)) return {};
+    double step = math::distance(scaled(p[i]), scaled(p[i - 1]));
+    if (!(std::ldexp(step, exponent) > kTiny)) return {};
     t[i] = t[i - 1] + step;
   }
   double total = t.back();
   if (!(total > 0)) return {};
   for (auto& v : t) v /= total;
   t.back() = 1.0;
+  // A step far below the whole length can vanish in the division; parameters
+  // that do not rise strictly cannot carry a curve.
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (!(t[i] > t[i - 1])) return {};
+  }
   return t;
 }
 
@@ -168,11 +262,19 @@ SplineBasis splineBasis(const Spline& spline) {
   return spline.fit ? interpolatingBasis(spline) : controlPointBasis(count);
 }
 
+// Only the degree + 1 control points of the span holding x carry weight; the
+// others' basis functions are exactly 0 there.
 void SplineBasis::weightsAt(double x, int order, std::vector<double>& out) const {
-  out.assign(static_cast<std::size_t>(count), 0.0);
+  // A parameter that is no number gives weights that are none, so that no
+  // curve point made from them looks real.
+  out.assign(static_cast<std::size_t>(count), std::isnan(x) ? x : 0.0);
   x = std::clamp(x, 0.0, 1.0);
-  for (int i = 0; i < n; ++i) {
-    double d = basisFunction(knots, i, degree, x, order);
+  if (order > degree || std::isnan(x)) return;
+  const BasisWindow basis(knots, degree, x, order);
+  if (basis.empty()) return;
+  for (int i = std::max(0, basis.first()); i <= basis.first() + degree && i < n; ++i) {
+    if (i + degree + 1 >= static_cast<int>(knots.size())) break;
+    double d = basis.at(i);
     if (d == 0.0) continue;
     for (int j = 0; j < count; ++j) out[j] += d * weights[static_cast<std::size_t>(i) * count + j];
   }

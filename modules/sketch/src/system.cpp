@@ -1,5 +1,7 @@
 #include "system.hpp"
 
+#include "constraint_refs.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <type_traits>
@@ -70,13 +72,16 @@ std::optional<std::int32_t> pointOffset(const Entity& geometry, const PointRef& 
 // then everything measured from the starting geometry.
 System::System(const Sketch& s, bool fixesAsEquations) : sketch(&s) {
   layOutVariables();
-  holdFixes(fixesAsEquations);
+  fault = missingReference();
+  if (fault.empty()) holdFixes(fixesAsEquations);
   for (const auto& slot : slots_) {
     if (!slot.record->reference) continue;
     held[slot.record->id].assign(static_cast<std::size_t>(slot.count), true);
     std::fill_n(heldVariables_.begin() + slot.first, slot.count, char{1});
   }
   startValues = values;
+  // Every step below reads what the constraints name.
+  if (!fault.empty()) return;
   for (const auto& c : s.constraints) {
     if (c.kind == ConstraintKind::smooth) {
       smoothScales[c.id] = std::max(s.length(c.points.at(0).entity), 0.001);
@@ -87,6 +92,27 @@ System::System(const Sketch& s, bool fixesAsEquations) : sketch(&s) {
   for (const auto& c : s.constraints) {
     if (c.kind == ConstraintKind::tangent && c.entities.size() == 2) decideTangent(c);
   }
+}
+
+// The edits check every constraint against the sketch, but the lists are
+// public: a constraint naming something the sketch does not hold would make
+// the equations read outside the variables. Found here with the System's own
+// slots (no sketch lookup), and told in the constraint check's words.
+std::string System::missingReference() const {
+  for (const auto& c : sketch->constraints) {
+    const std::string label(constraintLabel(c.kind));
+    for (const auto& p : c.points) {
+      const Slot* at = slot(p.entity);
+      if (!at) return label + ": the sketch has no such entity";
+      if (!detail::pointOn(at->record->geometry, p.role, p.index)) {
+        return label + ": " + core::errorOf(sketch->pointPosition(p)).message;
+      }
+    }
+    for (const auto e : c.entities) {
+      if (!slot(e)) return label + ": the sketch has no such entity";
+    }
+  }
+  return {};
 }
 
 void System::holdFixes(bool fixesAsEquations) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,11 @@ class System {
   };
 
   const Sketch* sketch = nullptr;
+  // Empty, or why the System holds no equations: a constraint names an entity
+  // or a point that the sketch does not hold (a sketch whose lists were
+  // changed directly). The message is the constraint check's. Such a System
+  // has its variables but no residuals, fixes, decisions or joined groups.
+  std::string fault;
   std::vector<double> values;  // entity after entity in sketch order
   std::unordered_map<std::uint64_t, std::int32_t> firstVariable;
   // Per entity, which variables are held; no entry means none.
@@ -139,6 +145,7 @@ class System {
                   std::vector<numeric::Dual>& pulls, std::vector<numeric::Dual>& holds) const;
 
  private:
+  [[nodiscard]] std::string missingReference() const;
   void holdFixes(bool fixesAsEquations);
   void layOutVariables();
   void decideSigns();

@@ -5,6 +5,7 @@
 
 #include "fixtures.hpp"
 #include "torv/sketch/crossings.hpp"
+#include "torv/sketch/spline.hpp"
 
 namespace torv::kest::sketch {
 namespace {
@@ -71,6 +72,46 @@ TEST(IntersectionsOn, UnknownIdOrPointGivesNothing) {
   EXPECT_TRUE(intersectionsOn(s, 1, 1e-6).empty());
   EXPECT_TRUE(intersectionsOn(s, 99, 1e-6).empty());
   EXPECT_TRUE(intersectionsOn(s, 2, 1e-6).empty());
+}
+
+// A spline with one point very far away has a sample sag so large that every
+// segment pair of it and a circle is within reach; the work on the pair is
+// bounded, and the crossings it finds must still be every real one. The
+// oracle counts the sign changes of |C(t)| − r along the spline.
+TEST(IntersectionsOn, SplineWithAFarPointCrossesACircleWhereItReallyDoes) {
+  for (bool fit : {true, false}) {
+    for (double far : {1e4, 1e8, 1e15}) {
+      SCOPED_TRACE(testing::Message() << (fit ? "through" : "toward") << " " << far);
+      std::vector<Vector2> points{{-14, 0}};
+      for (int i = 1; i < 8; ++i) points.push_back({-4.5 + 1.5 * (i - 1), i % 2 ? 2.0 : -2.0});
+      points.push_back({3, far});
+      const Spline spline{points, fit, {}};
+      auto s = sketchOf({Circle{{0, 0}, 10}, spline});
+      const Spline& stored = std::get<Spline>(s.entities[1].geometry);
+      // Densely within every knot span: the near points may share a sliver
+      // of the parameter range.
+      const SplineBasis basis = splineBasis(stored);
+      const auto spans = basis.distinctKnots();
+      std::vector<double> w;
+      auto rimGap = [&](double t) {
+        basis.weightsAt(t, 0, w);
+        return math::distance(combinePoints(w, stored.points), {0, 0}) - 10;
+      };
+      int changes = 0;
+      double was = rimGap(0);
+      for (std::size_t k = 0; k + 1 < spans.size(); ++k) {
+        for (int j = 1; j <= 5000; ++j) {
+          const double now = rimGap(spans[k] + (spans[k + 1] - spans[k]) * j / 5000.0);
+          if ((now > 0) != (was > 0)) ++changes;
+          was = now;
+        }
+      }
+      ASSERT_GE(changes, 2);
+      const auto hits = intersectionsOn(s, 1, 1e-6);
+      EXPECT_EQ(static_cast<int>(hits.size()), changes);
+      for (const auto& h : hits) EXPECT_EQ(h.other, 2u);
+    }
+  }
 }
 
 TEST(ClosestPointOn, FindsTheNearestCurvePoint) {

@@ -49,6 +49,9 @@ TEST(GeometryCheck, BadGeometryIsRefusedWithItsKindsMessage) {
       {Spline{{{1, 1}, {1, 1}}, true, {}}, "a spline's points must not all be in one place"},
       {Spline{{{0, 0}, {0, 0}, {1, 0}}, true, {}},
        "a spline through points needs each point away from the one before"},
+      // The last step is lost beside the first: the parameters would not rise.
+      {Spline{{{0, 0}, {1e300, 0}, {1e300, 1e-3}}, true, {}},
+       "a spline through points needs each point away from the one before"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -113,6 +116,26 @@ TEST(GeometryCheck, FitSplinesKeepValidParametersAndElseTakeChordLengths) {
             (std::vector<double>{0, 3.0 / 7.0, 1}));
   auto toward = accepted<Spline>(Spline{{{0, 0}, {0, 0}, {1, 0}}, false, {0, 0.5, 1}});
   EXPECT_TRUE(toward.parameters.empty());
+}
+
+// Distances between these points overflow a double; the parameters must
+// still be finite and rising.
+TEST(GeometryCheck, FitSplinesThroughFarPointsGetRisingFiniteParameters) {
+  const struct {
+    std::vector<Vector2> points;
+    double middle;
+  } cases[] = {
+      {{{0, 0}, {1e308, 0}, {-1e308, 0}}, 1.0 / 3.0},
+      {{{33.5, 33.5}, {33.5, 1e308}, {10, -11}}, 0.5},
+  };
+  for (const auto& c : cases) {
+    const auto s = accepted<Spline>(Spline{c.points, true, {}});
+    ASSERT_EQ(s.parameters.size(), 3u);
+    EXPECT_EQ(s.parameters[0], 0.0);
+    EXPECT_NEAR(s.parameters[1], c.middle, 1e-15);
+    EXPECT_EQ(s.parameters[2], 1.0);
+    EXPECT_TRUE(Spline::hasValidParameters(s.parameters, 3));
+  }
 }
 
 TEST(ArcFromPoints, RadiusComesFromTheStartAndAnglesAreLeftAsFound) {

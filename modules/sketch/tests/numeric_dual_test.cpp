@@ -110,6 +110,27 @@ TEST(Dual, CopyKeepsEveryPartialAndMoveHandsOverflowOver) {
   EXPECT_TRUE(original.morePartials.empty());
 }
 
+// A moved-from Dual is a valid zero: its count went with its overflow lists,
+// so using it again reads nothing it no longer holds.
+TEST(Dual, MovedFromIsAZeroThatCanBeUsedAgain) {
+  Dual constructedFrom = sumOfVariables(20);
+  const Dual taken = std::move(constructedFrom);
+  Dual assignedFrom = sumOfVariables(20);
+  Dual target;
+  target = std::move(assignedFrom);
+  for (Dual* left : {&constructedFrom, &assignedFrom}) {
+    EXPECT_EQ(left->value, 0.0);  // NOLINT: checking the moved-from state
+    EXPECT_EQ(left->count, 0);
+    const Dual sum = *left + taken;
+    EXPECT_EQ(sum.value, taken.value);
+    EXPECT_EQ(partialsOf(sum), expectedSum(20));
+    Dual reused = std::move(*left);
+    reused = reused * Dual::variable(2.0, 30);
+    EXPECT_EQ(partialsOf(reused), (std::vector<Partial>{{30, 0.0}}));
+  }
+  EXPECT_EQ(partialsOf(target), expectedSum(20));
+}
+
 TEST(Dual, AddPartialFindsAnIndexHeldInTheOverflow) {
   Dual d = sumOfVariables(18);
   d.addPartial(17, 0.5);

@@ -316,6 +316,17 @@ TEST(Profiles, RegionOrderFollowsEntityIndexThenInsidePoint) {
   }
 }
 
+// A fit spline through a point at 1e308 overflows wherever it is evaluated
+// far out; beside a circle, the circle's disc is still found whole.
+TEST(Profiles, SplineThroughAPointAtTheEndOfTheNumbersLeavesTheDisc) {
+  auto s = sketchOf({Circle{{0, 0}, 10}, Spline{{{33.5, 33.5}, {33.5, 1e308}, {10, -11}}, true, {}}});
+  ASSERT_EQ(s.entities.size(), 2u);
+  const auto profiles = buildProfiles(s, kTol);
+  ASSERT_EQ(profiles.regions.size(), 1u);
+  EXPECT_NEAR(profiles.regions[0].area, 100 * kPi, 1e-9);
+  EXPECT_EQ(profiles.regions[0].outer.pieces[0].entity, 1u);
+}
+
 TEST(FindRegion, DiagonalTrianglesEachFindTheirOwn) {
   auto p = buildProfiles(squareWithDiagonal(), kTol);
   ASSERT_EQ(p.regions.size(), 2u);

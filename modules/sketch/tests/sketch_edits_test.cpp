@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "fixtures.hpp"
@@ -151,6 +152,18 @@ TEST(SketchAdd, SplineEndNodesAreStoredAsStartAndEnd) {
                 "Coincident: that is constrained so already");
   id = added(s.addConstraint(constraintOf(K::fix, {{1, R::node, 2}}, {})));
   EXPECT_EQ(s.findConstraint(id)->points[0], (PointRef{1, R::end, 0}));
+}
+
+// The insert path rewrites a spline's end nodes as the add path does, before
+// the check: a coincident at node 0 is stored at the start, node n − 1 at the end.
+TEST(SketchInsert, SplineEndNodesAreStoredAsStartAndEnd) {
+  Sketch s = sketchOf({Spline{{{0, 0}, {1, 1}, {2, 0}, {3, 1}}, true, {}}, Line{{5, 0}, {6, 0}}});
+  ASSERT_FALSE(core::isError(s.insertConstraint({20, K::coincident, {{1, R::node, 0}, {2, R::end}}, {}})));
+  ASSERT_FALSE(core::isError(s.insertConstraint({21, K::coincident, {{2, R::start}, {1, R::node, 3}}, {}})));
+  ASSERT_FALSE(core::isError(s.insertConstraint({22, K::fix, {{1, R::node, 1}}, {}})));
+  EXPECT_EQ(s.findConstraint(20)->points[0], (PointRef{1, R::start, 0}));
+  EXPECT_EQ(s.findConstraint(21)->points[1], (PointRef{1, R::end, 0}));
+  EXPECT_EQ(s.findConstraint(22)->points[0], (PointRef{1, R::node, 1}));
 }
 
 TEST(SketchInsert, ArrivingIdsAreKeptReservedAndRefusedWhenTaken) {
@@ -404,6 +417,136 @@ TEST(SketchEdits, AcceptedEditsChangeOnlyWhatTheyName) {
   EXPECT_EQ(describe(s), describe(want));
   EXPECT_EQ(source.next, 501u);
   EXPECT_EQ(added(s.addConstraint(constraintOf(K::fix, {}, {500}))), 501u);
+}
+
+// The slow reference for the duplicate search: the first stored constraint of
+// the same kind whose entities and points are equal, or a pair swapped; a
+// dimension other than a distance only with the same option.
+bool repeatsAStoredOne(const Sketch& s, const Constraint& c) {
+  auto match = [](const auto& a, const auto& b) {
+    return a == b || (a.size() == 2 && b.size() == 2 && a[0] == b[1] && a[1] == b[0]);
+  };
+  const bool sided = isDimension(c.kind) && c.kind != K::distance;
+  for (const auto& stored : s.constraints) {
+    if (stored.kind == c.kind && match(stored.entities, c.entities) && match(stored.points, c.points) &&
+        !(sided && stored.option != c.option)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Lookups by id, and the duplicate test, answer as a scan of the lists would,
+// after every kind of edit and after changes made to the lists directly.
+void expectIndexAgreesWithScan(const Sketch& s, std::mt19937& random) {
+  std::uint64_t largest = 0;
+  for (const auto& e : s.entities) {
+    ASSERT_EQ(s.findEntity(e.id), &e);
+    largest = std::max(largest, e.id);
+  }
+  for (const auto& c : s.constraints) {
+    ASSERT_EQ(s.findConstraint(c.id), &c);
+    largest = std::max(largest, c.id);
+  }
+  for (std::uint64_t id = 1; id <= largest + 1; ++id) {
+    const bool entity = std::any_of(s.entities.begin(), s.entities.end(), [id](const auto& e) { return e.id == id; });
+    const bool constraint =
+        std::any_of(s.constraints.begin(), s.constraints.end(), [id](const auto& c) { return c.id == id; });
+    ASSERT_EQ(s.findEntity(id) != nullptr, entity) << id;
+    ASSERT_EQ(s.findConstraint(id) != nullptr, constraint) << id;
+  }
+  std::vector<std::uint64_t> lines;
+  for (const auto& e : s.entities) {
+    if (kindOf(e.geometry) == EntityKind::line) lines.push_back(e.id);
+  }
+  if (lines.size() < 2) return;
+  auto line = [&] { return lines[random() % lines.size()]; };
+  auto end = [&] { return PointRef{line(), random() % 2 ? R::start : R::end, 0}; };
+  for (int k = 0; k < 8; ++k) {
+    Constraint c;
+    switch (random() % 5) {
+      case 4:
+        // A stored relation again, its pairs given the other way round.
+        if (s.constraints.empty()) continue;
+        c = s.constraints[random() % s.constraints.size()];
+        c.id = 0;
+        std::reverse(c.points.begin(), c.points.end());
+        if (c.entities.size() == 2) std::reverse(c.entities.begin(), c.entities.end());
+        break;
+      case 0: c = constraintOf(K::horizontal, {}, {line()}); break;
+      case 1: c = constraintOf(K::parallel, {}, {line(), line()}); break;
+      case 2: c = constraintOf(K::coincident, {end(), end()}, {}); break;
+      default: c = constraintOf(K::angle, {}, {line(), line()}, 1, false, static_cast<std::int32_t>(random() % 2));
+    }
+    Sketch probe = s;
+    if (core::isError(probe.checkConstraint(c))) continue;
+    const bool repeats = repeatsAStoredOne(s, c);
+    const auto r = probe.addConstraint(c);
+    ASSERT_EQ(core::isError(r), repeats) << constraintKey(c.kind);
+  }
+}
+
+TEST(SketchIndex, LookupsAndRepeatsAgreeWithAScanThroughEveryEdit) {
+  std::mt19937 random(7);
+  Sketch s;
+  auto someId = [&]() -> std::uint64_t {
+    std::vector<std::uint64_t> ids;
+    for (const auto& e : s.entities) ids.push_back(e.id);
+    return ids.empty() ? 1 : ids[random() % ids.size()];
+  };
+  auto someLineEnd = [&]() -> PointRef {
+    for (int tries = 0; tries < 8; ++tries) {
+      const EntityRecord* e = s.findEntity(someId());
+      if (e && kindOf(e->geometry) == EntityKind::line) return {e->id, random() % 2 ? R::start : R::end, 0};
+    }
+    return {1, R::start, 0};
+  };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const double x = static_cast<double>(random() % 50);
+    switch (random() % 12) {
+      case 0:
+      case 1:
+      case 2: (void)s.addEntity(Line{{x, 0}, {x + 1, 1}}, false); break;
+      case 3: (void)s.insertEntity({1 + random() % 600, Line{{x, 2}, {x, 3}}}); break;
+      case 4: (void)s.addConstraint(constraintOf(K::horizontal, {}, {someId()})); break;
+      case 5: (void)s.addConstraint(constraintOf(K::coincident, {someLineEnd(), someLineEnd()}, {})); break;
+      case 6: (void)s.insertConstraint({1 + random() % 600, K::parallel, {}, {someId(), someId()}}); break;
+      case 7: (void)s.removeEntity(someId()); break;
+      case 8:
+        if (!s.constraints.empty()) (void)s.removeConstraint(s.constraints[random() % s.constraints.size()].id);
+        break;
+      case 9: (void)s.renumberEntity(someId(), 1 + random() % 600); break;
+      case 10: s.movePointReferences(someLineEnd(), someLineEnd()); break;
+      default:
+        if (random() % 2) {
+          (void)s.setGeometry(someId(), Circle{{x, 0}, 1});
+        } else {
+          // Changed directly, as a solve writes its entities back, or a
+          // record appended straight to the list.
+          Sketch moved = s;
+          for (auto& e : moved.entities) {
+            if (auto* l = std::get_if<Line>(&e.geometry)) l->end.y += 1;
+          }
+          s.entities = std::move(moved.entities);
+          s.constraints.push_back({2000 + static_cast<std::uint64_t>(step), K::fix, {}, {someId()}});
+        }
+    }
+    expectIndexAgreesWithScan(s, random);
+  }
+}
+
+// A refused add leaves the index as it was: the next add takes the id the
+// refused one would have had, and every lookup still answers.
+TEST(SketchIndex, ARefusedAddLeavesEveryLookupAnswering) {
+  Sketch s = sketchOf({Line{{0, 0}, {1, 0}}, Line{{0, 1}, {1, 2}}});
+  const auto parallel = added(s.addConstraint(constraintOf(K::parallel, {}, {1, 2})));
+  expectRefused(s.addConstraint(constraintOf(K::parallel, {}, {2, 1})), "Parallel: that is constrained so already");
+  expectRefused(s.addEntity(Line{{3, 3}, {3, 3}}, false), "a line needs two different ends");
+  EXPECT_EQ(s.findConstraint(parallel)->kind, K::parallel);
+  EXPECT_EQ(s.findEntity(2)->id, 2u);
+  EXPECT_EQ(added(s.addConstraint(constraintOf(K::horizontal, {}, {1}))), parallel + 1);
+  EXPECT_EQ(s.findConstraint(parallel + 1)->kind, K::horizontal);
 }
 
 }  // namespace

@@ -50,6 +50,24 @@ TEST(SketchPolyline, CirclesAndArcsGetChordsWithinTheTolerance) {
   EXPECT_TRUE(s.polyline(99, 0.1).empty());
 }
 
+// An elliptical arc is cut as a circle of its larger radius would be, evenly
+// in its own parameter from its start to its end.
+TEST(SketchPolyline, EllipticalArcsRunFromTheirStartToTheirEndByParameter) {
+  const EllipticalArc arc{{1, 2}, 10, 3, 0.5, 1, 2.5};
+  Sketch s = sketchOf({arc, EllipticalArc{{0, 0}, 2, 1, 0, 0, 4}});
+  const Ellipse whole{arc.center, arc.radius_x, arc.radius_y, arc.rotation};
+  const auto points = s.polyline(1, 0.01);
+  // θ = arccos(1 − 0.01/10), n = ceil(1.5/(2θ)) = 17 chords.
+  ASSERT_EQ(points.size(), 18u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    expectNear(points[i], whole.pointAt(1 + 1.5 * static_cast<double>(i) / 17), 1e-12);
+  }
+  expectNear(points.front(), core::valueOf(s.pointPosition({1, PointRole::start, 0})), 1e-12);
+  expectNear(points.back(), core::valueOf(s.pointPosition({1, PointRole::end, 0})), 1e-12);
+  EXPECT_EQ(s.polyline(2, 5).size(), 9u);  // at least 8 chords round more than a half turn
+  EXPECT_EQ(s.polyline(2, 0).size(), 2001u);
+}
+
 TEST(SketchPolyline, SplinesRunFromTheirFirstPointToExactlyTheirLast) {
   Spline spline{{{0, 0}, {1, 2}, {3, 1}, {4, 3}}, true, {}};
   Sketch s = sketchOf({spline, Point{{2, 2}}, Line{{0, 0}, {1, 1}}});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "fixtures.hpp"
 #include "torv/sketch/spline.hpp"
@@ -266,6 +267,59 @@ TEST(SplineBSpline, ThePlainFormIsTheSketchCurveEverywhere) {
     expectNear(deBoor(b, 1), s.points.back(), 1e-12);
     if (!s.fit) EXPECT_EQ(b.controlPoints, s.points);
   }
+}
+
+// The basis functions by their recursive definition, kept here as the slow
+// reference for the evaluation the module uses.
+double recursiveBasis(const std::vector<double>& u, int i, int p, double x, int order) {
+  auto ratio = [](double numerator, double span) { return span > 0 ? numerator / span : 0.0; };
+  if (p < order || i < 0) return 0.0;
+  const auto m = static_cast<int>(u.size());
+  if (i + p + 1 >= m) return 0.0;
+  if (p == 0) {
+    if (u[i] <= x && x < u[i + 1]) return 1.0;
+    return (x >= u.back() && u[i] < u[i + 1] && u[i + 1] == u.back()) ? 1.0 : 0.0;
+  }
+  const double left = u[i + p] - u[i];
+  const double right = u[i + p + 1] - u[i + 1];
+  if (order == 0) {
+    return ratio(x - u[i], left) * recursiveBasis(u, i, p - 1, x, 0) +
+           ratio(u[i + p + 1] - x, right) * recursiveBasis(u, i + 1, p - 1, x, 0);
+  }
+  return p * (ratio(recursiveBasis(u, i, p - 1, x, order - 1), left) -
+              ratio(recursiveBasis(u, i + 1, p - 1, x, order - 1), right));
+}
+
+// Same arithmetic in the same order, so the values are equal to the last bit,
+// at knots, between them, at both ends and outside.
+TEST(SplineBasis, BasisFunctionsEqualTheirRecursiveDefinition) {
+  const std::vector<std::vector<double>> knotVectors = {
+      splineBasis(Spline{{{0, 0}, {1, 2}, {3, 1}, {4, 3}, {5, 0}}, true, {}}).knots,
+      splineBasis(Spline{{{0, 0}, {1, 2}, {3, 1}, {4, 3}, {5, 0}, {6, 1}}, false, {}}).knots,
+      splineBasis(Spline{{{0, 0}, {1, 2}, {3, 1}}, false, {}}).knots,
+      {0, 0.25, 0.25, 0.5, 0.75, 1, 1},
+  };
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> anywhere(-0.1, 1.1);
+  for (const auto& u : knotVectors) {
+    std::vector<double> xs(u.begin(), u.end());
+    for (int k = 0; k < 40; ++k) xs.push_back(anywhere(random));
+    for (double x : xs) {
+      for (int p = 0; p <= 3; ++p) {
+        for (int order = 0; order <= 3; ++order) {
+          for (int i = -1; i < static_cast<int>(u.size()); ++i) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " p " << p << " order " << order << " i " << i);
+            EXPECT_EQ(basisFunction(u, i, p, x, order), recursiveBasis(u, i, p, x, order));
+          }
+        }
+      }
+    }
+  }
+  // A parameter that is no number gives no weights that could pass for a point.
+  std::vector<double> w;
+  splineBasis(Spline{{{0, 0}, {1, 2}, {3, 1}}, true, {}}).weightsAt(NAN, 0, w);
+  ASSERT_EQ(w.size(), 3u);
+  for (double weight : w) EXPECT_TRUE(std::isnan(weight));
 }
 
 // The weights of orders 1 and 2 are the derivatives of those of order 0.

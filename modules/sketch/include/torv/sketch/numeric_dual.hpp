@@ -53,6 +53,7 @@ struct Dual {
 
  private:
   void copySlots(const Dual& other);
+  void becomeZero() noexcept;
   void appendOverflow(std::int32_t i, double x);
 };
 
@@ -97,8 +98,7 @@ inline Dual::Dual(const Dual& other) : moreIndices(other.moreIndices), moreParti
 inline Dual::Dual(Dual&& other) noexcept
     : moreIndices(std::move(other.moreIndices)), morePartials(std::move(other.morePartials)) {
   copySlots(other);
-  other.moreIndices.clear();
-  other.morePartials.clear();
+  other.becomeZero();
 }
 
 inline Dual& Dual::operator=(const Dual& other) {
@@ -113,10 +113,18 @@ inline Dual& Dual::operator=(Dual&& other) noexcept {
   if (this == &other) return *this;
   moreIndices = std::move(other.moreIndices);
   morePartials = std::move(other.morePartials);
-  other.moreIndices.clear();
-  other.morePartials.clear();
   copySlots(other);
+  other.becomeZero();
   return *this;
+}
+
+// The overflow lists went with the move, so the count must go too: a
+// moved-from Dual reads as zero instead of through lists it no longer has.
+inline void Dual::becomeZero() noexcept {
+  value = 0.0;
+  count = 0;
+  moreIndices.clear();
+  morePartials.clear();
 }
 
 inline void Dual::addPartial(std::int32_t i, double x) {

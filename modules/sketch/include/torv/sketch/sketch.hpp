@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "torv/core/result.hpp"
@@ -18,6 +20,13 @@ namespace torv::kest::sketch {
 // these invariants: ids nonzero and unique over entities and constraints
 // together, every geometry accepted by checkGeometry, every constraint by
 // checkConstraint. Each edit succeeds whole or changes nothing.
+//
+// Entities and constraints are indexed by id, so that finding one and adding
+// one cost the same in a sketch of any size. The editing members keep the
+// index in step. The lists may also be changed directly (a solve writes the
+// entities back whole); the index notices a change of either list's length or
+// of the ids at its ends, and until the next edit rebuilds it, lookups scan.
+// Whoever changes the lists directly keeps the ids in the middle as they were.
 class Sketch {
  public:
   std::vector<EntityRecord> entities;  // in the order they were added
@@ -27,7 +36,7 @@ class Sketch {
   // The sketch's own id counter, used while `ids` is null.
   std::uint64_t nextId = 1;
 
-  // Lookups; they scan the stored order and never fail.
+  // Lookups by id; they never fail.
   [[nodiscard]] const EntityRecord* findEntity(std::uint64_t id) const noexcept;
   [[nodiscard]] const Constraint* findConstraint(std::uint64_t id) const noexcept;
   // The entity's points in their fixed order; empty for an unknown id.
@@ -81,6 +90,55 @@ class Sketch {
   [[nodiscard]] std::optional<math::Bounds2> bounds() const;
 
  private:
+  // Positions in a list by id. A table indexed by id while the ids stay
+  // within a few times the count, as ids counting up from a counter do, so
+  // that new ids land next to the last ones in memory; a hash map otherwise.
+  class IdPositions {
+   public:
+    [[nodiscard]] std::optional<std::size_t> find(std::uint64_t id) const noexcept;
+    // A repeated id keeps its first position and is not counted again.
+    void add(std::uint64_t id, std::size_t position);
+    void clear() noexcept;
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+   private:
+    void spill();
+
+    std::vector<std::size_t> table_;  // position + 1 by id; 0 for none
+    std::unordered_map<std::uint64_t, std::size_t> hashed_;
+    bool spilled_ = false;
+    std::size_t size_ = 0;
+  };
+
+  // Constraint positions by the hash of the relation they state (kind,
+  // entities and points, a pair in either order): open addressing with linear
+  // probing, one flat table, at most half full.
+  class RelationPositions {
+   public:
+    void add(std::uint64_t hash, std::size_t position);
+    // Walks the positions stored under `hash`: start with cursor 0; returns
+    // none when the walk is over.
+    [[nodiscard]] std::optional<std::size_t> next(std::uint64_t hash, std::size_t& cursor) const noexcept;
+    void clear() noexcept;
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::size_t position = 0;  // position + 1; 0 for an empty slot
+    };
+    [[nodiscard]] std::size_t home(std::uint64_t hash) const noexcept;
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+  };
+
+  struct Index {
+    IdPositions entities;
+    IdPositions constraints;
+    RelationPositions relations;
+  };
+
   [[nodiscard]] std::uint64_t newId();
   [[nodiscard]] bool idInUse(std::uint64_t id) const noexcept;
   void reserveId(std::uint64_t id);
@@ -88,6 +146,17 @@ class Sketch {
   [[nodiscard]] const Constraint* findDuplicate(const Constraint& c) const;
   [[nodiscard]] EntityRecord* findEntityToChange(std::uint64_t id) noexcept;
   [[nodiscard]] Constraint* findConstraintToChange(std::uint64_t id) noexcept;
+
+  [[nodiscard]] bool indexMatchesLists() const noexcept;
+  [[nodiscard]] std::optional<std::size_t> entityPosition(std::uint64_t id) const noexcept;
+  [[nodiscard]] std::optional<std::size_t> constraintPosition(std::uint64_t id) const noexcept;
+  // Rebuilds the index when the lists were changed directly.
+  void refreshIndex();
+  void rebuildIndex();
+  void indexAppendedEntity();
+  void indexAppendedConstraint();
+
+  Index index_;
 };
 
 }  // namespace torv::kest::sketch

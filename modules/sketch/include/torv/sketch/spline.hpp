@@ -39,8 +39,9 @@ struct SplineBasis {
 // Σ w_j·P_j over the shorter of the two lists.
 [[nodiscard]] math::Vector2 combinePoints(const std::vector<double>& weights,
                                           const std::vector<math::Vector2>& points);
-// Chord-length parameters, 0 first and exactly 1 last; empty when two
-// consecutive points are within 1e-9.
+// Chord-length parameters, 0 first and exactly 1 last, finite and strictly
+// rising; empty when two consecutive points are within 1e-9, when a point is
+// not finite, or when a step is too small beside the whole length to rise.
 [[nodiscard]] std::vector<double> chordLengthParameters(const Spline& spline);
 // Empty for fewer than two points.
 [[nodiscard]] math::Spline2 toBSpline(const Spline& spline);
