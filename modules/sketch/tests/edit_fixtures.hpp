@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -73,6 +74,25 @@ inline std::vector<ConstraintKind> kindsOf(const Sketch& s, const std::vector<st
   std::vector<ConstraintKind> kinds;
   for (std::uint64_t id : constraints) kinds.push_back(s.findConstraint(id)->kind);
   return kinds;
+}
+
+// The entity's geometry, which must be of kind G.
+template <class G>
+const G& geometryOf(const Sketch& s, std::uint64_t id) {
+  const EntityRecord* e = s.findEntity(id);
+  if (!e) throw std::runtime_error("no entity " + std::to_string(id));
+  return std::get<G>(e->geometry);
+}
+
+inline void expectNear(math::Vector2 got, math::Vector2 want, const char* what, double tol = 1e-9) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+}
+
+inline const Constraint& constraintOf(const Sketch& s, std::uint64_t id) {
+  const Constraint* c = s.findConstraint(id);
+  if (!c) throw std::runtime_error("no constraint " + std::to_string(id));
+  return *c;
 }
 
 }  // namespace torv::kest::sketch::edit_fixture
