@@ -11,6 +11,7 @@ namespace torv::kest::sketch {
 namespace {
 
 using edit_fixture::constraintOf;
+using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
 using edit_fixture::expectNear;
 using edit_fixture::geometryOf;
@@ -47,6 +48,7 @@ TEST(Fillet, RoundsACornerWithAnArcJoinedAndTangentToBothLines) {
   EXPECT_EQ(constraintOf(s, made.constraints[1]).points, (std::vector<PointRef>{{arc, R::start, 0}, {2, R::start, 0}}));
   EXPECT_EQ(constraintOf(s, made.constraints[2]).entities, (std::vector<std::uint64_t>{1, arc}));
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the old corner is gone";
+  expectConstraintsMet(s);
 }
 
 TEST(Fillet, MovesTheEndsNearerTheCrossingOfLinesThatStopShortOrRunPast) {
@@ -63,6 +65,7 @@ TEST(Fillet, MovesTheEndsNearerTheCrossingOfLinesThatStopShortOrRunPast) {
   EXPECT_NEAR(a.center.y, 1, 1e-12);
   EXPECT_NEAR(std::fabs(a.center.x - a.center.y) / std::sqrt(2), 1, 1e-12);
   EXPECT_NEAR(a.end - a.start, 3 * std::numbers::pi / 4, 1e-12);
+  expectConstraintsMet(s);
 }
 
 TEST(Fillet, RefusesWhatHasNoCornerToRound) {
@@ -114,6 +117,7 @@ TEST(Chamfer, CutsTheCornerAndLeavesAPointWhereTheLinesWouldMeet) {
   EXPECT_EQ(constraintOf(s, made.constraints[0]).points, (std::vector<PointRef>{{cut, R::start, 0}, {1, R::start, 0}}));
   EXPECT_EQ(constraintOf(s, made.constraints[3]).entities, std::vector<std::uint64_t>{2});
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the old corner is gone";
+  expectConstraintsMet(s);
 }
 
 TEST(Chamfer, RefusesADistanceThatDoesNotFit) {

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "system.hpp"
 #include "torv/core/result.hpp"
 #include "torv/sketch/edit.hpp"
 #include "torv/sketch/sketch.hpp"
@@ -93,6 +94,18 @@ inline const Constraint& constraintOf(const Sketch& s, std::uint64_t id) {
   const Constraint* c = s.findConstraint(id);
   if (!c) throw std::runtime_error("no constraint " + std::to_string(id));
   return *c;
+}
+
+// Every constraint of the sketch holds on its geometry as it stands, so the
+// solver would have nothing to move.
+inline void expectConstraintsMet(const Sketch& s, double tol = 1e-9) {
+  System system(s, true);
+  std::vector<numeric::Dual> residuals;
+  std::vector<std::uint64_t> owners;
+  system.residualsOf(residuals, &owners);
+  for (std::size_t i = 0; i < residuals.size(); ++i)
+    EXPECT_NEAR(residuals[i].value, 0, tol) << constraintKey(s.constraints[owners[i]].kind) << " at "
+                                            << owners[i];
 }
 
 }  // namespace torv::kest::sketch::edit_fixture

@@ -9,6 +9,7 @@ namespace torv::kest::sketch {
 namespace {
 
 using edit_fixture::constraintOf;
+using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
 using edit_fixture::expectNear;
 using edit_fixture::geometryOf;
@@ -47,6 +48,7 @@ TEST(Trim, AMiddlePieceLeavesTwoPiecesOnTheCrossingCurves) {
   EXPECT_EQ(constraintOf(s, made.constraints[1]).points, (std::vector<PointRef>{{far, R::start, 0}}));
   EXPECT_EQ(constraintOf(s, made.constraints[1]).entities, std::vector<std::uint64_t>{3});
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the start stays";
+  expectConstraintsMet(s);
 }
 
 TEST(Trim, AnEndPieceGoesWithTheConstraintsOnThatEnd) {
@@ -124,6 +126,7 @@ TEST(Trim, AMiddlePieceOfAnArcLeavesAConcentricPiece) {
   EXPECT_NEAR(geometryOf<Arc>(s, made.entities[0]).start, kTrimTestPi - cut, 1e-9);
   EXPECT_NEAR(geometryOf<Arc>(s, made.entities[0]).end, kTrimTestPi, 1e-9);
   EXPECT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::pointOnCurve, K::pointOnCurve, K::concentric}));
+  expectConstraintsMet(s);
 }
 
 TEST(Trim, ACircleCrossedTwiceKeepsTheArcAwayFromThePick) {
@@ -139,6 +142,7 @@ TEST(Trim, ACircleCrossedTwiceKeepsTheArcAwayFromThePick) {
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::pointOnCurve, K::pointOnCurve}));
   EXPECT_EQ(constraintOf(s, made.constraints[0]).entities, std::vector<std::uint64_t>{across});
   EXPECT_EQ(s.constraints.size(), 3u) << "the radius fits the arc too";
+  expectConstraintsMet(s);
 }
 
 TEST(Trim, ACircleCrossedOnceIsRemoved) {
