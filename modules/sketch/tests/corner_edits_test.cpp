@@ -10,10 +10,10 @@
 namespace torv::kest::sketch {
 namespace {
 
-using edit_fixture::constraintOf;
+using edit_fixture::storedConstraint;
 using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
-using edit_fixture::expectNear;
+using edit_fixture::expectPointNear;
 using edit_fixture::geometryOf;
 using edit_fixture::kindsOf;
 using edit_fixture::okValue;
@@ -36,17 +36,17 @@ TEST(Fillet, RoundsACornerWithAnArcJoinedAndTangentToBothLines) {
   ASSERT_EQ(made.entities.size(), 1u);
   const std::uint64_t arc = made.entities[0];
   const Arc& a = geometryOf<Arc>(s, arc);
-  expectNear(a.center, {2, 2}, "centre");
+  expectPointNear(a.center, {2, 2}, "centre");
   EXPECT_NEAR(a.radius, 2, 1e-12);
-  expectNear(Circle{a.center, a.radius}.pointAt(a.start), {0, 2}, "arc start");
-  expectNear(Circle{a.center, a.radius}.pointAt(a.end), {2, 0}, "arc end");
-  expectNear(geometryOf<Line>(s, 1).start, {2, 0}, "first line");
-  expectNear(geometryOf<Line>(s, 1).end, {10, 0}, "first line's far end");
-  expectNear(geometryOf<Line>(s, 2).start, {0, 2}, "second line");
+  expectPointNear(Circle{a.center, a.radius}.pointAt(a.start), {0, 2}, "arc start");
+  expectPointNear(Circle{a.center, a.radius}.pointAt(a.end), {2, 0}, "arc end");
+  expectPointNear(geometryOf<Line>(s, 1).start, {2, 0}, "first line");
+  expectPointNear(geometryOf<Line>(s, 1).end, {10, 0}, "first line's far end");
+  expectPointNear(geometryOf<Line>(s, 2).start, {0, 2}, "second line");
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::coincident, K::coincident, K::tangent, K::tangent}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).points, (std::vector<PointRef>{{arc, R::end, 0}, {1, R::start, 0}}));
-  EXPECT_EQ(constraintOf(s, made.constraints[1]).points, (std::vector<PointRef>{{arc, R::start, 0}, {2, R::start, 0}}));
-  EXPECT_EQ(constraintOf(s, made.constraints[2]).entities, (std::vector<std::uint64_t>{1, arc}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).points, (std::vector<PointRef>{{arc, R::end, 0}, {1, R::start, 0}}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[1]).points, (std::vector<PointRef>{{arc, R::start, 0}, {2, R::start, 0}}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[2]).entities, (std::vector<std::uint64_t>{1, arc}));
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the old corner is gone";
   expectConstraintsMet(s);
 }
@@ -57,9 +57,9 @@ TEST(Fillet, MovesTheEndsNearerTheCrossingOfLinesThatStopShortOrRunPast) {
   const std::uint64_t slant = okValue(s.addEntity(Line{{3, 3}, {10, 10}}, false));
   Made made = okValue(fillet(s, across, slant, 1));
   const double t = 1 / std::tan(std::numbers::pi / 8);
-  expectNear(geometryOf<Line>(s, across).start, {10, 0}, "far end stays");
-  expectNear(geometryOf<Line>(s, across).end, {t, 0}, "run past: shortened");
-  expectNear(geometryOf<Line>(s, slant).start, math::Vector2{1, 1} * (t / std::sqrt(2)), "stops short: lengthened");
+  expectPointNear(geometryOf<Line>(s, across).start, {10, 0}, "far end stays");
+  expectPointNear(geometryOf<Line>(s, across).end, {t, 0}, "run past: shortened");
+  expectPointNear(geometryOf<Line>(s, slant).start, math::Vector2{1, 1} * (t / std::sqrt(2)), "stops short: lengthened");
   // The arc touches both lines at its ends.
   const Arc& a = geometryOf<Arc>(s, made.entities[0]);
   EXPECT_NEAR(a.center.y, 1, 1e-12);
@@ -105,17 +105,17 @@ TEST(Chamfer, CutsTheCornerAndLeavesAPointWhereTheLinesWouldMeet) {
   Made made = okValue(chamfer(s, 1, 2, 3));
   ASSERT_EQ(made.entities.size(), 2u);
   const std::uint64_t cut = made.entities[0], mark = made.entities[1];
-  expectNear(geometryOf<Line>(s, cut).start, {3, 0}, "cut start");
-  expectNear(geometryOf<Line>(s, cut).end, {0, 3}, "cut end");
-  expectNear(geometryOf<Line>(s, 1).start, {3, 0}, "first line");
-  expectNear(geometryOf<Line>(s, 2).start, {0, 3}, "second line");
-  expectNear(geometryOf<Point>(s, mark).at, {0, 0}, "old corner");
+  expectPointNear(geometryOf<Line>(s, cut).start, {3, 0}, "cut start");
+  expectPointNear(geometryOf<Line>(s, cut).end, {0, 3}, "cut end");
+  expectPointNear(geometryOf<Line>(s, 1).start, {3, 0}, "first line");
+  expectPointNear(geometryOf<Line>(s, 2).start, {0, 3}, "second line");
+  expectPointNear(geometryOf<Point>(s, mark).at, {0, 0}, "old corner");
   EXPECT_TRUE(s.findEntity(mark)->construction);
   EXPECT_FALSE(s.findEntity(cut)->construction);
   ASSERT_EQ(kindsOf(s, made.constraints),
             (std::vector<K>{K::coincident, K::coincident, K::pointOnCurve, K::pointOnCurve}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).points, (std::vector<PointRef>{{cut, R::start, 0}, {1, R::start, 0}}));
-  EXPECT_EQ(constraintOf(s, made.constraints[3]).entities, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).points, (std::vector<PointRef>{{cut, R::start, 0}, {1, R::start, 0}}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[3]).entities, std::vector<std::uint64_t>{2});
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the old corner is gone";
   expectConstraintsMet(s);
 }

@@ -85,12 +85,12 @@ const G& geometryOf(const Sketch& s, std::uint64_t id) {
   return std::get<G>(e->geometry);
 }
 
-inline void expectNear(math::Vector2 got, math::Vector2 want, const char* what, double tol = 1e-9) {
+inline void expectPointNear(math::Vector2 got, math::Vector2 want, const char* what, double tol = 1e-9) {
   EXPECT_NEAR(got.x, want.x, tol) << what;
   EXPECT_NEAR(got.y, want.y, tol) << what;
 }
 
-inline const Constraint& constraintOf(const Sketch& s, std::uint64_t id) {
+inline const Constraint& storedConstraint(const Sketch& s, std::uint64_t id) {
   const Constraint* c = s.findConstraint(id);
   if (!c) throw std::runtime_error("no constraint " + std::to_string(id));
   return *c;

@@ -9,10 +9,10 @@
 namespace torv::kest::sketch {
 namespace {
 
-using edit_fixture::constraintOf;
+using edit_fixture::storedConstraint;
 using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
-using edit_fixture::expectNear;
+using edit_fixture::expectPointNear;
 using edit_fixture::geometryOf;
 using edit_fixture::kindsOf;
 using edit_fixture::okValue;
@@ -43,11 +43,11 @@ TEST(Offset, CopiesOfAJoinedSquareMeetAtTheirNewCorners) {
     ASSERT_EQ(made.entities.size(), 4u);
     const math::Vector2 corners[] = {c.low, {c.high.x, c.low.y}, c.high, {c.low.x, c.high.y}};
     for (int i = 0; i < 4; ++i) {
-      expectNear(geometryOf<Line>(s, made.entities[i]).start, corners[i], "start");
-      expectNear(geometryOf<Line>(s, made.entities[i]).end, corners[(i + 1) % 4], "end");
+      expectPointNear(geometryOf<Line>(s, made.entities[i]).start, corners[i], "start");
+      expectPointNear(geometryOf<Line>(s, made.entities[i]).end, corners[(i + 1) % 4], "end");
     }
     ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>(4, K::coincident)));
-    EXPECT_EQ(constraintOf(s, made.constraints[0]).points,
+    EXPECT_EQ(storedConstraint(s, made.constraints[0]).points,
               (std::vector<PointRef>{{made.entities[0], R::end, 0}, {made.entities[1], R::start, 0}}));
     expectConstraintsMet(s);
   }
@@ -82,7 +82,7 @@ TEST(Offset, JoinsOfALineAndAnArcSurviveOnlyWhereTheCopiesStillMeet) {
   Made made = okValue(offset(s, {line, bend, corner}, 1, false));
   ASSERT_EQ(made.entities.size(), 3u);
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::coincident, K::tangent}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).points,
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).points,
             (std::vector<PointRef>{{made.entities[0], R::end, 0}, {made.entities[1], R::start, 0}}));
   expectConstraintsMet(s);
 }
@@ -93,8 +93,8 @@ TEST(Offset, CollinearJoinedLinesAreJoinedWithoutMoving) {
   (void)s.addEntity(Line{{5, 0}, {10, 0}}, false);
   (void)s.addConstraint(makeConstraint(K::coincident, {{1, R::end}, {2, R::start}}, {}));
   Made made = okValue(offset(s, {1, 2}, 1, false));
-  expectNear(geometryOf<Line>(s, made.entities[0]).end, {5, 1}, "first copy's end");
-  expectNear(geometryOf<Line>(s, made.entities[1]).start, {5, 1}, "second copy's start");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).end, {5, 1}, "first copy's end");
+  expectPointNear(geometryOf<Line>(s, made.entities[1]).start, {5, 1}, "second copy's start");
   EXPECT_EQ(kindsOf(s, made.constraints), std::vector<K>{K::coincident});
 }
 
@@ -104,7 +104,7 @@ TEST(Offset, WithDimensionsHoldsEachCopyAtTheDistance) {
   Made made = okValue(offset(s, {1, 2}, -2.5, true));
   const std::vector<K> kinds = kindsOf(s, made.constraints);
   ASSERT_EQ(kinds, (std::vector<K>{K::coincident, K::offsetDistance, K::offsetDistance}));
-  const Constraint& first = constraintOf(s, made.constraints[1]);
+  const Constraint& first = storedConstraint(s, made.constraints[1]);
   EXPECT_EQ(first.entities, (std::vector<std::uint64_t>{1, made.entities[0]}));
   EXPECT_EQ(first.value, 2.5);
   EXPECT_FALSE(s.findEntity(made.entities[0])->reference) << "a copy of reference geometry is the sketch's own";

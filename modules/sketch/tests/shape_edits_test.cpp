@@ -11,10 +11,10 @@
 namespace torv::kest::sketch {
 namespace {
 
-using edit_fixture::constraintOf;
+using edit_fixture::storedConstraint;
 using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
-using edit_fixture::expectNear;
+using edit_fixture::expectPointNear;
 using edit_fixture::geometryOf;
 using edit_fixture::kindsOf;
 using edit_fixture::okValue;
@@ -36,7 +36,7 @@ std::vector<bool> constructionOf(const Sketch& s, const std::vector<std::uint64_
   return flags;
 }
 
-std::vector<K> repeated(std::vector<K> kinds, int times, std::vector<K> head = {}, std::vector<K> tail = {}) {
+std::vector<K> kindsRepeated(std::vector<K> kinds, int times, std::vector<K> head = {}, std::vector<K> tail = {}) {
   for (int i = 0; i < times; ++i) head.insert(head.end(), kinds.begin(), kinds.end());
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
@@ -49,13 +49,13 @@ TEST(Polygon, AnInscribedHexagonStartsAtTheCorner) {
   std::vector<EntityKind> sixLinesAndACircle(6, EntityKind::line);
   sixLinesAndACircle.push_back(EntityKind::circle);
   EXPECT_EQ(entityKindsOf(s, made.entities), sixLinesAndACircle);
-  expectNear(geometryOf<Line>(s, made.entities[0]).start, {10, 0}, "first corner");
-  expectNear(geometryOf<Line>(s, made.entities[0]).end, {5, 8.660254037844386}, "second corner");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).start, {10, 0}, "first corner");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).end, {5, 8.660254037844386}, "second corner");
   EXPECT_EQ(geometryOf<Circle>(s, made.entities[6]).radius, 10);
   EXPECT_TRUE(s.findEntity(made.entities[6])->construction);
   const std::vector<K> kinds = kindsOf(s, made.constraints);
-  EXPECT_EQ(kinds, repeated({K::coincident, K::pointOnCurve, K::equal}, 5, {K::coincident, K::pointOnCurve}));
-  EXPECT_EQ(constraintOf(s, made.constraints[4]).entities, (std::vector<std::uint64_t>{made.entities[0], made.entities[1]}));
+  EXPECT_EQ(kinds, kindsRepeated({K::coincident, K::pointOnCurve, K::equal}, 5, {K::coincident, K::pointOnCurve}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[4]).entities, (std::vector<std::uint64_t>{made.entities[0], made.entities[1]}));
   expectConstraintsMet(s);
 }
 
@@ -69,7 +69,7 @@ TEST(Polygon, ACircumscribedHexagonHasTheGivenPointMidSide) {
   EXPECT_NEAR(last.start.length(), 11.547005383792516, 1e-12);
   EXPECT_EQ(geometryOf<Circle>(s, made.entities[6]).radius, 10);
   EXPECT_NEAR(geometryOf<Circle>(s, made.entities[7]).radius, 11.547005383792516, 1e-12);
-  EXPECT_EQ(kindsOf(s, made.constraints), repeated({K::coincident, K::pointOnCurve, K::tangent}, 6, {K::concentric}));
+  EXPECT_EQ(kindsOf(s, made.constraints), kindsRepeated({K::coincident, K::pointOnCurve, K::tangent}, 6, {K::concentric}));
   expectConstraintsMet(s);
 }
 
@@ -93,17 +93,17 @@ TEST(Slot, BetweenCentresRunsRoundCounterClockwise) {
   EXPECT_EQ(entityKindsOf(s, made.entities), (std::vector<EntityKind>{EntityKind::line, EntityKind::arc, EntityKind::line,
                                                                       EntityKind::arc, EntityKind::line}));
   EXPECT_EQ(constructionOf(s, made.entities), (std::vector<bool>{false, false, false, false, true}));
-  expectNear(geometryOf<Line>(s, made.entities[0]).start, {0, -2}, "first side");
-  expectNear(geometryOf<Line>(s, made.entities[0]).end, {10, -2}, "first side's end");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).start, {0, -2}, "first side");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).end, {10, -2}, "first side's end");
   const Arc& capB = geometryOf<Arc>(s, made.entities[1]);
-  expectNear(capB.center, {10, 0}, "cap at B");
+  expectPointNear(capB.center, {10, 0}, "cap at B");
   EXPECT_NEAR(capB.start, 1.5 * kShapeTestPi, 1e-12);
   EXPECT_NEAR(capB.end, 2.5 * kShapeTestPi, 1e-12);
-  expectNear(geometryOf<Line>(s, made.entities[2]).start, {10, 2}, "second side");
+  expectPointNear(geometryOf<Line>(s, made.entities[2]).start, {10, 2}, "second side");
   EXPECT_EQ(kindsOf(s, made.constraints),
             (std::vector<K>{K::coincident, K::coincident, K::coincident, K::coincident, K::tangent, K::tangent,
                             K::tangent, K::tangent, K::equal, K::coincident, K::coincident}));
-  EXPECT_EQ(constraintOf(s, made.constraints[10]).points,
+  EXPECT_EQ(storedConstraint(s, made.constraints[10]).points,
             (std::vector<PointRef>{{made.entities[4], R::end, 0}, {made.entities[1], R::center, 0}}));
   expectConstraintsMet(s);
 }
@@ -124,8 +124,8 @@ TEST(Slot, BentRoundACentreFollowsTheStartsCircle) {
   EXPECT_EQ(outer.radius, 11);
   EXPECT_NEAR(outer.end - outer.start, 1.5 * kShapeTestPi, 1e-12);
   EXPECT_EQ(geometryOf<Arc>(s, made.entities[1]).radius, 9);
-  expectNear(geometryOf<Arc>(s, made.entities[2]).center, {0, -10}, "cap at the end");
-  expectNear(geometryOf<Arc>(s, made.entities[3]).center, {10, 0}, "cap at the start");
+  expectPointNear(geometryOf<Arc>(s, made.entities[2]).center, {0, -10}, "cap at the end");
+  expectPointNear(geometryOf<Arc>(s, made.entities[3]).center, {10, 0}, "cap at the start");
   EXPECT_EQ(kindsOf(s, made.constraints),
             (std::vector<K>{K::coincident, K::coincident, K::coincident, K::coincident, K::tangent, K::tangent,
                             K::tangent, K::tangent, K::concentric}));
@@ -166,10 +166,10 @@ TEST(Rectangle, ByCornersIsTheSameWhicheverCornersAreGiven) {
   Sketch s;
   Made made = okValue(rectangleByCorners(s, {0, 0}, {4, 3}));
   ASSERT_EQ(made.entities.size(), 4u);
-  expectNear(geometryOf<Line>(s, made.entities[0]).end, {4, 0}, "bottom");
-  expectNear(geometryOf<Line>(s, made.entities[1]).end, {4, 3}, "right");
-  expectNear(geometryOf<Line>(s, made.entities[2]).end, {0, 3}, "top");
-  expectNear(geometryOf<Line>(s, made.entities[3]).end, {0, 0}, "left");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).end, {4, 0}, "bottom");
+  expectPointNear(geometryOf<Line>(s, made.entities[1]).end, {4, 3}, "right");
+  expectPointNear(geometryOf<Line>(s, made.entities[2]).end, {0, 3}, "top");
+  expectPointNear(geometryOf<Line>(s, made.entities[3]).end, {0, 0}, "left");
   EXPECT_EQ(kindsOf(s, made.constraints),
             (std::vector<K>{K::coincident, K::coincident, K::coincident, K::coincident, K::horizontal, K::vertical,
                             K::horizontal, K::vertical}));
@@ -186,10 +186,10 @@ TEST(Rectangle, AboutItsCentreAddsTheCentreAndADiagonal) {
   Sketch s;
   Made made = okValue(centreRectangle(s, {1, 1}, {3, 2}));
   ASSERT_EQ(made.entities.size(), 6u);
-  expectNear(geometryOf<Line>(s, made.entities[0]).start, {-1, 0}, "bottom left");
-  expectNear(geometryOf<Point>(s, made.entities[4]).at, {1, 1}, "centre");
+  expectPointNear(geometryOf<Line>(s, made.entities[0]).start, {-1, 0}, "bottom left");
+  expectPointNear(geometryOf<Point>(s, made.entities[4]).at, {1, 1}, "centre");
   EXPECT_FALSE(s.findEntity(made.entities[4])->construction);
-  expectNear(geometryOf<Line>(s, made.entities[5]).end, {3, 2}, "diagonal");
+  expectPointNear(geometryOf<Line>(s, made.entities[5]).end, {3, 2}, "diagonal");
   EXPECT_TRUE(s.findEntity(made.entities[5])->construction);
   const std::vector<K> kinds = kindsOf(s, made.constraints);
   EXPECT_EQ(std::vector<K>(kinds.begin() + 8, kinds.end()), (std::vector<K>{K::coincident, K::coincident, K::midpoint}));
@@ -200,16 +200,16 @@ TEST(Rectangle, AtAnAngleRunsTheWayItsThirdPointSays) {
   Sketch s;
   Made made = okValue(threePointRectangle(s, {0, 0}, {4, 0}, {1, -2}));
   ASSERT_EQ(made.entities.size(), 4u);
-  expectNear(geometryOf<Line>(s, made.entities[1]).end, {4, -2}, "second side turns right");
-  expectNear(geometryOf<Line>(s, made.entities[2]).end, {0, -2}, "opposite side");
+  expectPointNear(geometryOf<Line>(s, made.entities[1]).end, {4, -2}, "second side turns right");
+  expectPointNear(geometryOf<Line>(s, made.entities[2]).end, {0, -2}, "opposite side");
   EXPECT_EQ(kindsOf(s, made.constraints),
             (std::vector<K>{K::coincident, K::coincident, K::coincident, K::coincident, K::perpendicular, K::parallel,
                             K::parallel}));
-  EXPECT_EQ(constraintOf(s, made.constraints[6]).entities, (std::vector<std::uint64_t>{made.entities[1], made.entities[3]}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[6]).entities, (std::vector<std::uint64_t>{made.entities[1], made.entities[3]}));
   expectConstraintsMet(s);
   Sketch turned;
   Made left = okValue(threePointRectangle(turned, {0, 0}, {3, 4}, {-4, 3}));
-  expectNear(geometryOf<Line>(turned, left.entities[1]).end, {-1, 7}, "counter-clockwise");
+  expectPointNear(geometryOf<Line>(turned, left.entities[1]).end, {-1, 7}, "counter-clockwise");
 }
 
 TEST(Rectangle, RefusalsNameWhatIsWrong) {

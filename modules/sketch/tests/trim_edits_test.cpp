@@ -8,10 +8,10 @@
 namespace torv::kest::sketch {
 namespace {
 
-using edit_fixture::constraintOf;
+using edit_fixture::storedConstraint;
 using edit_fixture::expectConstraintsMet;
 using edit_fixture::expectEditRefused;
-using edit_fixture::expectNear;
+using edit_fixture::expectPointNear;
 using edit_fixture::geometryOf;
 using edit_fixture::kindsOf;
 using edit_fixture::okValue;
@@ -38,15 +38,15 @@ TEST(Trim, AMiddlePieceLeavesTwoPiecesOnTheCrossingCurves) {
   Made made = okValue(trim(s, 1, {5, 1}));
   ASSERT_EQ(made.entities.size(), 1u);
   const std::uint64_t far = made.entities[0];
-  expectNear(geometryOf<Line>(s, 1).start, {0, 0}, "kept start");
-  expectNear(geometryOf<Line>(s, 1).end, {3, 0}, "cut end");
-  expectNear(geometryOf<Line>(s, far).start, {7, 0}, "far piece start");
-  expectNear(geometryOf<Line>(s, far).end, {10, 0}, "far piece end");
+  expectPointNear(geometryOf<Line>(s, 1).start, {0, 0}, "kept start");
+  expectPointNear(geometryOf<Line>(s, 1).end, {3, 0}, "cut end");
+  expectPointNear(geometryOf<Line>(s, far).start, {7, 0}, "far piece start");
+  expectPointNear(geometryOf<Line>(s, far).end, {10, 0}, "far piece end");
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::pointOnCurve, K::pointOnCurve, K::collinear}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).points, (std::vector<PointRef>{{1, R::end, 0}}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).entities, std::vector<std::uint64_t>{2});
-  EXPECT_EQ(constraintOf(s, made.constraints[1]).points, (std::vector<PointRef>{{far, R::start, 0}}));
-  EXPECT_EQ(constraintOf(s, made.constraints[1]).entities, std::vector<std::uint64_t>{3});
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).points, (std::vector<PointRef>{{1, R::end, 0}}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).entities, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(storedConstraint(s, made.constraints[1]).points, (std::vector<PointRef>{{far, R::start, 0}}));
+  EXPECT_EQ(storedConstraint(s, made.constraints[1]).entities, std::vector<std::uint64_t>{3});
   EXPECT_EQ(s.constraints.size(), 4u) << "the joint at the start stays";
   expectConstraintsMet(s);
 }
@@ -55,13 +55,13 @@ TEST(Trim, AnEndPieceGoesWithTheConstraintsOnThatEnd) {
   Sketch s = crossedLine();
   Made made = okValue(trim(s, 1, {1, 0}));
   EXPECT_TRUE(made.entities.empty());
-  expectNear(geometryOf<Line>(s, 1).start, {3, 0}, "new start");
-  expectNear(geometryOf<Line>(s, 1).end, {10, 0}, "end");
+  expectPointNear(geometryOf<Line>(s, 1).start, {3, 0}, "new start");
+  expectPointNear(geometryOf<Line>(s, 1).end, {10, 0}, "end");
   ASSERT_EQ(s.constraints.size(), 1u);
   EXPECT_EQ(s.constraints[0].kind, K::pointOnCurve);
   EXPECT_EQ(s.constraints[0].entities, std::vector<std::uint64_t>{2});
   okValue(trim(s, 1, {9, -1}));
-  expectNear(geometryOf<Line>(s, 1).end, {7, 0}, "cut at the far crossing");
+  expectPointNear(geometryOf<Line>(s, 1).end, {7, 0}, "cut at the far crossing");
 }
 
 TEST(Trim, ACurveThatCrossesNothingIsRemovedWithItsConstraints) {
@@ -84,8 +84,8 @@ TEST(Trim, ACurveTouchingAnEndDoesNotCutThere) {
   (void)s.addEntity(Line{{0, 0}, {0, 5}}, false);
   (void)s.addEntity(Line{{6, -1}, {6, 1}}, false);
   okValue(trim(s, line, {2, 0}));
-  expectNear(geometryOf<Line>(s, line).start, {6, 0}, "trimmed to the real crossing");
-  expectNear(geometryOf<Line>(s, line).end, {10, 0}, "end");
+  expectPointNear(geometryOf<Line>(s, line).start, {6, 0}, "trimmed to the real crossing");
+  expectPointNear(geometryOf<Line>(s, line).end, {10, 0}, "end");
 }
 
 // The upper half circle of radius 5 about the origin, crossed by the Y axis.
@@ -140,7 +140,7 @@ TEST(Trim, ACircleCrossedTwiceKeepsTheArcAwayFromThePick) {
   EXPECT_NEAR(left.start, kTrimTestPi, 1e-9);
   EXPECT_NEAR(left.end, 2 * kTrimTestPi, 1e-9);
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::pointOnCurve, K::pointOnCurve}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).entities, std::vector<std::uint64_t>{across});
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).entities, std::vector<std::uint64_t>{across});
   EXPECT_EQ(s.constraints.size(), 3u) << "the radius fits the arc too";
   expectConstraintsMet(s);
 }
@@ -178,16 +178,16 @@ Sketch lineAndWalls() {
 TEST(Extend, ALineEndGoesOnToTheNextCurvePastWhereItIs) {
   Sketch s = lineAndWalls();
   EXPECT_TRUE(okValue(extend(s, {1, R::end, 0})));
-  expectNear(geometryOf<Line>(s, 1).end, {8, 0}, "first wall");
+  expectPointNear(geometryOf<Line>(s, 1).end, {8, 0}, "first wall");
   ASSERT_EQ(s.constraints.size(), 1u);
   EXPECT_EQ(s.constraints[0].kind, K::pointOnCurve);
   EXPECT_EQ(s.constraints[0].points, (std::vector<PointRef>{{1, R::end, 0}}));
   EXPECT_EQ(s.constraints[0].entities, std::vector<std::uint64_t>{2});
   okValue(extend(s, {1, R::end, 0}));
-  expectNear(geometryOf<Line>(s, 1).end, {12, 0}, "the next wall");
+  expectPointNear(geometryOf<Line>(s, 1).end, {12, 0}, "the next wall");
   EXPECT_EQ(s.constraints.size(), 2u) << "the constraint already on the end stays";
   okValue(extend(s, {1, R::start, 0}));
-  expectNear(geometryOf<Line>(s, 1).start, {-3, 0}, "the wall behind the start");
+  expectPointNear(geometryOf<Line>(s, 1).start, {-3, 0}, "the wall behind the start");
   expectEditRefused(extend(s, {1, R::end, 0}), "there is nothing for the line to be extended to");
 }
 
@@ -246,11 +246,11 @@ TEST(Split, ALineBecomesTwoJoinedCollinearPieces) {
   Made made = okValue(split(s, 1, {2, 3}));
   ASSERT_EQ(made.entities.size(), 1u);
   const std::uint64_t piece = made.entities[0];
-  expectNear(geometryOf<Line>(s, 1).end, {2, 0}, "cut");
-  expectNear(geometryOf<Line>(s, piece).start, {2, 0}, "piece start");
-  expectNear(geometryOf<Line>(s, piece).end, {5, 0}, "piece end");
+  expectPointNear(geometryOf<Line>(s, 1).end, {2, 0}, "cut");
+  expectPointNear(geometryOf<Line>(s, piece).start, {2, 0}, "piece start");
+  expectPointNear(geometryOf<Line>(s, piece).end, {5, 0}, "piece end");
   ASSERT_EQ(kindsOf(s, made.constraints), (std::vector<K>{K::coincident, K::collinear}));
-  EXPECT_EQ(constraintOf(s, made.constraints[0]).points,
+  EXPECT_EQ(storedConstraint(s, made.constraints[0]).points,
             (std::vector<PointRef>{{1, R::end, 0}, {piece, R::start, 0}}));
   EXPECT_EQ(s.constraints[0].points, (std::vector<PointRef>{{piece, R::end, 0}})) << "moved to the far piece";
 }
