@@ -4,7 +4,6 @@
 // crossings to its end; piece i lies between cuts i and i + 1. Parameters
 // are those of the crossings: a line's fraction 0…1, an arc's angle within
 // its own range, a circle's angle 0…2π.
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -36,8 +35,6 @@ double turnWithin(double angle) {
   return r < 0 ? r + kTrimTurn : r;
 }
 
-double angleAbout(Vector2 centre, Vector2 p) { return std::atan2(p.y - centre.y, p.x - centre.x); }
-
 std::vector<TrimCut> cutList(const std::vector<CurveHit>& hits, TrimCut start, TrimCut end) {
   std::vector<TrimCut> cuts{start};
   for (const CurveHit& h : hits) {
@@ -55,15 +52,6 @@ std::size_t pieceAt(const std::vector<TrimCut>& cuts, double w) {
   std::size_t i = 0;
   while (i + 2 < cuts.size() && w > cuts[i + 1].t) ++i;
   return i;
-}
-
-// The pick's parameter on an arc: its angle when it lies on the arc, else
-// the nearer end, measured round the circle.
-double arcPickParameter(const Arc& arc, Vector2 pick) {
-  const double g = turnWithin(angleAbout(arc.center, pick) - arc.start);
-  const double sweep = arc.end - arc.start;
-  if (g <= sweep) return arc.start + g;
-  return kTrimTurn - g > g - sweep ? arc.end : arc.start;
 }
 
 Constraint onCurve(PointRef point, std::uint64_t curve) {
@@ -96,20 +84,17 @@ void takePiece(EditBuilder& edit, std::uint64_t id, const std::vector<TrimCut>& 
   edit.tryConstrain(makeConstraint(isLine ? ConstraintKind::collinear : ConstraintKind::concentric, {}, {id, piece}));
 }
 
-void trimLine(EditBuilder& edit, std::uint64_t id, const Line& line, const std::vector<CurveHit>& hits,
-              Vector2 pick) {
-  const Vector2 d = line.end - line.start;
-  const double w = std::clamp(math::dot(pick - line.start, d) / math::dot(d, d), 0.0, 1.0);
+void trimLine(EditBuilder& edit, std::uint64_t id, const Line& line, const std::vector<CurveHit>& hits, double w) {
   const auto cuts = cutList(hits, {0, line.start, 0}, {1, line.end, 0});
   takePiece(edit, id, cuts, pieceAt(cuts, w), true,
             [](const TrimCut& from, const TrimCut& to) { return Entity(Line{from.point, to.point}); });
 }
 
-void trimArc(EditBuilder& edit, std::uint64_t id, const Arc& arc, const std::vector<CurveHit>& hits, Vector2 pick) {
+void trimArc(EditBuilder& edit, std::uint64_t id, const Arc& arc, const std::vector<CurveHit>& hits, double w) {
   const Circle round{arc.center, arc.radius};
   const auto cuts =
       cutList(hits, {arc.start, round.pointAt(arc.start), 0}, {arc.end, round.pointAt(arc.end), 0});
-  takePiece(edit, id, cuts, pieceAt(cuts, arcPickParameter(arc, pick)), false,
+  takePiece(edit, id, cuts, pieceAt(cuts, w), false,
             [&arc](const TrimCut& from, const TrimCut& to) {
               return Entity(Arc{arc.center, arc.radius, from.t, to.t});
             });
@@ -118,9 +103,8 @@ void trimArc(EditBuilder& edit, std::uint64_t id, const Arc& arc, const std::vec
 // The circle opens into the arc between the crossings on either side of the
 // pick that leaves the pick's piece out.
 void trimCircle(EditBuilder& edit, std::uint64_t id, const Circle& circle, const std::vector<CurveHit>& hits,
-                Vector2 pick) {
+                double m) {
   if (hits.size() < 2) return edit.remove(id);
-  const double m = turnWithin(angleAbout(circle.center, pick));
   std::size_t o = hits.size() - 1;
   for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
     if (hits[k].t <= m && m < hits[k + 1].t) {
@@ -144,12 +128,16 @@ core::Result<Made> trim(Sketch& sketch, std::uint64_t entity, Vector2 pick) {
   if (!edit.changeable(entity, "Trim")) return edit.finish();
   const Entity geometry = record->geometry;
   const std::vector<CurveHit> hits = intersectionsOn(edit.working(), entity, kTrimMeeting);
+  // The pick's parameter: on a line its projection clamped to the ends, on
+  // an arc its angle, or past the ends the end nearer round the circle.
+  const auto near = closestPointOn(edit.working(), entity, pick);
+  const double w = near ? near->t : 0;
   if (const auto* line = std::get_if<Line>(&geometry))
-    trimLine(edit, entity, *line, hits, pick);
+    trimLine(edit, entity, *line, hits, w);
   else if (const auto* arc = std::get_if<Arc>(&geometry))
-    trimArc(edit, entity, *arc, hits, pick);
+    trimArc(edit, entity, *arc, hits, w);
   else if (const auto* circle = std::get_if<Circle>(&geometry))
-    trimCircle(edit, entity, *circle, hits, pick);
+    trimCircle(edit, entity, *circle, hits, w);
   else
     edit.fail(std::string(kindPhrase(kindOf(geometry))) + " cannot be trimmed yet (lines, arcs and circles can)");
   return edit.finish();
