@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "system.hpp"
 #include "torv/core/result.hpp"
 #include "torv/sketch/edit.hpp"
 #include "torv/sketch/sketch.hpp"
@@ -73,6 +75,37 @@ inline std::vector<ConstraintKind> kindsOf(const Sketch& s, const std::vector<st
   std::vector<ConstraintKind> kinds;
   for (std::uint64_t id : constraints) kinds.push_back(s.findConstraint(id)->kind);
   return kinds;
+}
+
+// The entity's geometry, which must be of kind G.
+template <class G>
+const G& geometryOf(const Sketch& s, std::uint64_t id) {
+  const EntityRecord* e = s.findEntity(id);
+  if (!e) throw std::runtime_error("no entity " + std::to_string(id));
+  return std::get<G>(e->geometry);
+}
+
+inline void expectPointNear(math::Vector2 got, math::Vector2 want, const char* what, double tol = 1e-9) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+}
+
+inline const Constraint& storedConstraint(const Sketch& s, std::uint64_t id) {
+  const Constraint* c = s.findConstraint(id);
+  if (!c) throw std::runtime_error("no constraint " + std::to_string(id));
+  return *c;
+}
+
+// Every constraint of the sketch holds on its geometry as it stands, so the
+// solver would have nothing to move.
+inline void expectConstraintsMet(const Sketch& s, double tol = 1e-9) {
+  System system(s, true);
+  std::vector<numeric::Dual> residuals;
+  std::vector<std::uint64_t> owners;
+  system.residualsOf(residuals, &owners);
+  for (std::size_t i = 0; i < residuals.size(); ++i)
+    EXPECT_NEAR(residuals[i].value, 0, tol) << constraintKey(s.constraints[owners[i]].kind) << " at "
+                                            << owners[i];
 }
 
 }  // namespace torv::kest::sketch::edit_fixture

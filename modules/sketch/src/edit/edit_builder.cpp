@@ -65,6 +65,16 @@ void EditBuilder::remove(std::uint64_t id) {
   if (core::isError(done)) take(core::errorOf(done));
 }
 
+void EditBuilder::setGeometry(std::uint64_t id, Entity geometry) {
+  if (failed()) return;
+  auto done = working_.setGeometry(id, std::move(geometry));
+  if (core::isError(done)) take(core::errorOf(done));
+}
+
+void EditBuilder::removeConstraintsAt(const PointRef& point) {
+  if (!failed()) working_.removeConstraintsAt(point);
+}
+
 void EditBuilder::moveLineEnd(const PointRef& end, math::Vector2 point) {
   if (failed()) return;
   const EntityRecord* e = working_.findEntity(end.entity);

@@ -39,6 +39,10 @@ class EditBuilder {
   std::uint64_t add(Entity geometry, bool construction);
   void reshape(std::uint64_t id, Entity geometry);
   void remove(std::uint64_t id);
+  // May change the kind; constraints that no longer fit go.
+  void setGeometry(std::uint64_t id, Entity geometry);
+  // Drops every constraint that names the point.
+  void removeConstraintsAt(const PointRef& point);
   // The start of the line for role start, else its end.
   void moveLineEnd(const PointRef& end, math::Vector2 point);
   // The line now ends at p; a new line of the same construction runs from q
