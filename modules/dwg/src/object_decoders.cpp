@@ -1,0 +1,319 @@
+#include "torv/dwg/object_decoders.hpp"
+
+#include <cstring>
+
+#include "torv/dwg/object_record.hpp"
+
+namespace kdraw::dwg {
+namespace {
+
+// BD: 00 a raw double, 01 one, 10 and 11 zero.
+double bitDoubleFrom(BitReader& cursor) {
+  switch (cursor.readBitPair()) {
+    case 0: return cursor.readRawDouble();
+    case 1: return 1.0;
+    default: return 0.0;
+  }
+}
+
+std::int64_t signedLongFrom(BitReader& cursor) { return static_cast<std::int32_t>(cursor.readBitLong()); }
+std::int64_t signedShortFrom(BitReader& cursor) { return static_cast<std::int16_t>(cursor.readBitShort()); }
+
+std::uint64_t bitsLeftOf(const BitReader& cursor, std::uint64_t end) {
+  return cursor.position < end ? end - cursor.position : 0;
+}
+
+// Bounds a count from the file by what its stream still holds: every
+// element takes at least `leastBits`. A count that cannot be there marks
+// the reader malformed so that nothing is sized for it.
+bool countFitsStream(ObjectReader& reader, std::int64_t count, std::uint64_t bitsLeft, unsigned leastBits) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > bitsLeft / leastBits) {
+    reader.malformed = true;
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t handleBitsLeft(const ObjectReader& reader) { return bitsLeftOf(reader.handleCursor, reader.handleBits); }
+
+void readHandleList(ObjectReader& reader, std::vector<HandleRef>& handles, std::int64_t count) {
+  if (!countFitsStream(reader, count, handleBitsLeft(reader), 8)) return;
+  handles.assign(static_cast<std::size_t>(count), HandleRef{});
+  for (HandleRef& handle : handles) handle = reader.readHandle();
+}
+
+}  // namespace
+
+void ObjectReader::readObjectCommon(ObjectCommon& common) {
+  common.handle = readDataHandle();
+  readEed(common.eed);
+  common.reactorCount = signedLongFrom(dataCursor);
+  common.xdictionaryMissing = dataCursor.readBit() != 0;
+  if (isR2013OrLater) common.hasDsData = dataCursor.readBit() != 0;
+}
+
+void ObjectReader::readObjectHandles(ObjectCommon& common) {
+  common.owner = readHandle();
+  readHandleList(*this, common.reactors, common.reactorCount);
+  if (!common.xdictionaryMissing) common.xdictionary = readHandle();
+}
+
+void ObjectReader::readTableEntryName(TableEntryName& entry) {
+  readStringStreamText(entry.name);
+  entry.referenced = dataCursor.readBit() != 0;
+  entry.xrefDependent = dataCursor.readBit() != 0;
+}
+
+void ObjectReader::readTypedValues(std::vector<TypedValue>& values, std::uint64_t& nextIndex,
+                                   const std::vector<std::int32_t>& kinds) {
+  for (const std::int32_t kind : kinds) {
+    values.emplace_back();
+    const std::uint64_t i = nextIndex++;
+    if (i >= values.size()) continue;  // an index the caller let run ahead reads nothing
+    TypedValue& value = values[static_cast<std::size_t>(i)];
+    switch (kind) {
+      case 0: value.integer = dataCursor.readBit(); break;
+      case 1: value.integer = signedShortFrom(dataCursor); break;
+      case 2: value.integer = signedLongFrom(dataCursor); break;
+      case 3: value.real = bitDoubleFrom(dataCursor); break;
+      case 4: value.integer = dataCursor.readRawChar(); break;
+      case 5: {
+        const auto pair = readRawDoublePair();
+        value.point.x = pair[0];
+        value.point.y = pair[1];
+        break;
+      }
+      case 6: value.point = readPoint3(); break;
+      case 7: readStringStreamText(value.text); break;
+      case 8: readCmColor(value.color); break;
+      default: break;
+    }
+  }
+}
+
+void ObjectReader::readBlockHeader(BlockHeaderData& block) {
+  constexpr int kMaxInsertCountReads = 65536;
+  readObjectCommon(block);
+  readTableEntryName(block.entry);
+  block.anonymous = dataCursor.readBit() != 0;
+  block.hasAttributes = dataCursor.readBit() != 0;
+  block.isXref = dataCursor.readBit() != 0;
+  block.isOverlaidXref = dataCursor.readBit() != 0;
+  block.xrefLoaded = dataCursor.readBit() != 0;
+  block.ownedCount = signedLongFrom(dataCursor);
+  block.basePoint = readPoint3();
+  readStringStreamText(block.xrefPath);
+  std::int64_t insertTotal = 0;
+  for (int read = 0; read < kMaxInsertCountReads; ++read) {
+    const std::uint8_t count = dataCursor.readRawChar();
+    if (count == 0) break;
+    block.insertCounts.push_back(count);
+    insertTotal += count;
+  }
+  readStringStreamText(block.description);
+  const std::int64_t previewSize = signedLongFrom(dataCursor);
+  if (countFitsStream(*this, previewSize, bitsLeftOf(dataCursor, dataEnd), 8))
+    readBytes(block.preview, static_cast<std::size_t>(previewSize));
+  block.insertUnits = static_cast<std::int16_t>(dataCursor.readBitShort());
+  block.explodable = dataCursor.readBit() != 0;
+  block.blockScaling = dataCursor.readRawChar();
+  readObjectHandles(block);
+  block.xrefBlock = readHandle();
+  block.blockEntity = readHandle();
+  readHandleList(*this, block.ownedEntities, block.ownedCount);
+  block.endBlockEntity = readHandle();
+  readHandleList(*this, block.inserts, insertTotal);
+  block.layout = readHandle();
+}
+
+void ObjectReader::readVport(VportData& vport) {
+  static const std::vector<std::vector<std::int32_t>> kKindLists = {
+      {3, 3, 5, 6, 6, 3, 3, 3, 3},        // view size, centre, target, direction, twist, lens, clipping
+      {0, 0, 0, 0, 4, 0, 4, 3, 3, 8},     // view mode, render mode, lighting, brightness, contrast, ambient
+      {5, 5, 0, 1, 0, 0, 0},              // corners, UCS follow, circle zoom, fast zoom, UCS icon
+      {0, 5, 0, 0, 1, 3, 5, 5},           // grid and snap
+      {0, 0, 6, 6, 6, 3, 1},              // UCS
+      {1, 1},                             // grid flags, major grid lines
+  };
+  readObjectCommon(vport);
+  readTableEntryName(vport.entry);
+  std::uint64_t next = 0;
+  for (const auto& kinds : kKindLists) readTypedValues(vport.values, next, kinds);
+  readObjectHandles(vport);
+  vport.xrefBlock = readHandle();
+  vport.background = readHandle();
+  vport.visualStyle = readHandle();
+  vport.sun = readHandle();
+  vport.namedUcs = readHandle();
+  vport.baseUcs = readHandle();
+}
+
+void ObjectReader::readSun(SunData& sun) {
+  readObjectCommon(sun);
+  sun.version = signedLongFrom(dataCursor);
+  sun.on = dataCursor.readBit() != 0;
+  readCmColor(sun.color);
+  sun.intensity = bitDoubleFrom(dataCursor);
+  sun.hasShadow = dataCursor.readBit() != 0;
+  sun.julianDay = signedLongFrom(dataCursor);
+  sun.milliseconds = signedLongFrom(dataCursor);
+  sun.daylightSaving = dataCursor.readBit() != 0;
+  sun.shadowType = signedLongFrom(dataCursor);
+  sun.shadowMapSize = signedShortFrom(dataCursor);
+  sun.shadowSoftness = dataCursor.readRawChar();
+  readObjectHandles(sun);
+}
+
+void ObjectReader::readMaterialColor(MaterialColorData& color) {
+  color.method = dataCursor.readRawChar();
+  color.factor = bitDoubleFrom(dataCursor);
+  if (color.method == 1) color.value = dataCursor.readBitLong();
+}
+
+void ObjectReader::readMaterialMap(MaterialMapData& map) {
+  map.blendFactor = bitDoubleFrom(dataCursor);
+  map.projection = dataCursor.readRawChar();
+  map.tiling = dataCursor.readRawChar();
+  map.autoTransform = dataCursor.readRawChar();
+  for (double& element : map.matrix) element = bitDoubleFrom(dataCursor);
+  map.source = dataCursor.readRawChar();
+  if (map.source == 1) readStringStreamText(map.fileName);
+}
+
+void ObjectReader::readMaterial(MaterialData& material) {
+  readObjectCommon(material);
+  readStringStreamText(material.name);
+  readStringStreamText(material.description);
+  readMaterialColor(material.ambientColor);
+  readMaterialColor(material.diffuseColor);
+  readMaterialMap(material.diffuseMap);
+  readMaterialColor(material.specularColor);
+  readMaterialMap(material.specularMap);
+  material.specularGloss = bitDoubleFrom(dataCursor);
+  readMaterialMap(material.reflectionMap);
+  material.opacity = bitDoubleFrom(dataCursor);
+  readMaterialMap(material.opacityMap);
+  readMaterialMap(material.bumpMap);
+  material.refractionIndex = bitDoubleFrom(dataCursor);
+  readMaterialMap(material.refractionMap);
+  material.translucence = bitDoubleFrom(dataCursor);
+  material.selfIllumination = bitDoubleFrom(dataCursor);
+  material.reflectivity = bitDoubleFrom(dataCursor);
+  material.illuminationModel = signedLongFrom(dataCursor);
+  material.channelFlags = signedLongFrom(dataCursor);
+  material.mode = signedShortFrom(dataCursor);
+  readObjectHandles(material);
+}
+
+void ObjectReader::readMLeaderStyle(MLeaderStyleData& style) {
+  BitReader& in = dataCursor;
+  readObjectCommon(style);
+  readObjectHandles(style);
+  style.version = signedShortFrom(in);
+  style.contentType = signedShortFrom(in);
+  style.drawMLeaderOrder = signedShortFrom(in);
+  style.drawLeaderOrder = signedShortFrom(in);
+  style.maxLeaderPoints = signedLongFrom(in);
+  style.firstSegmentAngle = bitDoubleFrom(in);
+  style.secondSegmentAngle = bitDoubleFrom(in);
+  style.leaderLineType = signedShortFrom(in);
+  readCmColor(style.leaderColor);
+  style.leaderLinetypeHandle = readHandle();
+  style.leaderLineweight = signedLongFrom(in);
+  style.hasLanding = in.readBit() != 0;
+  style.landingGap = bitDoubleFrom(in);
+  style.hasDogleg = in.readBit() != 0;
+  style.landingDistance = bitDoubleFrom(in);
+  readStringStreamText(style.description);
+  style.arrowBlockHandle = readHandle();
+  style.arrowSize = bitDoubleFrom(in);
+  readStringStreamText(style.defaultText);
+  style.textStyleHandle = readHandle();
+  style.textLeftAttachment = signedShortFrom(in);
+  style.textRightAttachment = signedShortFrom(in);
+  style.textAngleType = signedShortFrom(in);
+  style.textAlignment = signedShortFrom(in);
+  readCmColor(style.textColor);
+  style.textHeight = bitDoubleFrom(in);
+  style.textFrame = in.readBit() != 0;
+  style.textAlignAlwaysLeft = in.readBit() != 0;
+  style.alignSpace = bitDoubleFrom(in);
+  style.blockHandle = readHandle();
+  readCmColor(style.blockColor);
+  style.blockScale = readPoint3();
+  style.blockScaleEnabled = in.readBit() != 0;
+  style.blockRotation = bitDoubleFrom(in);
+  style.blockRotationEnabled = in.readBit() != 0;
+  style.blockConnection = signedShortFrom(in);
+  style.scaleFactor = bitDoubleFrom(in);
+  // Annotative comes before the override flag here, the other way round
+  // from the style's own members.
+  style.annotative = in.readBit() != 0;
+  style.overwritePropertyValue = in.readBit() != 0;
+  style.breakGapSize = bitDoubleFrom(in);
+  style.textAttachmentDirection = signedShortFrom(in);
+  style.bottomTextAttachment = signedShortFrom(in);
+  style.topTextAttachment = signedShortFrom(in);
+  if (isR2013OrLater) style.extendLeaderToText = in.readBit() != 0;
+}
+
+void ObjectReader::readVisualStyle(VisualStyleData& style) {
+  readObjectCommon(style);
+  readStringStreamText(style.name);
+  style.type = signedShortFrom(dataCursor);
+  style.value177 = signedShortFrom(dataCursor);
+  style.internalUseOnly = dataCursor.readBit() != 0;
+  for (VisualStylePropData& property : style.properties) {
+    switch (property.kind) {
+      case 0: property.integer = signedLongFrom(dataCursor); break;
+      case 1: property.real = bitDoubleFrom(dataCursor); break;
+      case 2: readCmColor(property.color); break;
+      case 3: property.integer = dataCursor.readBit(); break;
+      case 4: readStringStreamText(property.text); break;
+      default: break;
+    }
+    property.op = signedShortFrom(dataCursor);
+  }
+  readObjectHandles(style);
+}
+
+bool decodeVport(const ObjectRecord& record, bool isR2013OrLater, VportData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readVport(out);
+  return reader.consumedExactly();
+}
+
+bool decodeSun(const ObjectRecord& record, bool isR2013OrLater, SunData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readSun(out);
+  return reader.consumedExactly();
+}
+
+bool decodeMaterial(const ObjectRecord& record, bool isR2013OrLater, MaterialData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readMaterial(out);
+  return reader.consumedExactly();
+}
+
+bool decodeMLeaderStyle(const ObjectRecord& record, bool isR2013OrLater, MLeaderStyleData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readMLeaderStyle(out);
+  return reader.consumedExactly();
+}
+
+bool decodeVisualStyle(const ObjectRecord& record, bool isR2013OrLater, VisualStyleData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readVisualStyle(out);
+  return reader.consumedExactly();
+}
+
+bool decodeSectionSettings(const ObjectRecord& record, bool isR2013OrLater, SectionSettingsData& out) {
+  ObjectReader reader(record, isR2013OrLater);
+  reader.readObjectCommon(out);
+  out.sectionType = signedLongFrom(reader.dataCursor);
+  out.typeSettingsCount = signedLongFrom(reader.dataCursor);
+  reader.readObjectHandles(out);
+  return reader.consumedExactly();
+}
+
+}  // namespace kdraw::dwg
