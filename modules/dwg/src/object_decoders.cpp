@@ -1,43 +1,18 @@
 #include "torv/dwg/object_decoders.hpp"
 
-#include <cstring>
-
+#include "decode_fields.hpp"
 #include "torv/dwg/object_record.hpp"
 
 namespace kdraw::dwg {
 namespace {
 
-// BD: 00 a raw double, 01 one, 10 and 11 zero.
-double bitDoubleFrom(BitReader& cursor) {
-  switch (cursor.readBitPair()) {
-    case 0: return cursor.readRawDouble();
-    case 1: return 1.0;
-    default: return 0.0;
-  }
-}
+using detail::bitDoubleOf;
+using detail::countFitsStream;
+using detail::signedLongOf;
+using detail::signedShortOf;
 
-std::int64_t signedLongFrom(BitReader& cursor) { return static_cast<std::int32_t>(cursor.readBitLong()); }
-std::int64_t signedShortFrom(BitReader& cursor) { return static_cast<std::int16_t>(cursor.readBitShort()); }
-
-std::uint64_t bitsLeftOf(const BitReader& cursor, std::uint64_t end) {
-  return cursor.position < end ? end - cursor.position : 0;
-}
-
-// Bounds a count from the file by what its stream still holds: every
-// element takes at least `leastBits`. A count that cannot be there marks
-// the reader malformed so that nothing is sized for it.
-bool countFitsStream(ObjectReader& reader, std::int64_t count, std::uint64_t bitsLeft, unsigned leastBits) {
-  if (count < 0 || static_cast<std::uint64_t>(count) > bitsLeft / leastBits) {
-    reader.malformed = true;
-    return false;
-  }
-  return true;
-}
-
-std::uint64_t handleBitsLeft(const ObjectReader& reader) { return bitsLeftOf(reader.handleCursor, reader.handleBits); }
-
-void readHandleList(ObjectReader& reader, std::vector<HandleRef>& handles, std::int64_t count) {
-  if (!countFitsStream(reader, count, handleBitsLeft(reader), 8)) return;
+void readCountedHandles(ObjectReader& reader, std::vector<HandleRef>& handles, std::int64_t count) {
+  if (!countFitsStream(reader, count, detail::handleBitsLeft(reader), 8)) return;
   handles.assign(static_cast<std::size_t>(count), HandleRef{});
   for (HandleRef& handle : handles) handle = reader.readHandle();
 }
@@ -47,14 +22,14 @@ void readHandleList(ObjectReader& reader, std::vector<HandleRef>& handles, std::
 void ObjectReader::readObjectCommon(ObjectCommon& common) {
   common.handle = readDataHandle();
   readEed(common.eed);
-  common.reactorCount = signedLongFrom(dataCursor);
+  common.reactorCount = signedLongOf(dataCursor);
   common.xdictionaryMissing = dataCursor.readBit() != 0;
   if (isR2013OrLater) common.hasDsData = dataCursor.readBit() != 0;
 }
 
 void ObjectReader::readObjectHandles(ObjectCommon& common) {
   common.owner = readHandle();
-  readHandleList(*this, common.reactors, common.reactorCount);
+  readCountedHandles(*this, common.reactors, common.reactorCount);
   if (!common.xdictionaryMissing) common.xdictionary = readHandle();
 }
 
@@ -73,9 +48,9 @@ void ObjectReader::readTypedValues(std::vector<TypedValue>& values, std::uint64_
     TypedValue& value = values[static_cast<std::size_t>(i)];
     switch (kind) {
       case 0: value.integer = dataCursor.readBit(); break;
-      case 1: value.integer = signedShortFrom(dataCursor); break;
-      case 2: value.integer = signedLongFrom(dataCursor); break;
-      case 3: value.real = bitDoubleFrom(dataCursor); break;
+      case 1: value.integer = signedShortOf(dataCursor); break;
+      case 2: value.integer = signedLongOf(dataCursor); break;
+      case 3: value.real = bitDoubleOf(dataCursor); break;
       case 4: value.integer = dataCursor.readRawChar(); break;
       case 5: {
         const auto pair = readRawDoublePair();
@@ -100,7 +75,7 @@ void ObjectReader::readBlockHeader(BlockHeaderData& block) {
   block.isXref = dataCursor.readBit() != 0;
   block.isOverlaidXref = dataCursor.readBit() != 0;
   block.xrefLoaded = dataCursor.readBit() != 0;
-  block.ownedCount = signedLongFrom(dataCursor);
+  block.ownedCount = signedLongOf(dataCursor);
   block.basePoint = readPoint3();
   readStringStreamText(block.xrefPath);
   std::int64_t insertTotal = 0;
@@ -111,8 +86,8 @@ void ObjectReader::readBlockHeader(BlockHeaderData& block) {
     insertTotal += count;
   }
   readStringStreamText(block.description);
-  const std::int64_t previewSize = signedLongFrom(dataCursor);
-  if (countFitsStream(*this, previewSize, bitsLeftOf(dataCursor, dataEnd), 8))
+  const std::int64_t previewSize = signedLongOf(dataCursor);
+  if (countFitsStream(*this, previewSize, detail::dataBitsLeft(*this), 8))
     readBytes(block.preview, static_cast<std::size_t>(previewSize));
   block.insertUnits = static_cast<std::int16_t>(dataCursor.readBitShort());
   block.explodable = dataCursor.readBit() != 0;
@@ -120,9 +95,9 @@ void ObjectReader::readBlockHeader(BlockHeaderData& block) {
   readObjectHandles(block);
   block.xrefBlock = readHandle();
   block.blockEntity = readHandle();
-  readHandleList(*this, block.ownedEntities, block.ownedCount);
+  readCountedHandles(*this, block.ownedEntities, block.ownedCount);
   block.endBlockEntity = readHandle();
-  readHandleList(*this, block.inserts, insertTotal);
+  readCountedHandles(*this, block.inserts, insertTotal);
   block.layout = readHandle();
 }
 
@@ -150,32 +125,32 @@ void ObjectReader::readVport(VportData& vport) {
 
 void ObjectReader::readSun(SunData& sun) {
   readObjectCommon(sun);
-  sun.version = signedLongFrom(dataCursor);
+  sun.version = signedLongOf(dataCursor);
   sun.on = dataCursor.readBit() != 0;
   readCmColor(sun.color);
-  sun.intensity = bitDoubleFrom(dataCursor);
+  sun.intensity = bitDoubleOf(dataCursor);
   sun.hasShadow = dataCursor.readBit() != 0;
-  sun.julianDay = signedLongFrom(dataCursor);
-  sun.milliseconds = signedLongFrom(dataCursor);
+  sun.julianDay = signedLongOf(dataCursor);
+  sun.milliseconds = signedLongOf(dataCursor);
   sun.daylightSaving = dataCursor.readBit() != 0;
-  sun.shadowType = signedLongFrom(dataCursor);
-  sun.shadowMapSize = signedShortFrom(dataCursor);
+  sun.shadowType = signedLongOf(dataCursor);
+  sun.shadowMapSize = signedShortOf(dataCursor);
   sun.shadowSoftness = dataCursor.readRawChar();
   readObjectHandles(sun);
 }
 
 void ObjectReader::readMaterialColor(MaterialColorData& color) {
   color.method = dataCursor.readRawChar();
-  color.factor = bitDoubleFrom(dataCursor);
+  color.factor = bitDoubleOf(dataCursor);
   if (color.method == 1) color.value = dataCursor.readBitLong();
 }
 
 void ObjectReader::readMaterialMap(MaterialMapData& map) {
-  map.blendFactor = bitDoubleFrom(dataCursor);
+  map.blendFactor = bitDoubleOf(dataCursor);
   map.projection = dataCursor.readRawChar();
   map.tiling = dataCursor.readRawChar();
   map.autoTransform = dataCursor.readRawChar();
-  for (double& element : map.matrix) element = bitDoubleFrom(dataCursor);
+  for (double& element : map.matrix) element = bitDoubleOf(dataCursor);
   map.source = dataCursor.readRawChar();
   if (map.source == 1) readStringStreamText(map.fileName);
 }
@@ -189,19 +164,19 @@ void ObjectReader::readMaterial(MaterialData& material) {
   readMaterialMap(material.diffuseMap);
   readMaterialColor(material.specularColor);
   readMaterialMap(material.specularMap);
-  material.specularGloss = bitDoubleFrom(dataCursor);
+  material.specularGloss = bitDoubleOf(dataCursor);
   readMaterialMap(material.reflectionMap);
-  material.opacity = bitDoubleFrom(dataCursor);
+  material.opacity = bitDoubleOf(dataCursor);
   readMaterialMap(material.opacityMap);
   readMaterialMap(material.bumpMap);
-  material.refractionIndex = bitDoubleFrom(dataCursor);
+  material.refractionIndex = bitDoubleOf(dataCursor);
   readMaterialMap(material.refractionMap);
-  material.translucence = bitDoubleFrom(dataCursor);
-  material.selfIllumination = bitDoubleFrom(dataCursor);
-  material.reflectivity = bitDoubleFrom(dataCursor);
-  material.illuminationModel = signedLongFrom(dataCursor);
-  material.channelFlags = signedLongFrom(dataCursor);
-  material.mode = signedShortFrom(dataCursor);
+  material.translucence = bitDoubleOf(dataCursor);
+  material.selfIllumination = bitDoubleOf(dataCursor);
+  material.reflectivity = bitDoubleOf(dataCursor);
+  material.illuminationModel = signedLongOf(dataCursor);
+  material.channelFlags = signedLongOf(dataCursor);
+  material.mode = signedShortOf(dataCursor);
   readObjectHandles(material);
 }
 
@@ -209,70 +184,70 @@ void ObjectReader::readMLeaderStyle(MLeaderStyleData& style) {
   BitReader& in = dataCursor;
   readObjectCommon(style);
   readObjectHandles(style);
-  style.version = signedShortFrom(in);
-  style.contentType = signedShortFrom(in);
-  style.drawMLeaderOrder = signedShortFrom(in);
-  style.drawLeaderOrder = signedShortFrom(in);
-  style.maxLeaderPoints = signedLongFrom(in);
-  style.firstSegmentAngle = bitDoubleFrom(in);
-  style.secondSegmentAngle = bitDoubleFrom(in);
-  style.leaderLineType = signedShortFrom(in);
+  style.version = signedShortOf(in);
+  style.contentType = signedShortOf(in);
+  style.drawMLeaderOrder = signedShortOf(in);
+  style.drawLeaderOrder = signedShortOf(in);
+  style.maxLeaderPoints = signedLongOf(in);
+  style.firstSegmentAngle = bitDoubleOf(in);
+  style.secondSegmentAngle = bitDoubleOf(in);
+  style.leaderLineType = signedShortOf(in);
   readCmColor(style.leaderColor);
   style.leaderLinetypeHandle = readHandle();
-  style.leaderLineweight = signedLongFrom(in);
+  style.leaderLineweight = signedLongOf(in);
   style.hasLanding = in.readBit() != 0;
-  style.landingGap = bitDoubleFrom(in);
+  style.landingGap = bitDoubleOf(in);
   style.hasDogleg = in.readBit() != 0;
-  style.landingDistance = bitDoubleFrom(in);
+  style.landingDistance = bitDoubleOf(in);
   readStringStreamText(style.description);
   style.arrowBlockHandle = readHandle();
-  style.arrowSize = bitDoubleFrom(in);
+  style.arrowSize = bitDoubleOf(in);
   readStringStreamText(style.defaultText);
   style.textStyleHandle = readHandle();
-  style.textLeftAttachment = signedShortFrom(in);
-  style.textRightAttachment = signedShortFrom(in);
-  style.textAngleType = signedShortFrom(in);
-  style.textAlignment = signedShortFrom(in);
+  style.textLeftAttachment = signedShortOf(in);
+  style.textRightAttachment = signedShortOf(in);
+  style.textAngleType = signedShortOf(in);
+  style.textAlignment = signedShortOf(in);
   readCmColor(style.textColor);
-  style.textHeight = bitDoubleFrom(in);
+  style.textHeight = bitDoubleOf(in);
   style.textFrame = in.readBit() != 0;
   style.textAlignAlwaysLeft = in.readBit() != 0;
-  style.alignSpace = bitDoubleFrom(in);
+  style.alignSpace = bitDoubleOf(in);
   style.blockHandle = readHandle();
   readCmColor(style.blockColor);
   style.blockScale = readPoint3();
   style.blockScaleEnabled = in.readBit() != 0;
-  style.blockRotation = bitDoubleFrom(in);
+  style.blockRotation = bitDoubleOf(in);
   style.blockRotationEnabled = in.readBit() != 0;
-  style.blockConnection = signedShortFrom(in);
-  style.scaleFactor = bitDoubleFrom(in);
+  style.blockConnection = signedShortOf(in);
+  style.scaleFactor = bitDoubleOf(in);
   // Annotative comes before the override flag here, the other way round
   // from the style's own members.
   style.annotative = in.readBit() != 0;
   style.overwritePropertyValue = in.readBit() != 0;
-  style.breakGapSize = bitDoubleFrom(in);
-  style.textAttachmentDirection = signedShortFrom(in);
-  style.bottomTextAttachment = signedShortFrom(in);
-  style.topTextAttachment = signedShortFrom(in);
+  style.breakGapSize = bitDoubleOf(in);
+  style.textAttachmentDirection = signedShortOf(in);
+  style.bottomTextAttachment = signedShortOf(in);
+  style.topTextAttachment = signedShortOf(in);
   if (isR2013OrLater) style.extendLeaderToText = in.readBit() != 0;
 }
 
 void ObjectReader::readVisualStyle(VisualStyleData& style) {
   readObjectCommon(style);
   readStringStreamText(style.name);
-  style.type = signedShortFrom(dataCursor);
-  style.value177 = signedShortFrom(dataCursor);
+  style.type = signedShortOf(dataCursor);
+  style.value177 = signedShortOf(dataCursor);
   style.internalUseOnly = dataCursor.readBit() != 0;
   for (VisualStylePropData& property : style.properties) {
     switch (property.kind) {
-      case 0: property.integer = signedLongFrom(dataCursor); break;
-      case 1: property.real = bitDoubleFrom(dataCursor); break;
+      case 0: property.integer = signedLongOf(dataCursor); break;
+      case 1: property.real = bitDoubleOf(dataCursor); break;
       case 2: readCmColor(property.color); break;
       case 3: property.integer = dataCursor.readBit(); break;
       case 4: readStringStreamText(property.text); break;
       default: break;
     }
-    property.op = signedShortFrom(dataCursor);
+    property.op = signedShortOf(dataCursor);
   }
   readObjectHandles(style);
 }
@@ -310,8 +285,8 @@ bool decodeVisualStyle(const ObjectRecord& record, bool isR2013OrLater, VisualSt
 bool decodeSectionSettings(const ObjectRecord& record, bool isR2013OrLater, SectionSettingsData& out) {
   ObjectReader reader(record, isR2013OrLater);
   reader.readObjectCommon(out);
-  out.sectionType = signedLongFrom(reader.dataCursor);
-  out.typeSettingsCount = signedLongFrom(reader.dataCursor);
+  out.sectionType = signedLongOf(reader.dataCursor);
+  out.typeSettingsCount = signedLongOf(reader.dataCursor);
   reader.readObjectHandles(out);
   return reader.consumedExactly();
 }

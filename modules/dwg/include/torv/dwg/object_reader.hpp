@@ -23,6 +23,9 @@ struct MaterialMapData;
 struct MaterialData;
 struct MLeaderStyleData;
 struct VisualStyleData;
+struct ContentFormatData;
+struct CellStyleData;
+struct TableStyleData;
 
 // A full colour (CMC) as stored.
 struct CmColor {
@@ -97,6 +100,11 @@ struct ObjectReader {
   void readMaterial(MaterialData& material);
   void readMLeaderStyle(MLeaderStyleData& style);
   void readVisualStyle(VisualStyleData& style);
+
+  // Table styles and the cell styles that tables share (table_style_records.hpp).
+  void readContentFormat(ContentFormatData& format);
+  void readCellStyle(CellStyleData& style);
+  void readTableStyle(TableStyleData& style);
 
  private:
   void pointCursors() noexcept;
