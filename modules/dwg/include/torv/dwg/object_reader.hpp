@@ -26,6 +26,12 @@ struct VisualStyleData;
 struct ContentFormatData;
 struct CellStyleData;
 struct TableStyleData;
+struct AcshEntityChunk;
+struct EvaluationGraphData;
+struct AcshNodeData;
+struct AcshSweepData;
+struct AcshRevolveData;
+struct AcshLoftData;
 
 // A full colour (CMC) as stored.
 struct CmColor {
@@ -105,6 +111,17 @@ struct ObjectReader {
   void readContentFormat(ContentFormatData& format);
   void readCellStyle(CellStyleData& style);
   void readTableStyle(TableStyleData& style);
+
+  // Solid histories (acsh_records.hpp).
+  // n bits into (n + 7) / 8 bytes, the first bit read highest; n outside
+  // 0 .. 16777216 reads nothing.
+  void readBits(std::vector<std::uint8_t>& bytes, std::int64_t n);
+  void readEntityChunks(std::vector<AcshEntityChunk>& chunks);
+  void readEvaluationGraph(EvaluationGraphData& graph);
+  void readAcshNode(AcshNodeData& node);  // its class part by node.className
+  void readAcshSweep(AcshSweepData& sweep);
+  void readAcshRevolve(AcshRevolveData& revolve);
+  void readAcshLoft(AcshLoftData& loft);
 
  private:
   void pointCursors() noexcept;
