@@ -185,29 +185,25 @@ void ObjectReader::readAcshNode(AcshNodeData& node) {
 }
 
 bool decodeAcshHistory(const ObjectRecord& record, bool isR2013OrLater, AcshHistoryData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  BitReader& in = reader.dataCursor;
-  reader.readObjectCommon(out);
-  out.majorVersion = signedLongOf(in);
-  out.minorVersion = signedLongOf(in);
-  out.nodeId = signedLongOf(in);
-  out.showHistory = readFlag(in);
-  out.recordHistory = readFlag(in);
-  reader.readObjectHandles(out);
-  out.graph = reader.readHandle();
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) {
+    BitReader& in = reader.dataCursor;
+    reader.readObjectCommon(out);
+    out.majorVersion = signedLongOf(in);
+    out.minorVersion = signedLongOf(in);
+    out.nodeId = signedLongOf(in);
+    out.showHistory = readFlag(in);
+    out.recordHistory = readFlag(in);
+    reader.readObjectHandles(out);
+    out.graph = reader.readHandle();
+  });
 }
 
 bool decodeEvaluationGraph(const ObjectRecord& record, bool isR2013OrLater, EvaluationGraphData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readEvaluationGraph(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readEvaluationGraph(out); });
 }
 
 bool decodeAcshNode(const ObjectRecord& record, bool isR2013OrLater, AcshNodeData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readAcshNode(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readAcshNode(out); });
 }
 
 }  // namespace kdraw::dwg

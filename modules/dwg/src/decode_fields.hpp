@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "torv/dwg/bit_reader.hpp"
 #include "torv/dwg/object_reader.hpp"
@@ -38,6 +40,23 @@ inline bool countFitsStream(ObjectReader& reader, std::int64_t count, std::uint6
     return false;
   }
   return true;
+}
+
+// Runs a decoder over a fresh reader of the record and says whether it
+// consumed the record exactly. The list bounds keep sizes within what the
+// record holds, but a large record can still ask for more memory than there
+// is: that record is refused like any other that does not decode.
+template <typename Decoder>
+bool decodeWholeRecord(const ObjectRecord& record, bool isR2013OrLater, Decoder&& decoder) {
+  try {
+    ObjectReader reader(record, isR2013OrLater);
+    decoder(reader);
+    return reader.consumedExactly();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 }  // namespace kdraw::dwg::detail

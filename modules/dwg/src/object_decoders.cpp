@@ -87,6 +87,7 @@ void ObjectReader::readBlockHeader(BlockHeaderData& block) {
   }
   readStringStreamText(block.description);
   const std::int64_t previewSize = signedLongOf(dataCursor);
+  block.preview.clear();
   if (countFitsStream(*this, previewSize, detail::dataBitsLeft(*this), 8))
     readBytes(block.preview, static_cast<std::size_t>(previewSize));
   block.insertUnits = static_cast<std::int16_t>(dataCursor.readBitShort());
@@ -253,42 +254,32 @@ void ObjectReader::readVisualStyle(VisualStyleData& style) {
 }
 
 bool decodeVport(const ObjectRecord& record, bool isR2013OrLater, VportData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readVport(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readVport(out); });
 }
 
 bool decodeSun(const ObjectRecord& record, bool isR2013OrLater, SunData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readSun(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readSun(out); });
 }
 
 bool decodeMaterial(const ObjectRecord& record, bool isR2013OrLater, MaterialData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readMaterial(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readMaterial(out); });
 }
 
 bool decodeMLeaderStyle(const ObjectRecord& record, bool isR2013OrLater, MLeaderStyleData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readMLeaderStyle(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readMLeaderStyle(out); });
 }
 
 bool decodeVisualStyle(const ObjectRecord& record, bool isR2013OrLater, VisualStyleData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readVisualStyle(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readVisualStyle(out); });
 }
 
 bool decodeSectionSettings(const ObjectRecord& record, bool isR2013OrLater, SectionSettingsData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readObjectCommon(out);
-  out.sectionType = signedLongOf(reader.dataCursor);
-  out.typeSettingsCount = signedLongOf(reader.dataCursor);
-  reader.readObjectHandles(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) {
+    reader.readObjectCommon(out);
+    out.sectionType = signedLongOf(reader.dataCursor);
+    out.typeSettingsCount = signedLongOf(reader.dataCursor);
+    reader.readObjectHandles(out);
+  });
 }
 
 }  // namespace kdraw::dwg

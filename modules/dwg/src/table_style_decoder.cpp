@@ -102,9 +102,7 @@ void ObjectReader::readTableStyle(TableStyleData& style) {
 }
 
 bool decodeTableStyle(const ObjectRecord& record, bool isR2013OrLater, TableStyleData& out) {
-  ObjectReader reader(record, isR2013OrLater);
-  reader.readTableStyle(out);
-  return reader.consumedExactly();
+  return detail::decodeWholeRecord(record, isR2013OrLater, [&out](ObjectReader& reader) { reader.readTableStyle(out); });
 }
 
 }  // namespace kdraw::dwg
