@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the DWG library's record framing, its per-object
-// reader, the extended-data decoder and the UTF converters, and checks the
-// round trips that must hold for any input.
+// reader, the object decoders, the extended-data decoder and the UTF
+// converters, and checks the round trips that must hold for any input.
 //
 // Input: byte 0 holds flags (bit 0: the reader is for R2013 or later, bit 1:
 // extended-data texts are UTF-16), byte 1 picks the record's offset in the
@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "torv/dwg/acsh_records.hpp"
+#include "torv/dwg/object_decoders.hpp"
 #include "torv/dwg/object_reader.hpp"
 #include "torv/dwg/object_record.hpp"
+#include "torv/dwg/table_style_records.hpp"
 #include "torv/dwg/utf16.hpp"
+#include "torv/dwg/visual_style.hpp"
 #include "torv/dwg/xdata.hpp"
 
 namespace {
@@ -58,6 +62,44 @@ void readFields(const ObjectRecord& record, bool isR2013OrLater) {
   require(reader.stringCursor.position <= reader.stringCursor.size);
   require(reader.handleCursor.position <= reader.handleCursor.size);
   require(reader.dataEnd <= reader.stringEnd && reader.stringEnd <= reader.data.bitCount);
+}
+
+// Every object decoder over the record, for one release flag: none may
+// crash, hang or size a list beyond what the record can hold.
+void runDecoders(const ObjectRecord& record, bool isR2013OrLater) {
+  VportData vport;
+  (void)decodeVport(record, isR2013OrLater, vport);
+  SunData sun;
+  (void)decodeSun(record, isR2013OrLater, sun);
+  MaterialData material;
+  (void)decodeMaterial(record, isR2013OrLater, material);
+  MLeaderStyleData mleaderStyle;
+  (void)decodeMLeaderStyle(record, isR2013OrLater, mleaderStyle);
+  VisualStyleData visualStyle;
+  for (int n = 0; n < (isR2013OrLater ? 58 : 28); ++n) {
+    VisualStylePropData property;
+    property.kind = kdraw::visualStylePropKind(n);
+    visualStyle.properties.push_back(property);
+  }
+  (void)decodeVisualStyle(record, isR2013OrLater, visualStyle);
+  SectionSettingsData sectionSettings;
+  (void)decodeSectionSettings(record, isR2013OrLater, sectionSettings);
+  TableStyleData tableStyle;
+  (void)decodeTableStyle(record, isR2013OrLater, tableStyle);
+  AcshHistoryData history;
+  (void)decodeAcshHistory(record, isR2013OrLater, history);
+  EvaluationGraphData graph;
+  (void)decodeEvaluationGraph(record, isR2013OrLater, graph);
+  for (const char* className : {"ACSH_PYRAMID_CLASS", "ACSH_SWEEP_CLASS", "ACSH_REVOLVE_CLASS", "ACSH_LOFT_CLASS"}) {
+    AcshNodeData node;
+    node.className = className;
+    (void)decodeAcshNode(record, isR2013OrLater, node);
+  }
+  ObjectReader reader(record, isR2013OrLater);
+  BlockHeaderData block;
+  reader.readBlockHeader(block);
+  require(block.inserts.size() <= reader.handleBits / 8);
+  require(block.ownedEntities.size() <= reader.handleBits / 8);
 }
 
 bool sameItems(const std::vector<kdraw::XdataItem>& a, const std::vector<kdraw::XdataItem>& b) {
@@ -149,6 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ObjectRecord record = decodeObjectRecord(rest, length, offset);
   if (record.crcOk) checkRecordRoundTrip(record);
   readFields(record, isR2013OrLater);
+  runDecoders(record, false);
+  runDecoders(record, true);
   checkXdata(std::vector<std::uint8_t>(rest, rest + length), unicode);
   checkUtf(rest, length);
   return 0;

@@ -12,6 +12,26 @@
 namespace kdraw::dwg {
 
 struct ObjectRecord;
+struct ObjectCommon;
+struct TableEntryName;
+struct TypedValue;
+struct BlockHeaderData;
+struct VportData;
+struct SunData;
+struct MaterialColorData;
+struct MaterialMapData;
+struct MaterialData;
+struct MLeaderStyleData;
+struct VisualStyleData;
+struct ContentFormatData;
+struct CellStyleData;
+struct TableStyleData;
+struct AcshEntityChunk;
+struct EvaluationGraphData;
+struct AcshNodeData;
+struct AcshSweepData;
+struct AcshRevolveData;
+struct AcshLoftData;
 
 // A full colour (CMC) as stored.
 struct CmColor {
@@ -69,6 +89,39 @@ struct ObjectReader {
   // Replaces the contents with n raw bytes of the data stream.
   void readBytes(std::vector<std::uint8_t>& bytes, std::size_t n);
   void readEed(std::vector<DwgEed>& eed);  // at most 4096 records
+
+  // Object decoders (object_decoders.hpp). A count from the file that its
+  // stream cannot hold marks the reader malformed before anything is sized.
+  void readObjectCommon(ObjectCommon& common);   // the data-stream part
+  void readObjectHandles(ObjectCommon& common);  // the handle-stream part
+  void readTableEntryName(TableEntryName& entry);
+  // Appends one value per kind; kinds above 8 give a zero value and read nothing.
+  void readTypedValues(std::vector<TypedValue>& values, std::uint64_t& nextIndex,
+                       const std::vector<std::int32_t>& kinds);
+  void readBlockHeader(BlockHeaderData& block);
+  void readVport(VportData& vport);
+  void readSun(SunData& sun);
+  void readMaterialColor(MaterialColorData& color);
+  void readMaterialMap(MaterialMapData& map);
+  void readMaterial(MaterialData& material);
+  void readMLeaderStyle(MLeaderStyleData& style);
+  void readVisualStyle(VisualStyleData& style);
+
+  // Table styles and the cell styles that tables share (table_style_records.hpp).
+  void readContentFormat(ContentFormatData& format);
+  void readCellStyle(CellStyleData& style);
+  void readTableStyle(TableStyleData& style);
+
+  // Solid histories (acsh_records.hpp).
+  // n bits into (n + 7) / 8 bytes, the first bit read highest; n outside
+  // 0 .. 16777216 reads nothing.
+  void readBits(std::vector<std::uint8_t>& bytes, std::int64_t n);
+  void readEntityChunks(std::vector<AcshEntityChunk>& chunks);
+  void readEvaluationGraph(EvaluationGraphData& graph);
+  void readAcshNode(AcshNodeData& node);  // its class part by node.className
+  void readAcshSweep(AcshSweepData& sweep);
+  void readAcshRevolve(AcshRevolveData& revolve);
+  void readAcshLoft(AcshLoftData& loft);
 
  private:
   void pointCursors() noexcept;
