@@ -30,18 +30,18 @@ std::uint64_t le64(const std::uint8_t* p) { return le32(p) | static_cast<std::ui
 
 // True when `length` bytes from `offset` lie inside `size`; written so that
 // no sum can wrap.
-bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+bool spanFits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && size - offset >= length;
 }
 
 void parsePageMap(const std::vector<std::uint8_t>& map, R2004Container& container) {
   std::uint64_t address = kPageMapBase;
   std::uint64_t at = 0;
-  while (fits(at, 8, map.size())) {
+  while (spanFits(at, 8, map.size())) {
     const auto number = static_cast<std::int32_t>(le32(map.data() + at));
     const std::uint32_t pageSize = le32(map.data() + at + 4);
     if (number < 0) {
-      if (!fits(at, 24, map.size())) break;  // a gap carries 16 further bytes
+      if (!spanFits(at, 24, map.size())) break;  // a gap carries 16 further bytes
       at += 24;
     } else {
       if (number > 0) container.pageAddresses[number] = address;
@@ -65,7 +65,7 @@ std::uint64_t parseDescription(const std::vector<std::uint8_t>& map, std::uint64
   at += kDescriptionLength;
   const std::uint64_t available = (map.size() - at) / kPageRecordLength;
   info.pages.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(pageCount, available)));
-  while (info.pages.size() < pageCount && fits(at, kPageRecordLength, map.size())) {
+  while (info.pages.size() < pageCount && spanFits(at, kPageRecordLength, map.size())) {
     R2004PageRef page;
     page.pageNumber = static_cast<std::int32_t>(le32(map.data() + at));
     page.dataSize = le32(map.data() + at + 4);
@@ -79,7 +79,7 @@ std::uint64_t parseDescription(const std::vector<std::uint8_t>& map, std::uint64
 void parseSectionMap(const std::vector<std::uint8_t>& map, R2004Container& container) {
   const std::uint32_t count = le32(map.data());
   std::uint64_t at = 20;
-  for (std::uint32_t i = 0; i < count && fits(at, kDescriptionLength, map.size()); ++i) {
+  for (std::uint32_t i = 0; i < count && spanFits(at, kDescriptionLength, map.size()); ++i) {
     R2004SectionInfo info;
     at = parseDescription(map, at, info);
     container.sections.push_back(std::move(info));
@@ -110,11 +110,11 @@ bool planPages(const std::uint8_t* image, std::uint64_t size, const R2004Contain
     const auto found = container.pageAddresses.find(pages[i].pageNumber);
     if (found == container.pageAddresses.end()) return false;
     const std::uint64_t a = found->second;
-    if (!fits(a, kDataPageHeaderLength, size)) return false;
+    if (!spanFits(a, kDataPageHeaderLength, size)) return false;
     // The page header is masked word by word with its own address.
     const std::uint32_t mask = kDataPageMask ^ static_cast<std::uint32_t>(a);
     const std::uint64_t stored = le32(image + a + 8) ^ mask;
-    if (!fits(a + kDataPageHeaderLength, stored, size)) return false;
+    if (!spanFits(a + kDataPageHeaderLength, stored, size)) return false;
     plans.push_back({start, length, a + kDataPageHeaderLength, stored});
   }
   return true;
@@ -124,7 +124,7 @@ bool planPages(const std::uint8_t* image, std::uint64_t size, const R2004Contain
 
 R2004Header readR2004Header(const std::uint8_t* image, std::uint64_t size) {
   R2004Header header;
-  if (image == nullptr || !fits(kHeaderOffset, kHeaderLength, size)) return header;
+  if (image == nullptr || !spanFits(kHeaderOffset, kHeaderLength, size)) return header;
   std::uint8_t h[kHeaderLength];
   std::uint32_t seed = 1;
   for (std::uint64_t i = 0; i < kHeaderLength; ++i) {
@@ -150,13 +150,13 @@ R2004Header readR2004Header(const std::uint8_t* image, std::uint64_t size) {
 
 bool readR2004SystemSection(const std::uint8_t* image, std::uint64_t size, std::uint64_t address,
                             std::uint32_t expectedType, std::vector<std::uint8_t>& out) {
-  if (image == nullptr || !fits(address, kSystemHeaderLength, size)) return false;
+  if (image == nullptr || !spanFits(address, kSystemHeaderLength, size)) return false;
   const std::uint8_t* h = image + address;
   if (le32(h) != expectedType) return false;
   const std::uint64_t decompressed = le32(h + 4);
   const std::uint64_t compressed = le32(h + 8);
   if (decompressed == 0 || decompressed > kMaxSystemSection) return false;
-  if (!fits(address + kSystemHeaderLength, compressed, size)) return false;
+  if (!spanFits(address + kSystemHeaderLength, compressed, size)) return false;
   out.assign(static_cast<std::size_t>(decompressed), 0);
   return decompressR2004(h + kSystemHeaderLength, compressed, out.data(), out.size());
 }
@@ -185,7 +185,7 @@ std::vector<std::uint8_t> readR2004Section(const std::uint8_t* image, std::uint6
                                  [&](const R2004SectionInfo& s) { return s.name == name; });
   if (info == container.sections.end()) return {};
   if (info->size == 0 || info->size > kMaxSection) return {};
-  if (!fits(container.assembledBytes, info->size, kMaxAssembled)) return {};
+  if (!spanFits(container.assembledBytes, info->size, kMaxAssembled)) return {};
   // Every page is checked before the buffer is allocated, so a damaged
   // description costs no memory.
   std::vector<PagePlan> plans;

@@ -130,17 +130,17 @@ std::vector<std::uint8_t> extractPreviewImage(const std::vector<std::uint8_t>& s
   const std::uint64_t count = section[20];
   const std::uint64_t dataStart = 21 + 9 * count;
   if (count == 0 || length < dataStart) return {};
-  const auto le32 = [&](std::uint64_t at) {
+  const auto entryWord = [&](std::uint64_t at) {
     return static_cast<std::uint32_t>(section[at]) | static_cast<std::uint32_t>(section[at + 1]) << 8 |
            static_cast<std::uint32_t>(section[at + 2]) << 16 | static_cast<std::uint32_t>(section[at + 3]) << 24;
   };
-  const std::int64_t base = le32(22);
+  const std::int64_t base = entryWord(22);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t entry = 21 + 9 * i;
     const std::uint8_t code = section[entry];
     if (code != 2 && code != 6) continue;
-    const std::int64_t position = static_cast<std::int64_t>(dataStart) + (le32(entry + 1) - base);
-    const std::uint64_t size = le32(entry + 5);
+    const std::int64_t position = static_cast<std::int64_t>(dataStart) + (entryWord(entry + 1) - base);
+    const std::uint64_t size = entryWord(entry + 5);
     if (position < 0) continue;
     const auto at = static_cast<std::uint64_t>(position);
     if (at > length || length - at < size) continue;

@@ -3,7 +3,7 @@
 namespace kdraw {
 namespace {
 
-int hexDigitValue(char c) {
+int escapeDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -38,7 +38,7 @@ bool readUnicodeEscapeAt(const std::string& text, std::size_t position, std::uin
     return false;
   unsigned v = 0;
   for (std::size_t i = 3; i < kEscapeLength; ++i) {
-    const int digit = hexDigitValue(text[position + i]);
+    const int digit = escapeDigitValue(text[position + i]);
     if (digit < 0) return false;
     v = (v << 4) | static_cast<unsigned>(digit);
   }
