@@ -78,7 +78,7 @@ R2000Sections readR2000Locators(const std::uint8_t* image, std::uint64_t size) {
       if (!copyLocated(image, size, address, length, *targets[number])) return sections;
       seen[number] = true;
     } else if (number == 4) {
-      if (!copyLocated(image, size, address, length, sections.measurement)) sections.measurement.clear();
+      copyLocated(image, size, address, length, sections.measurement);  // one out of range is ignored
     }
   }
   sections.ok = seen[0] && seen[1] && seen[2];

@@ -47,6 +47,8 @@ TEST(R2000Locators, CountAndRecordChecks) {
   const R2000Sections farMeasurement = locate(testing::r2000Header({h, c, m, {4, 0, 1000}}, 4));
   EXPECT_TRUE(farMeasurement.ok);
   EXPECT_TRUE(farMeasurement.measurement.empty());
+  const R2000Sections keptMeasurement = locate(testing::r2000Header({h, c, m, {4, 2, 3}, {4, 0, 1000}}, 5));
+  EXPECT_EQ(keptMeasurement.measurement, Bytes({'1', '0', '1'}));
 
   const R2000Sections twice = locate(testing::r2000Header({h, c, m, {1, 10, 2}}, 4));
   ASSERT_TRUE(twice.ok);
