@@ -14,6 +14,8 @@ std::uint8_t BitReader::readBitPair() { return static_cast<std::uint8_t>(takeBit
 
 std::uint8_t BitReader::readRawChar() { return static_cast<std::uint8_t>(takeBits(*this, 8)); }
 
+std::uint32_t BitReader::readRawLong() { return __builtin_bswap32(static_cast<std::uint32_t>(takeBits(*this, 32))); }
+
 std::uint16_t BitReader::readBitShort() {
   switch (readBitPair()) {
     case 0: {
@@ -28,9 +30,17 @@ std::uint16_t BitReader::readBitShort() {
 
 std::uint32_t BitReader::readBitLong() {
   switch (readBitPair()) {
-    case 0: return __builtin_bswap32(static_cast<std::uint32_t>(takeBits(*this, 32)));
+    case 0: return readRawLong();
     case 1: return readRawChar();
-    default: return 0;
+    default: return 0;  // unlike BS, code 11 is zero here
+  }
+}
+
+double BitReader::readBitDouble() {
+  switch (readBitPair()) {
+    case 0: return readRawDouble();
+    case 1: return 1.0;
+    default: return 0.0;
   }
 }
 

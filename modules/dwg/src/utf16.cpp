@@ -1,5 +1,7 @@
 #include "torv/dwg/utf16.hpp"
 
+#include "torv/dwg/text_escapes.hpp"
+
 namespace kdraw::dwg {
 namespace {
 
@@ -14,24 +16,6 @@ void appendCodePoint(std::vector<std::uint16_t>& units, std::uint32_t c) {
   // Lead bytes up to 0xF7 reach 0x1FFFFF; the units are kept to 16 bits.
   units.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
   units.push_back(static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF)));
-}
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace

@@ -62,6 +62,34 @@ TEST(BitReader, ReadsPastTheEndGiveZerosAndStopAtTheEnd) {
   const double value = cut.readRawDouble();
   EXPECT_EQ(std::bit_cast<std::uint64_t>(value), 0xD8u);
   EXPECT_EQ(cut.position, 5u);
+
+  BitReader cutLong = readerOver(five);
+  EXPECT_EQ(cutLong.readRawLong(), 0xD8u);
+  EXPECT_EQ(cutLong.position, 5u);
+}
+
+TEST(BitReader, BitDoubleCodes) {
+  BitWriter bits = bitsOf({"00"});
+  bits.writeRawDouble(-2.5);
+  bits.appendBits(bitsOf({
+      "01",  // 1.0, nothing further read
+      "10",  // 0.0
+      "11",  // 0.0, unlike BS
+      "1",   // a code cut short by the end: 10
+  }));
+  BitReader r = readerOver(bits);
+  EXPECT_EQ(r.readBitDouble(), -2.5);
+  EXPECT_EQ(r.readBitDouble(), 1.0);
+  EXPECT_EQ(r.readBitDouble(), 0.0);
+  EXPECT_EQ(r.readBitDouble(), 0.0);
+  EXPECT_EQ(r.readBitDouble(), 0.0);
+  EXPECT_EQ(r.position, r.size);
+}
+
+TEST(BitReader, RawLongIsUnsignedLittleEndian) {
+  const BitWriter bits = bitsOf({"11111110", "11111111", "11111111", "11111111"});
+  BitReader r = readerOver(bits);
+  EXPECT_EQ(r.readRawLong(), 0xFFFFFFFEu);
 }
 
 TEST(BitReader, ModularCharTakesSevenBitsPerGroupLowestFirst) {

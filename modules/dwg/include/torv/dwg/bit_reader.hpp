@@ -26,8 +26,10 @@ struct BitReader {
   std::uint8_t readBit();                // B: 0 or 1
   std::uint8_t readBitPair();            // BB: the first bit is the high bit
   std::uint8_t readRawChar();            // RC
+  std::uint32_t readRawLong();           // RL: four bytes, lowest first
   std::uint16_t readBitShort();          // BS
   std::uint32_t readBitLong();           // BL
+  double readBitDouble();                // BD
   double readRawDouble();                // RD: eight bytes, lowest first
   std::uint32_t readModularChar();       // MC: unsigned, at most five bytes
   HandleRef readHandle();                // H
