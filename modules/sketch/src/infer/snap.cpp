@@ -169,14 +169,16 @@ Snap snapToPoint(const Sketch& sketch, Vector2 position, const SnapOptions& opti
   };
   for (const EntityRecord& e : sketch.entities)
     for (const PointRef& ref : sketch.pointsOf(e.id))
-      if (auto at = sketch.pointPosition(ref); !core::isError(at)) offer(core::valueOf(at), {HintKind::coincident, ref, 0});
+      if (auto at = sketch.pointPosition(ref); !core::isError(at))
+        offer(core::valueOf(at), {HintKind::coincident, ref, 0});
   if (taken) return *taken;
   for (const EntityRecord& e : sketch.entities)
     if (const auto* l = std::get_if<Line>(&e.geometry))
       offer((l->start + l->end) / 2, entityHint(HintKind::midpoint, e.id));
   if (taken) return *taken;
   for (const EntityRecord& e : sketch.entities)
-    if (const auto near = closestPointOn(sketch, e.id, position)) offer(near->point, entityHint(HintKind::onCurve, e.id));
+    if (const auto near = closestPointOn(sketch, e.id, position))
+      offer(near->point, entityHint(HintKind::onCurve, e.id));
   if (taken) return *taken;
   return {position, {}};
 }
