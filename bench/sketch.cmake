@@ -7,3 +7,5 @@ target_include_directories(sketch_system_bench PRIVATE ${PROJECT_SOURCE_DIR}/mod
 quorvane_bench(sketch_solve_bench SOURCES sketch_solve_bench.cpp LINKS torv_sketch)
 # Building sketches through the public edits.
 quorvane_bench(sketch_build_bench SOURCES sketch_build_bench.cpp LINKS torv_sketch)
+# Automatic constraints on a sketch of loose lines: every pair compared.
+quorvane_bench(sketch_auto_constrain_bench SOURCES sketch_auto_constrain_bench.cpp LINKS torv_sketch)

@@ -71,6 +71,10 @@ void EditBuilder::setGeometry(std::uint64_t id, Entity geometry) {
   if (core::isError(done)) take(core::errorOf(done));
 }
 
+void EditBuilder::setConstruction(std::uint64_t id, bool construction) {
+  if (!failed()) working_.setConstruction(id, construction);
+}
+
 void EditBuilder::removeConstraintsAt(const PointRef& point) {
   if (!failed()) working_.removeConstraintsAt(point);
 }

@@ -24,6 +24,7 @@ class EditBuilder {
 
   [[nodiscard]] bool failed() const noexcept { return error_.has_value(); }
   [[nodiscard]] const Sketch& working() const noexcept { return working_; }
+  [[nodiscard]] const Made& made() const noexcept { return made_; }
 
   // Records the refusal unless one is recorded already.
   void fail(std::string message);
@@ -41,6 +42,7 @@ class EditBuilder {
   void remove(std::uint64_t id);
   // May change the kind; constraints that no longer fit go.
   void setGeometry(std::uint64_t id, Entity geometry);
+  void setConstruction(std::uint64_t id, bool construction);
   // Drops every constraint that names the point.
   void removeConstraintsAt(const PointRef& point);
   // The start of the line for role start, else its end.

@@ -16,8 +16,7 @@ PointRef sideEnd(std::uint64_t side, PointRole role) { return {side, role, 0}; }
 
 }  // namespace
 
-core::Result<Made> polygon(Sketch& sketch, math::Vector2 centre, math::Vector2 corner, int sides, bool circumscribed) {
-  EditBuilder edit(sketch);
+void buildPolygon(EditBuilder& edit, math::Vector2 centre, math::Vector2 corner, int sides, bool circumscribed) {
   const double d = math::distance(corner, centre);
   if (!math::isFinite(centre) || !math::isFinite(corner))
     edit.fail("a polygon's centre and corner must be finite numbers");
@@ -25,7 +24,7 @@ core::Result<Made> polygon(Sketch& sketch, math::Vector2 centre, math::Vector2 c
     edit.fail("a polygon has from 3 to 64 sides");
   else if (d < 1e-9)
     edit.fail("a polygon's corner must be away from its centre");
-  if (edit.failed()) return edit.finish();
+  if (edit.failed()) return;
   const double step = 2 * std::numbers::pi / sides;
   const double a0 = std::atan2(corner.y - centre.y, corner.x - centre.x);
   // Circumscribed, the given point is the middle of the last side.
@@ -48,6 +47,11 @@ core::Result<Made> polygon(Sketch& sketch, math::Vector2 centre, math::Vector2 c
     else if (i > 0)
       edit.constrain(makeConstraint(ConstraintKind::equal, {}, {side[0], side[i]}));
   }
+}
+
+core::Result<Made> polygon(Sketch& sketch, math::Vector2 centre, math::Vector2 corner, int sides, bool circumscribed) {
+  EditBuilder edit(sketch);
+  buildPolygon(edit, centre, corner, sides, circumscribed);
   return edit.finish();
 }
 

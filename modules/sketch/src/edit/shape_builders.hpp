@@ -16,6 +16,8 @@ inline void joinPoints(EditBuilder& edit, PointRef a, PointRef b) {
 
 // The slot's line, arc at B, line, arc at A and construction line.
 void buildCentreSlot(EditBuilder& edit, math::Vector2 a, math::Vector2 b, double width);
+// The sides counter-clockwise from `corner`, then the construction circle or circles.
+void buildPolygon(EditBuilder& edit, math::Vector2 centre, math::Vector2 corner, int sides, bool circumscribed);
 // The bottom, right, top and left lines (0 when the edit has failed).
 std::array<std::uint64_t, 4> buildCornerRectangle(EditBuilder& edit, math::Vector2 corner, math::Vector2 opposite);
 
