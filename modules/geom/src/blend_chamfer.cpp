@@ -18,7 +18,7 @@ using core::refused;
 constexpr const char* kChamfer = "chamfer";
 // An angle must lie strictly between these: at zero or a right angle the
 // bevel would collapse onto one of the faces.
-constexpr double kAngleMargin = 1e-9;
+constexpr double kChamferAngleMargin = 1e-9;
 constexpr double kRightAngleLess = 1.5707963257948965;  // pi / 2 - 1e-9
 // Sizes this close are one size, as for fillet radii.
 constexpr double kSameSize = 1e-12;
@@ -26,7 +26,7 @@ constexpr double kSameSize = 1e-12;
 // (contour number in the builder, index of the record that started it).
 using ContourList = std::vector<std::pair<int, std::size_t>>;
 
-bool aboveZero(double d) { return std::isfinite(d) && d > 0; }
+bool isPositiveSize(double d) { return std::isfinite(d) && d > 0; }
 
 bool onFace(const TopoDS_Shape& edge, const TopoDS_Shape& face) {
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
@@ -37,13 +37,13 @@ bool onFace(const TopoDS_Shape& edge, const TopoDS_Shape& face) {
 
 std::optional<core::Error> checkRecord(const ChamferEdge& c, const TopTools_IndexedMapOfShape& edges,
                                        const TopTools_IndexedMapOfShape& faces) {
-  if (!aboveZero(c.distance)) return refused("the distance must be above zero");
+  if (!isPositiveSize(c.distance)) return refused("the distance must be above zero");
   if (c.face < 0) return std::nullopt;
   if (c.face >= faces.Extent()) return refused("no such face");
-  if (c.byAngle && !(c.angle > kAngleMargin && c.angle < kRightAngleLess)) {
+  if (c.byAngle && !(c.angle > kChamferAngleMargin && c.angle < kRightAngleLess)) {
     return refused("the angle must be between zero and a right angle");
   }
-  if (!c.byAngle && !aboveZero(c.distance2)) return refused("the distances must be above zero");
+  if (!c.byAngle && !isPositiveSize(c.distance2)) return refused("the distances must be above zero");
   if (!onFace(edges(c.edge + 1), faces(c.face + 1))) {
     return refused("an edge does not lie on the face its distance is measured on");
   }
@@ -64,15 +64,15 @@ std::optional<core::Error> checkRecords(const Body& body, const std::vector<Cham
   return std::nullopt;
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= kSameSize; }
+bool sameSize(double a, double b) { return std::abs(a - b) <= kSameSize; }
 
 // Two records bevel alike when they give the same kind of chamfer with the
 // same sizes; the face a distance is measured on may differ along a chain.
 bool sameSizes(const ChamferEdge& a, const ChamferEdge& b) {
-  if ((a.face < 0) != (b.face < 0) || !near(a.distance, b.distance)) return false;
+  if ((a.face < 0) != (b.face < 0) || !sameSize(a.distance, b.distance)) return false;
   if (a.face < 0) return true;
   if (a.byAngle != b.byAngle) return false;
-  return a.byAngle ? near(a.angle, b.angle) : near(a.distance2, b.distance2);
+  return a.byAngle ? sameSize(a.angle, b.angle) : sameSize(a.distance2, b.distance2);
 }
 
 // On one edge, sizes measured from the other face bevel it differently
@@ -80,7 +80,7 @@ bool sameSizes(const ChamferEdge& a, const ChamferEdge& b) {
 bool sameBevel(const ChamferEdge& a, const ChamferEdge& b) {
   if (!sameSizes(a, b)) return false;
   if (a.edge != b.edge || a.face < 0 || a.face == b.face) return true;
-  return a.byAngle ? near(a.angle, std::numbers::pi / 4) : near(a.distance, a.distance2);
+  return a.byAngle ? sameSize(a.angle, std::numbers::pi / 4) : sameSize(a.distance, a.distance2);
 }
 
 // A record whose edge an earlier record already bevelled (itself or as part

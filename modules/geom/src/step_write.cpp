@@ -231,7 +231,7 @@ class DocumentFiller {
   std::vector<int> assemblyState_;
 };
 
-struct Format {
+struct WriteFormat {
   const char* operation;  // "STEP write"
   const char* kind;       // "STEP"
 };
@@ -241,7 +241,7 @@ struct Format {
 // write leaves an existing file as it was.
 template <class Perform>
 core::Result<bool> writeFile(const std::filesystem::path& file, const Model& model, double unit,
-                             const Format& format, Perform&& perform) {
+                             const WriteFormat& format, Perform&& perform) {
   if (!isConsistent(model)) {
     return refused(std::string("the model for ") + format.kind +
                    " file has an instance of a part or assembly it does not hold");

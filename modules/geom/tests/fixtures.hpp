@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <numbers>
 #include <string>
 
 #include "torv/core/result.hpp"
@@ -12,6 +14,10 @@
 #include "torv/geom/primitives.hpp"
 
 namespace torv::geom::testing {
+
+inline constexpr double pi = std::numbers::pi;
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 inline const Frame world{};
 
