@@ -25,6 +25,36 @@ if(QUORVANE_TSAN)
   target_link_options(quorvane_options INTERFACE -fsanitize=thread)
 endif()
 
+# The standard library headers most sources use; every module precompiles
+# them with its own heavy outside headers.
+set(QUORVANE_STD_PCH
+  <algorithm> <array> <cmath> <cstdint> <functional> <limits> <map> <memory>
+  <optional> <set> <string> <string_view> <utility> <variant> <vector>)
+
+# Compiles the target's sources in batches (a unity build): the headers a batch
+# shares are read once for it instead of once per file. Files keep their
+# glob order, so neighbours by name, which mostly share their includes, go
+# together.
+function(quorvane_unity target)
+  if(QUORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QUORVANE_UNITY_BATCH})
+  endif()
+endfunction()
+
+# The library's precompiled headers serve a program built on it (its tests, a
+# benchmark); a header precompiled for position-independent code is only
+# taken by code compiled the same way.
+function(quorvane_reuse_pch target library)
+  get_target_property(kind ${library} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_precompile_headers(${target} PRIVATE ${QUORVANE_STD_PCH})
+  else()
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-fPIC>)
+    target_precompile_headers(${target} REUSE_FROM ${library})
+  endif()
+endfunction()
+
 # quorvane_module(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [PCH ...])
 # Makes the static library torv_<name> from every src/*.cpp of the module, with
 # its public headers under include/ and its heavy outside headers precompiled.
@@ -47,9 +77,8 @@ function(quorvane_module name)
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC quorvane_options ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  if(ARG_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-  endif()
+  target_precompile_headers(${target} PRIVATE ${QUORVANE_STD_PCH} ${ARG_PCH})
+  quorvane_unity(${target})
 endfunction()
 
 # quorvane_module_tests(<name> [LINKS ...])
@@ -73,6 +102,12 @@ function(quorvane_module_tests name)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
+  quorvane_reuse_pch(${target} torv_${name})
+  # Test code is mostly assertions, whose -O3 code generation took most of its
+  # compile time; -Og keeps __OPTIMIZE__ defined as the library's precompiled
+  # headers expect. The libraries under test keep the build type's flags.
+  target_compile_options(${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<CONFIG:Release,RelWithDebInfo>>:-Og>)
+  quorvane_unity(${target})
   add_test(NAME ${name} COMMAND ${target})
   if(QUORVANE_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT

@@ -19,7 +19,7 @@ using core::refused;
 constexpr const char* kChamfer = "chamfer";
 // An angle must lie strictly between these: at zero or a right angle the
 // bevel would collapse onto one of the faces.
-constexpr double kAngleMargin = 1e-9;
+constexpr double kChamferAngleMargin = 1e-9;
 constexpr double kRightAngleLess = 1.5707963257948965;  // pi / 2 - 1e-9
 // Sizes this close are one size, as for fillet radii.
 constexpr double kSameSize = 1e-12;
@@ -27,7 +27,7 @@ constexpr double kSameSize = 1e-12;
 // (contour number in the builder, index of the record that started it).
 using ContourList = std::vector<std::pair<int, std::size_t>>;
 
-bool aboveZero(double d) { return std::isfinite(d) && d > 0; }
+bool isPositiveSize(double d) { return std::isfinite(d) && d > 0; }
 
 bool onFace(const TopoDS_Shape& edge, const TopoDS_Shape& face) {
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
@@ -38,13 +38,13 @@ bool onFace(const TopoDS_Shape& edge, const TopoDS_Shape& face) {
 
 std::optional<core::Error> checkRecord(const ChamferEdge& c, const TopTools_IndexedMapOfShape& edges,
                                        const TopTools_IndexedMapOfShape& faces) {
-  if (!aboveZero(c.distance)) return refused("the distance must be above zero");
+  if (!isPositiveSize(c.distance)) return refused("the distance must be above zero");
   if (c.face < 0) return std::nullopt;
   if (c.face >= faces.Extent()) return refused("no such face");
-  if (c.byAngle && !(c.angle > kAngleMargin && c.angle < kRightAngleLess)) {
+  if (c.byAngle && !(c.angle > kChamferAngleMargin && c.angle < kRightAngleLess)) {
     return refused("the angle must be between zero and a right angle");
   }
-  if (!c.byAngle && !aboveZero(c.distance2)) return refused("the distances must be above zero");
+  if (!c.byAngle && !isPositiveSize(c.distance2)) return refused("the distances must be above zero");
   if (!onFace(edges(c.edge + 1), faces(c.face + 1))) {
     return refused("an edge does not lie on the face its distance is measured on");
   }
@@ -65,7 +65,7 @@ std::optional<core::Error> checkRecords(const Body& body, const std::vector<Cham
   return std::nullopt;
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= kSameSize; }
+bool sameSize(double a, double b) { return std::abs(a - b) <= kSameSize; }
 
 // Whether `edge` runs along chain `contour` of the builder, walking the
 // chain's edges end to end from the first edge's own direction.
@@ -124,8 +124,8 @@ Bevel bevelOf(const BRepFilletAPI_MakeChamfer& chamfer, int contour, const Chamf
 // A distance and angle measured from the other side is the same bevel only
 // when the bevel is even.
 bool sameBevel(const Bevel& a, const Bevel& b) {
-  if (a.byAngle != b.byAngle || !near(a.size, b.size) || !near(a.other, b.other)) return false;
-  return !a.byAngle || a.fromRight == b.fromRight || near(a.other, std::numbers::pi / 4);
+  if (a.byAngle != b.byAngle || !sameSize(a.size, b.size) || !sameSize(a.other, b.other)) return false;
+  return !a.byAngle || a.fromRight == b.fromRight || sameSize(a.other, std::numbers::pi / 4);
 }
 
 // A record whose edge an earlier record already bevelled (itself or as part

@@ -22,9 +22,9 @@
 namespace torv::geom {
 namespace {
 
-constexpr double kSimplifyAngle = 1e-12;
-constexpr double kOnAxis = 1e-7;
-constexpr const char* kWord = "sweep";
+constexpr double kCombineSimplifyAngle = 1e-12;
+constexpr double kCombineOnAxis = 1e-7;
+constexpr const char* kCombineWord = "sweep";
 
 template <class Builder>
 core::Result<Done> runBuilder(Builder& builder, const TopoDS_Shape& object, const std::vector<TopoDS_Shape>& tools,
@@ -41,9 +41,9 @@ core::Result<Done> runBuilder(Builder& builder, const TopoDS_Shape& object, cons
   builder.Build(progress.range());
   if (progress.cancelled()) return core::Error(core::code::cancelled, "cancelled");
   if (!builder.IsDone() || builder.HasErrors()) {
-    return occt::kernelError(kWord, "the sweep could not be cut to its extent");
+    return occt::kernelError(kCombineWord, "the sweep could not be cut to its extent");
   }
-  if (simplify) builder.SimplifyResult(true, true, kSimplifyAngle);
+  if (simplify) builder.SimplifyResult(true, true, kCombineSimplifyAngle);
   std::vector<TopoDS_Shape> inputs{object};
   inputs.insert(inputs.end(), tools.begin(), tools.end());
   return Done{builder.Shape(), historyFromBuilder(builder, inputs, builder.Shape())};
@@ -56,9 +56,9 @@ std::optional<double> positionOf(const math::Vector3& p, const SweepAxis& axis) 
   const math::Vector3 d = p - axis.origin;
   if (!axis.angular) return math::dot(d, axis.direction);
   const double x = math::dot(d, axis.u), y = math::dot(d, axis.v);
-  if (std::hypot(x, y) < kOnAxis) return std::nullopt;
+  if (std::hypot(x, y) < kCombineOnAxis) return std::nullopt;
   double a = std::atan2(y, x);
-  if (a < -kOnAxis) a += 2 * M_PI;
+  if (a < -kCombineOnAxis) a += 2 * M_PI;
   return std::max(0.0, a);
 }
 
@@ -114,7 +114,7 @@ core::Result<Done> combine(Bop op, const TopoDS_Shape& object, const std::vector
       return runBuilder(b, object, tools, options, simplify);
     }
   }
-  return occt::kernelError(kWord, "the sweep could not be cut to its extent");
+  return occt::kernelError(kCombineWord, "the sweep could not be cut to its extent");
 }
 
 std::pair<double, double> spanAlong(const TopoDS_Shape& shape, const SweepAxis& axis) {
@@ -164,7 +164,7 @@ std::vector<Piece> piecesOf(const Done& done, const ProfileSweep& sweep, const S
 
 core::Result<ProfileSweep> keepPieces(const Done& done, const std::vector<Piece>& pieces, const ProfileSweep& sweep,
                                       NewFaceRule rule, const SweepAxis& axis) {
-  if (pieces.empty()) return occt::kernelError(kWord, "nothing is left of the sweep");
+  if (pieces.empty()) return occt::kernelError(kCombineWord, "nothing is left of the sweep");
   const TopTools_IndexedMapOfShape doneFaces = occt::indexedFaces(done.shape);
   std::vector<FaceOrigin> origins(doneFaces.Extent());
   for (const Piece& piece : pieces) {
@@ -186,7 +186,7 @@ core::Result<ProfileSweep> keepPieces(const Done& done, const std::vector<Piece>
   ProfileSweep result;
   result.body = Body(shape);
   if (result.body.isEmpty() || !result.body.isValid()) {
-    return occt::kernelError(kWord, "the sweep cut to its extent is not a valid solid");
+    return occt::kernelError(kCombineWord, "the sweep cut to its extent is not a valid solid");
   }
   result.faces = recordsOf(result.body, doneFaces, origins);
   return result;
@@ -200,7 +200,7 @@ core::Result<ProfileSweep> joinSides(const ProfileSweep& side1, const ProfileSwe
   ProfileSweep result;
   result.body = Body(d.shape);
   if (result.body.isEmpty() || !result.body.isValid()) {
-    return occt::kernelError(kWord, "the two sides do not make a valid solid");
+    return occt::kernelError(kCombineWord, "the two sides do not make a valid solid");
   }
   const TopTools_IndexedMapOfShape doneFaces = occt::indexedFaces(d.shape);
   std::vector<FaceOrigin> origins(doneFaces.Extent());

@@ -40,7 +40,7 @@ namespace {
 
 using core::refused;
 
-constexpr const char* kWord = "EMBOSS";
+constexpr const char* kEmbossWord = "EMBOSS";
 constexpr double kSamePoint = 1e-6;
 constexpr double kRoundOnce = 6.283184307179586;  // 2 pi less 1e-6
 constexpr int kCurveSamples = 32;
@@ -95,7 +95,7 @@ core::Result<Landing> projected(const Body& body, Input& in) {
   BRepPrimAPI_MakePrism prism(start, 2 * e * n);
   BRepAlgoAPI_Common common(in.face, prism.Shape());
   if (!common.IsDone() || common.HasErrors()) {
-    return occt::kernelError(kWord, "the profile could not be put on the face");
+    return occt::kernelError(kEmbossWord, "the profile could not be put on the face");
   }
   Landing landing;
   for (TopExp_Explorer it(common.Shape(), TopAbs_FACE); it.More(); it.Next()) {
@@ -165,7 +165,7 @@ core::Result<std::optional<TopoDS_Edge>> rolledEdge(const TopoDS_Edge& source, R
   } else {
     Geom2dAPI_Interpolate fit(points, false, 1e-10);
     fit.Perform();
-    if (!fit.IsDone()) return occt::kernelError(kWord, "a curve could not be rolled round the cylinder");
+    if (!fit.IsDone()) return occt::kernelError(kEmbossWord, "a curve could not be rolled round the cylinder");
     const Handle(Geom2d_BSplineCurve) c = fit.Curve();
     edge = BRepBuilderAPI_MakeEdge(c, surface, c->FirstParameter(), c->LastParameter()).Edge();
   }
@@ -186,7 +186,7 @@ core::Result<TopoDS_Wire> rolledWire(const TopoDS_Wire& wire, const Input& in, R
     if (piece != nullptr) rolled.push_back({piece->loop, piece->piece, edgeMidpoint(e)});
     made.Add(e);
   }
-  if (!made.IsDone()) return occt::kernelError(kWord, "the profile could not be rolled round the cylinder");
+  if (!made.IsDone()) return occt::kernelError(kEmbossWord, "the profile could not be rolled round the cylinder");
   return made.Wire();
 }
 
@@ -194,11 +194,11 @@ core::Result<TopoDS_Face> rolledFace(const Handle(Geom_Surface)& surface, const 
                                      bool reversed) {
   BRepBuilderAPI_MakeFace make(surface, wires.front(), true);
   for (size_t i = 1; make.IsDone() && i < wires.size(); ++i) make.Add(wires[i]);
-  if (!make.IsDone()) return occt::kernelError(kWord, "the rolled profile bounds no face");
+  if (!make.IsDone()) return occt::kernelError(kEmbossWord, "the rolled profile bounds no face");
   ShapeFix_Face fix(make.Face());
   fix.Perform();
   TopoDS_Face face = fix.Face();
-  if (!BRepCheck_Analyzer(face).IsValid()) return occt::kernelError(kWord, "the rolled profile bounds no valid face");
+  if (!BRepCheck_Analyzer(face).IsValid()) return occt::kernelError(kEmbossWord, "the rolled profile bounds no valid face");
   if (reversed) face.Reverse();
   return face;
 }
@@ -229,7 +229,7 @@ core::Result<Landing> wrapped(Input& in) {
   return landing;
 }
 
-bool near(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+bool nearShapes(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   BRepExtrema_DistShapeShape measure(a, b);
   return measure.IsDone() && measure.Value() <= kSamePoint;
 }
@@ -246,7 +246,7 @@ FaceOrigin thickRecord(const TopoDS_Face& g, const TopoDS_Face& q, BRepOffset_Ma
     if (s.IsSame(g)) return kEndCap;
   }
   for (const auto& [mid, piece] : walls) {
-    if (near(BRepBuilderAPI_MakeVertex(mid).Vertex(), g)) return sideOrigin(*piece);
+    if (nearShapes(BRepBuilderAPI_MakeVertex(mid).Vertex(), g)) return sideOrigin(*piece);
   }
   return FaceOrigin{};
 }
@@ -257,10 +257,10 @@ core::Result<TopoDS_Solid> thickened(const TopoDS_Face& q, double height, const 
   offset.Initialize(q, height, 1e-6, BRepOffset_Skin, false, false, GeomAbs_Intersection, true, false);
   offset.MakeOffsetShape();
   if (!offset.IsDone() || offset.Shape().IsNull()) {
-    return occt::kernelError(kWord, "the face cannot be offset by that height there");
+    return occt::kernelError(kEmbossWord, "the face cannot be offset by that height there");
   }
   TopExp_Explorer solids(offset.Shape(), TopAbs_SOLID);
-  if (!solids.More()) return occt::kernelError(kWord, "the offset is not a solid");
+  if (!solids.More()) return occt::kernelError(kEmbossWord, "the offset is not a solid");
   TopoDS_Solid solid = TopoDS::Solid(solids.Current());
   BRepLib::OrientClosedSolid(solid);
   std::vector<std::pair<gp_Pnt, const PieceEdge*>> walls;
@@ -293,7 +293,7 @@ core::Result<ProfileSweep> toolOf(const Landing& landing, double height) {
   }
   ProfileSweep tool;
   tool.body = Body(shape);
-  if (tool.body.isEmpty() || !tool.body.isValid()) return occt::kernelError(kWord, "no valid body comes of it");
+  if (tool.body.isEmpty() || !tool.body.isValid()) return occt::kernelError(kEmbossWord, "no valid body comes of it");
   const TopTools_IndexedMapOfShape map = occt::indexedFaces(shape);
   tool.faces.assign(map.Extent(), FaceOrigin{});
   for (const auto& [face, origin] : records) {
@@ -331,7 +331,7 @@ core::Result<ProfileSweep> makeEmbossTool(const Body& body, int faceIndex, const
   if (core::isError(axes)) return core::errorOf(axes);
   if (!allFinite(loops)) return refused("a profile loop is open or too small");
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return emboss(body, faceIndex, core::valueOf(axes), loops, height, wrap); });
+      kEmbossWord, [&] { return emboss(body, faceIndex, core::valueOf(axes), loops, height, wrap); });
 }
 
 }  // namespace torv::geom

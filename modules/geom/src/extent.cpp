@@ -19,9 +19,9 @@ namespace {
 using core::refused;
 
 constexpr double kMinValue = 1e-9;
-constexpr double kNoTaper = 1e-12;
+constexpr double kExtentNoTaper = 1e-12;
 constexpr double kRightAngle = 1.5707963267948966;
-constexpr double kTwoPi = 2 * M_PI;
+constexpr double kWholeTurn = 2 * M_PI;
 constexpr double kMostOfATurn = 2 * M_PI + 1e-9;
 // A near-full turn keeps a start and an end cap for the stop to be found.
 constexpr double kNearFullTurn = 2 * M_PI - 0.02;
@@ -85,7 +85,7 @@ std::optional<core::Error> checkStart(const ExtrudeSpec& spec, const Sides& s) {
       return refused("The face to start from does not exist.");
     }
     if (s.side2) return refused("A sweep that starts from a face has one side.");
-    if (std::fabs(s.side1.taper) > kNoTaper) return refused("A sweep that starts from a face cannot be tapered.");
+    if (std::fabs(s.side1.taper) > kExtentNoTaper) return refused("A sweep that starts from a face cannot be tapered.");
   }
   if (!std::isfinite(spec.startOffset)) return refused("The start offset is not a number.");
   return std::nullopt;
@@ -113,7 +113,7 @@ class ExtrudeRun {
   core::Result<ProfileSweep> prismBetween(double a, double b, double taper) const {
     Frame frame = spec_.frame;
     frame.origin = origin_ + a * direction_;
-    if (std::fabs(taper) > kNoTaper) return makeTaperedExtrusionTraced(frame, spec_.loops, b * sign_, taper);
+    if (std::fabs(taper) > kExtentNoTaper) return makeTaperedExtrusionTraced(frame, spec_.loops, b * sign_, taper);
     return makeExtrudedProfileAlongTraced(frame, spec_.loops, b * direction_);
   }
 
@@ -181,7 +181,7 @@ class ExtrudeRun {
 core::Result<ProfileSweep> extrudeTool(const ExtrudeSpec& spec, const Sides& s, const gp_Ax2& axes) {
   ExtrudeRun run(spec, axes);
   run.reachSpan(s);
-  const bool straight = std::fabs(s.side1.taper) < kNoTaper && s.side2 && std::fabs(s.side2->taper) < kNoTaper;
+  const bool straight = std::fabs(s.side1.taper) < kExtentNoTaper && s.side2 && std::fabs(s.side2->taper) < kExtentNoTaper;
   if (!hasStartFace(spec) && straight && s.side1.kind == ExtentKind::Distance &&
       s.side2->kind == ExtentKind::Distance) {
     return run.prismBetween(spec.startOffset - s.side2->value, s.side1.value + s.side2->value, 0);
@@ -240,7 +240,7 @@ core::Result<ProfileSweep> revolveTool(const RevolveSpec& spec, const Sides& s) 
   if (tooFar) return refused("An angle cannot be more than a full turn.");
   const math::Vector3 a = spec.axisDirection / spec.axisDirection.length();
   if (isKind(s, ExtentKind::ThroughAll)) {
-    return makeRevolvedTraced(spec.frame, spec.loops, spec.axisPoint, a, spec.startAngle, kTwoPi, true);
+    return makeRevolvedTraced(spec.frame, spec.loops, spec.axisPoint, a, spec.startAngle, kWholeTurn, true);
   }
   if (stopsAtSomething(s)) {
     auto first = revolveSide(spec, a, +1, s.side1);
@@ -252,7 +252,7 @@ core::Result<ProfileSweep> revolveTool(const RevolveSpec& spec, const Sides& s) 
   const double a2 = s.side2 ? s.side2->value : 0;
   const double total = s.side1.value + a2;
   if (total > kMostOfATurn) return refused("The two angles together are more than a full turn.");
-  return makeRevolvedTraced(spec.frame, spec.loops, spec.axisPoint, a, spec.startAngle - a2, std::min(kTwoPi, total),
+  return makeRevolvedTraced(spec.frame, spec.loops, spec.axisPoint, a, spec.startAngle - a2, std::min(kWholeTurn, total),
                             true);
 }
 
@@ -271,7 +271,7 @@ core::Result<ProfileSweep> makeExtrudeTool(const ExtrudeSpec& spec) {
 core::Result<ProfileSweep> makeRevolveTool(const RevolveSpec& spec) {
   const Sides s = sidesOf(spec.side1, spec.side2, spec.symmetric);
   if (auto e = checkSides(s, spec.targets, "angle")) return *e;
-  if (!(spec.axisDirection.length() > kNoTaper) || !math::isFinite(spec.axisDirection) ||
+  if (!(spec.axisDirection.length() > kExtentNoTaper) || !math::isFinite(spec.axisDirection) ||
       !math::isFinite(spec.axisPoint) || !std::isfinite(spec.startAngle)) {
     return refused("A revolution needs an axis.");
   }

@@ -22,7 +22,7 @@ constexpr double kMinLength = 1e-9;
 constexpr double kInPlane = 1e-9;  // |cos| between direction and normal
 constexpr double kNoTaper = 1e-12;
 constexpr double kCapAngle = 1e-9;
-constexpr const char* kWord = "EXTRUDE";
+constexpr const char* kExtrudeWord = "EXTRUDE";
 constexpr const char* kBadLoop = "a profile loop is open or too small";
 constexpr const char* kTooSmall = "the profile is too small";
 
@@ -137,7 +137,7 @@ core::Result<Body> surface(const gp_Ax2& axes, const ProfileLoop& loop, const gp
     shape = draft.Shape();
   }
   Body body = reversedBody(shape);
-  if (body.isEmpty()) return occt::kernelError(kWord, "no surface");
+  if (body.isEmpty()) return occt::kernelError(kExtrudeWord, "no surface");
   return body;
 }
 
@@ -160,7 +160,7 @@ core::Result<ProfileSweep> makeExtrudedProfileAlongTraced(const Frame& frame, co
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   if (!allFinite(loops)) return refused(kBadLoop);
-  return occt::guarded<ProfileSweep>(kWord, [&] { return alongTraced(core::valueOf(axes), loops, vector); });
+  return occt::guarded<ProfileSweep>(kExtrudeWord, [&] { return alongTraced(core::valueOf(axes), loops, vector); });
 }
 
 core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const std::vector<ProfileLoop>& loops,
@@ -176,7 +176,7 @@ core::Result<ProfileSweep> makeTaperedExtrusionTraced(const Frame& frame, const 
     const gp_Vec v = gp_Vec(a.Direction()) * height;
     return makeExtrudedProfileAlongTraced(frame, loops, {v.X(), v.Y(), v.Z()});
   }
-  return occt::guarded<ProfileSweep>(kWord, [&] { return taperedTraced(a, loops, height, taper); });
+  return occt::guarded<ProfileSweep>(kExtrudeWord, [&] { return taperedTraced(a, loops, height, taper); });
 }
 
 core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& loop, const math::Vector3& vector,
@@ -188,7 +188,7 @@ core::Result<Body> makeExtrudedSurface(const Frame& frame, const ProfileLoop& lo
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   if (!isFinite(loop)) return refused(kTooSmall);
-  return occt::guarded<Body>(kWord, [&]() -> core::Result<Body> {
+  return occt::guarded<Body>(kExtrudeWord, [&]() -> core::Result<Body> {
     auto along = directionOutOfPlane(core::valueOf(axes), vector);
     if (core::isError(along)) return core::errorOf(along);
     return surface(core::valueOf(axes), loop, core::valueOf(along), taper);
@@ -201,7 +201,7 @@ core::Result<ProfileSweep> makeExtrudedSurfaceTraced(const Frame& frame, const P
   auto axes = occt::toAx2(frame);
   if (core::isError(axes)) return core::errorOf(axes);
   if (!isFinite(loop)) return refused(kTooSmall);
-  return occt::guarded<ProfileSweep>(kWord, [&]() -> core::Result<ProfileSweep> {
+  return occt::guarded<ProfileSweep>(kExtrudeWord, [&]() -> core::Result<ProfileSweep> {
     const gp_Ax2& a = core::valueOf(axes);
     auto along = directionOutOfPlane(a, vector);
     if (core::isError(along)) return core::errorOf(along);
@@ -211,7 +211,7 @@ core::Result<ProfileSweep> makeExtrudedSurfaceTraced(const Frame& frame, const P
     BRepPrimAPI_MakePrism prism(core::valueOf(wire), core::valueOf(along), false, true);
     ProfileSweep result;
     result.body = reversedBody(prism.Shape());
-    if (result.body.isEmpty()) return occt::kernelError(kWord, "no surface");
+    if (result.body.isEmpty()) return occt::kernelError(kExtrudeWord, "no surface");
     result.faces = faceOrigins(result.body, core::valueOf(wire), pieceEdges, prism, nullptr, false);
     result.edges = boundaryEdgeRoles(result.body, core::valueOf(wire), prism, true, [](int) { return true; });
     return result;

@@ -46,7 +46,7 @@ constexpr const char* kSolidsOnly = "only a solid's faces can be edited";
 // Lengths below this are no direction at all.
 constexpr double kNoLength = 1e-12;
 // A solid enclosing less than this (mm³), or a negative amount, is no solid.
-constexpr double kLeastVolume = 1e-12;
+constexpr double kEditedLeastVolume = 1e-12;
 constexpr double kSameParameterTolerance = 1e-7;
 // The pull must leave the neutral plane by more than this cosine.
 constexpr double kLeastPullAcrossPlane = 1e-6;
@@ -64,9 +64,9 @@ std::optional<std::string> faceListFault(const Body& body, const std::vector<int
   return std::nullopt;
 }
 
-core::Result<Body> validSolid(const TopoDS_Shape& shape, const char* name) {
+core::Result<Body> validEditedSolid(const TopoDS_Shape& shape, const char* name) {
   if (shape.IsNull() || !BRepCheck_Analyzer(shape, true, false).IsValid()) return occt::kernelError(name, kCannotMeet);
-  if (!(occt::volumeOf(shape) > kLeastVolume)) return occt::kernelError(name, kCannotMeet);
+  if (!(occt::volumeOf(shape) > kEditedLeastVolume)) return occt::kernelError(name, kCannotMeet);
   return Body(shape);
 }
 
@@ -135,7 +135,7 @@ core::Result<Body> retrim(const Body& body, FaceSurfaces surfaces, const std::op
   const TopoDS_Shape result = modifier.ModifiedShape(work.shape());
   if (result.IsNull()) return occt::kernelError(name, kCannotMeet);
   BRepLib::SameParameter(result, kSameParameterTolerance, true);
-  core::Result<Body> made = validSolid(result, name);
+  core::Result<Body> made = validEditedSolid(result, name);
   if (core::isError(made)) return made;
   if (history != nullptr) *history = retrimHistory(modifier, work.shape(), result);
   return copyTagsByPosition(body, core::valueOf(made));
@@ -239,7 +239,7 @@ core::Result<TracedBody> draft(const Body& input, const std::vector<int>& faces,
   }
   drafting.Build(Message_ProgressRange());
   if (!drafting.IsDone()) return occt::kernelError(kDraft, kCannotMeet);
-  core::Result<Body> made = validSolid(drafting.Shape(), kDraft);
+  core::Result<Body> made = validEditedSolid(drafting.Shape(), kDraft);
   if (core::isError(made)) return core::errorOf(made);
   const Body result = copyTagsByPosition(body, core::valueOf(made));
   History history = historyFromBuilder(drafting, {body.shape()}, result.shape());
@@ -323,7 +323,7 @@ core::Result<TracedBody> deleteFacesTraced(const Body& body, const std::vector<i
     const TopoDS_Shape result = defeaturing.Shape();
     // Success means faces went away; the kernel may report success unchanged.
     if (occt::indexedFaces(result).Extent() >= map.Extent()) return occt::kernelError(kDelete, kCannotMeet);
-    core::Result<Body> made = validSolid(result, kDelete);
+    core::Result<Body> made = validEditedSolid(result, kDelete);
     if (core::isError(made)) return core::errorOf(made);
     return TracedBody{core::valueOf(made), historyFromBuilder(defeaturing, {body.shape()}, result)};
   });

@@ -14,7 +14,7 @@ namespace {
 
 // Sizes below this are nothing; angles must keep this far from 0 and pi.
 constexpr double kLeast = 1e-9;
-constexpr double kAngleMargin = 1e-6;
+constexpr double kHoleAngleMargin = 1e-6;
 constexpr int kSideFace = 3;
 
 // The half profile: (distance from the axis, depth along the direction), and
@@ -30,7 +30,7 @@ struct HalfProfile {
 
 bool isAbove(double value, double least) { return std::isfinite(value) && value > least; }
 
-bool isOpenAngle(double a) { return a > kAngleMargin && a < std::numbers::pi - kAngleMargin; }
+bool isOpenAngle(double a) { return a > kHoleAngleMargin && a < std::numbers::pi - kHoleAngleMargin; }
 
 // The first fault of the counterbore or countersink, drawing its points when there is none.
 std::optional<std::string> drawTop(const HoleSpec& s, double r, HalfProfile& p) {

@@ -27,13 +27,13 @@ namespace {
 using core::refused;
 using math::Vector3;
 
-constexpr const char* kWord = "LOFT";
+constexpr const char* kLoftWord = "LOFT";
 constexpr const char* kBadSection = "a cross section is open or too small";
 constexpr double kOnEdge = 1e-6;
 
 core::Result<Body> surfaceBody(const TopoDS_Shape& shape) {
   Body body(shape);
-  if (body.isEmpty()) return occt::kernelError(kWord, "no surface");
+  if (body.isEmpty()) return occt::kernelError(kLoftWord, "no surface");
   return body;
 }
 
@@ -44,9 +44,9 @@ core::Result<Body> smoothBody(const TopoDS_Shape& shape, bool solid) {
 
 core::Result<Body> ringSolid(const TopoDS_Shape& loft) {
   const std::optional<TopoDS_Shell> shell = shellOf(sewn({loft}));
-  if (!shell) return occt::kernelError(kWord, "the ring does not close");
+  if (!shell) return occt::kernelError(kLoftWord, "the ring does not close");
   BRepBuilderAPI_MakeSolid solid(*shell);
-  if (!solid.IsDone()) return occt::kernelError(kWord, "no solid");
+  if (!solid.IsDone()) return occt::kernelError(kLoftWord, "no solid");
   return validSolid(solid.Solid());
 }
 
@@ -67,7 +67,7 @@ core::Result<Body> kernelLoft(const std::vector<LoftSection>& sections, const Lo
   }
   if (normals.closed) loft.AddWire(first);
   loft.Build();
-  if (!loft.IsDone()) return occt::kernelError(kWord, "the loft failed");
+  if (!loft.IsDone()) return occt::kernelError(kLoftWord, "the loft failed");
   if (!solid) return surfaceBody(loft.Shape());
   if (normals.closed) return ringSolid(loft.Shape());
   return validSolid(loft.Shape());
@@ -130,9 +130,9 @@ core::Result<Body> pointSolid(const TopoDS_Face& face, const gp_Ax2& axes, const
   auto cap = profileFace(axes, {loop}, nullptr);
   if (core::isError(cap)) return core::errorOf(cap);
   TopExp_Explorer shells(sewn({face, core::valueOf(cap)}), TopAbs_SHELL);
-  if (!shells.More()) return occt::kernelError(kWord, "the sides and the section do not close");
+  if (!shells.More()) return occt::kernelError(kLoftWord, "the sides and the section do not close");
   BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shells.Current()));
-  if (!solid.IsDone()) return occt::kernelError(kWord, "no solid");
+  if (!solid.IsDone()) return occt::kernelError(kLoftWord, "no solid");
   return validSolid(solid.Solid());
 }
 
@@ -266,7 +266,7 @@ core::Result<Body> makeLofted(const std::vector<LoftSection>& sections, const Lo
                              std::isfinite(normals.startWeight) && std::isfinite(normals.endWeight))) {
     return refused("an end condition is not a number");
   }
-  return occt::guarded<Body>(kWord, [&] { return lofted(sections, normals, solid); });
+  return occt::guarded<Body>(kLoftWord, [&] { return lofted(sections, normals, solid); });
 }
 
 core::Result<Body> makeLoftedToPoint(const LoftSection& section, const math::Vector3& point, bool dome, double weight,
@@ -281,7 +281,7 @@ core::Result<Body> makeLoftedToPoint(const LoftSection& section, const math::Vec
   if (dome && !std::isfinite(weight)) return refused("the dome's weight is not a number");
   auto axes = occt::toAx2(section.frame);
   if (core::isError(axes)) return core::errorOf(axes);
-  return occt::guarded<Body>(kWord, [&] { return loftedToPoint(core::valueOf(axes), loop, point, dome, weight, solid); });
+  return occt::guarded<Body>(kLoftWord, [&] { return loftedToPoint(core::valueOf(axes), loop, point, dome, weight, solid); });
 }
 
 core::Result<ProfileSweep> makeLoftedTraced(const std::vector<LoftSection>& sections, const LoftNormals& normals,
@@ -289,7 +289,7 @@ core::Result<ProfileSweep> makeLoftedTraced(const std::vector<LoftSection>& sect
   auto made = makeLofted(sections, normals, solid);
   if (core::isError(made)) return core::errorOf(made);
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed, normals.closed); });
+      kLoftWord, [&] { return traced(core::valueOf(made), sections, solid, solid && !normals.closed, normals.closed); });
 }
 
 core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, const math::Vector3& point, bool dome,
@@ -298,7 +298,7 @@ core::Result<ProfileSweep> makeLoftedToPointTraced(const LoftSection& section, c
   if (core::isError(made)) return core::errorOf(made);
   // The empty second section stands for the point: no edges, so no end cap.
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid, false); });
+      kLoftWord, [&] { return traced(core::valueOf(made), {section, LoftSection{}}, solid, solid, false); });
 }
 
 }  // namespace torv::geom

@@ -21,7 +21,7 @@ bool isSize(double value) { return std::isfinite(value) && std::fabs(value) > kM
 // An infinite radius is refused too: the kernel would make no sound solid of it.
 bool isRadius(double value) { return std::isfinite(value) && value > kMinSize; }
 
-core::Result<Body> validSolid(const TopoDS_Shape& shape, const std::string& operation) {
+core::Result<Body> validPrimitive(const TopoDS_Shape& shape, const std::string& operation) {
   Body body(shape);
   if (!body.isValid()) return occt::kernelError(operation, "result is not a valid solid");
   return body;
@@ -46,7 +46,7 @@ core::Result<Body> makeBox(const Frame& frame, double length, double width, doub
     gp_Ax2 placed = core::valueOf(axes);
     placed.SetLocation(boxCorner(placed, length, width, height));
     BRepPrimAPI_MakeBox box(placed, std::fabs(length), std::fabs(width), std::fabs(height));
-    return validSolid(box.Shape(), "BOX");
+    return validPrimitive(box.Shape(), "BOX");
   });
 }
 
@@ -60,7 +60,7 @@ core::Result<Body> makeCylinder(const Frame& frame, double radius, double height
     gp_Ax2 placed = core::valueOf(axes);
     if (height < 0) placed = gp_Ax2(placed.Location(), placed.Direction().Reversed(), placed.XDirection());
     BRepPrimAPI_MakeCylinder cylinder(placed, radius, std::fabs(height));
-    return validSolid(cylinder.Shape(), "CYLINDER");
+    return validPrimitive(cylinder.Shape(), "CYLINDER");
   });
 }
 
@@ -70,7 +70,7 @@ core::Result<Body> makeSphere(const Frame& frame, double radius) {
     auto axes = occt::toAx2(frame);
     if (core::isError(axes)) return core::errorOf(axes);
     BRepPrimAPI_MakeSphere sphere(core::valueOf(axes), radius);
-    return validSolid(sphere.Shape(), "SPHERE");
+    return validPrimitive(sphere.Shape(), "SPHERE");
   });
 }
 

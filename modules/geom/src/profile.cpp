@@ -19,7 +19,7 @@ namespace {
 using core::refused;
 
 constexpr double kTiny = 1e-12;
-constexpr double kSamePoint = 1e-9;
+constexpr double kProfileSamePoint = 1e-9;
 
 double shoelace(const std::vector<math::Vector2>& p) {
   double sum = 0;
@@ -186,10 +186,10 @@ std::optional<Circle2> fullCircle(const ProfileLoop& loop) {
   double sum = 0;
   for (size_t i = 0; i < loop.points.size(); ++i) {
     const std::optional<math::Vector2> ci = bulgeCenter(loop, static_cast<int>(i));
-    if (!ci || math::distance(*ci, *c) > kSamePoint) return std::nullopt;
+    if (!ci || math::distance(*ci, *c) > kProfileSamePoint) return std::nullopt;
     sum += 4 * std::atan(loop.bulges[i]);
   }
-  if (std::fabs(std::fabs(sum) - 2 * M_PI) > kSamePoint) return std::nullopt;
+  if (std::fabs(std::fabs(sum) - 2 * M_PI) > kProfileSamePoint) return std::nullopt;
   return Circle2{*c, math::distance(loop.points[0], *c), sum > 0};
 }
 

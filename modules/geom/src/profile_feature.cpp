@@ -8,7 +8,7 @@ namespace {
 using core::refused;
 
 // Booleans catch their own kernel failures; this word covers the rest.
-constexpr const char* kWord = "sweep";
+constexpr const char* kProfileFeatureWord = "sweep";
 
 core::Result<std::vector<TracedBody>> perTarget(const Body& tool, const std::vector<Body>& targets,
                                                 const BooleanOptions& options, bool cut) {
@@ -61,12 +61,12 @@ core::Result<bool> touches(const Body& tool, const Body& candidate, ToolOperatio
 core::Result<std::vector<TracedBody>> combineWithTargets(const Body& tool, ToolOperation operation,
                                                          const std::vector<Body>& targets,
                                                          const BooleanOptions& options) {
-  return occt::guarded<std::vector<TracedBody>>(kWord, [&] { return combined(tool, operation, targets, options); });
+  return occt::guarded<std::vector<TracedBody>>(kProfileFeatureWord, [&] { return combined(tool, operation, targets, options); });
 }
 
 core::Result<bool> toolTouches(const Body& tool, const Body& candidate, ToolOperation operation,
                                const BooleanOptions& options) {
-  return occt::guarded<bool>(kWord, [&] { return touches(tool, candidate, operation, options); });
+  return occt::guarded<bool>(kProfileFeatureWord, [&] { return touches(tool, candidate, operation, options); });
 }
 
 }  // namespace torv::geom

@@ -21,7 +21,7 @@ constexpr double kOnPlane = 1e-7;   // millimetres off the reference plane
 
 using Loops = std::vector<ProfileLoop>;
 
-std::optional<gp_Pln> planeOf(const TopoDS_Face& face) {
+std::optional<gp_Pln> facePlane(const TopoDS_Face& face) {
   BRepAdaptor_Surface surface(face, true);
   if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
   return surface.Plane();
@@ -31,7 +31,7 @@ std::optional<std::pair<math::Vector3, math::Vector3>> findCommonPlane(const Bod
   if (body.isEmpty()) return std::nullopt;
   std::optional<gp_Pln> reference;
   for (TopExp_Explorer it(body.shape(), TopAbs_FACE); it.More(); it.Next()) {
-    const std::optional<gp_Pln> plane = planeOf(TopoDS::Face(it.Current()));
+    const std::optional<gp_Pln> plane = facePlane(TopoDS::Face(it.Current()));
     if (!plane) return std::nullopt;
     if (!reference) {
       reference = plane;

@@ -11,7 +11,7 @@
 namespace torv::geom {
 namespace {
 
-constexpr double kSamePoint = 1e-6;
+constexpr double kSweepSamePoint = 1e-6;
 
 class OriginWriter {
  public:
@@ -47,9 +47,9 @@ class OriginWriter {
   BRepBuilderAPI_MakeShape* history_;
 };
 
-bool touches(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+bool shapesTouch(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   BRepExtrema_DistShapeShape distance(a, b);
-  return distance.IsDone() && distance.Value() <= kSamePoint;
+  return distance.IsDone() && distance.Value() <= kSweepSamePoint;
 }
 
 // A face the sweep's own history left unexplained takes the one PieceEdge
@@ -60,7 +60,7 @@ void fallback(OriginWriter& writer, const std::vector<PieceEdge>& pieceEdges) {
     const PieceEdge* match = nullptr;
     int matches = 0;
     for (const PieceEdge& p : pieceEdges) {
-      if (!touches(BRepBuilderAPI_MakeVertex(p.point).Vertex(), writer.map()(i + 1))) continue;
+      if (!shapesTouch(BRepBuilderAPI_MakeVertex(p.point).Vertex(), writer.map()(i + 1))) continue;
       match = &p;
       ++matches;
     }
@@ -93,7 +93,7 @@ std::vector<FaceOrigin> faceOrigins(const Body& body, const TopoDS_Shape& profil
 const PieceEdge* nearestPieceEdge(const TopoDS_Edge& edge, const std::vector<PieceEdge>& pieceEdges) {
   const gp_Pnt mid = edgeMidpoint(edge);
   const PieceEdge* best = nullptr;
-  double bestDistance = kSamePoint;
+  double bestDistance = kSweepSamePoint;
   for (const PieceEdge& p : pieceEdges) {
     const double d = p.point.Distance(mid);
     if (d < bestDistance) {
@@ -111,7 +111,7 @@ const PieceEdge* PieceEdgeViaPlane::operator()(const TopoDS_Edge& edge) const {
   const TopoDS_Shape vertex = BRepBuilderAPI_MakeVertex(onPlane).Vertex();
   for (TopExp_Explorer it(profile_, TopAbs_EDGE); it.More(); it.Next()) {
     BRepExtrema_DistShapeShape distance(vertex, it.Current());
-    if (distance.IsDone() && distance.Value() < kSamePoint) {
+    if (distance.IsDone() && distance.Value() < kSweepSamePoint) {
       return nearestPieceEdge(TopoDS::Edge(it.Current()), pieceEdges_);
     }
   }

@@ -27,11 +27,11 @@
 namespace torv::geom {
 namespace {
 
-constexpr double kTiny = 1e-12;         // a zero bulge, radius, ratio or span
+constexpr double kWireTiny = 1e-12;         // a zero bulge, radius, ratio or span
 constexpr double kShortSegment = 1e-9;  // a segment this short is no segment
-constexpr double kFullTurn = 1e-9;      // an ellipse span this close to 2 pi is whole
+constexpr double kWholeEllipseMargin = 1e-9;      // an ellipse span this close to 2 pi is whole
 constexpr double kMaxGap = 1e-5;        // largest gap chaining closes
-constexpr double kTwoPi = 2 * M_PI;
+constexpr double kWireTwoPi = 2 * M_PI;
 
 gp_Dir modelDirection(const gp_Ax2& axes, const math::Vector2& d) {
   return gp_Dir(gp_Vec(axes.XDirection()) * d.x + gp_Vec(axes.YDirection()) * d.y);
@@ -45,7 +45,7 @@ Handle(Geom_Curve) ellipseCurve(const gp_Ax2& axes, const EllipseArc2& e) {
   const double major = e.majorAxis.length();
   const gp_Ax2 place(modelPoint(axes, e.center), axes.Direction(), modelDirection(axes, e.majorAxis / major));
   Handle(Geom_Curve) curve = new Geom_Ellipse(place, major, std::fabs(e.ratio) * major);
-  if (std::fabs(std::fabs(e.endAngle - e.startAngle) - kTwoPi) > kFullTurn) {
+  if (std::fabs(std::fabs(e.endAngle - e.startAngle) - kWireTwoPi) > kWholeEllipseMargin) {
     curve = new Geom_TrimmedCurve(curve, e.startAngle, e.endAngle, true, true);
   }
   return curve;
@@ -59,7 +59,7 @@ struct KnotForm {
 KnotForm distinctKnots(const std::vector<double>& flat) {
   KnotForm form;
   for (double k : flat) {
-    if (!form.knots.empty() && std::fabs(k - form.knots.back()) <= kTiny) {
+    if (!form.knots.empty() && std::fabs(k - form.knots.back()) <= kWireTiny) {
       ++form.multiplicities.back();
     } else {
       form.knots.push_back(k);
@@ -88,7 +88,7 @@ Handle(Geom_BSplineCurve) splineCurve(const gp_Ax2& axes, const BSpline2& s, con
 }
 
 bool isSplineShape(const BSpline2& s) { return s.poles.size() >= 2 && s.degree >= 1; }
-bool isEllipseShape(const EllipseArc2& e) { return e.majorAxis.length() > kTiny && std::fabs(e.ratio) > kTiny; }
+bool isEllipseShape(const EllipseArc2& e) { return e.majorAxis.length() > kWireTiny && std::fabs(e.ratio) > kWireTiny; }
 
 std::optional<TopoDS_Edge> splinePieceEdge(const gp_Ax2& axes, const ProfilePiece& piece) {
   const BSpline2& s = *piece.spline;
@@ -100,7 +100,7 @@ std::optional<TopoDS_Edge> splinePieceEdge(const gp_Ax2& axes, const ProfilePiec
   const auto [r0, r1] = *piece.range;
   const double lo = std::max(curve->FirstParameter(), std::min(r0, r1));
   const double hi = std::min(curve->LastParameter(), std::max(r0, r1));
-  if (hi - lo <= kTiny) return std::nullopt;
+  if (hi - lo <= kWireTiny) return std::nullopt;
   return BRepBuilderAPI_MakeEdge(curve, lo, hi).Edge();
 }
 
@@ -113,7 +113,7 @@ math::Vector2 bulgeMiddle(const math::Vector2& a, const math::Vector2& b, double
 std::optional<TopoDS_Edge> segmentEdge(const gp_Ax2& axes, const math::Vector2& a, const math::Vector2& b,
                                        double bulge) {
   if ((b - a).length() < kShortSegment) return std::nullopt;
-  if (std::fabs(bulge) < kTiny) return BRepBuilderAPI_MakeEdge(modelPoint(axes, a), modelPoint(axes, b)).Edge();
+  if (std::fabs(bulge) < kWireTiny) return BRepBuilderAPI_MakeEdge(modelPoint(axes, a), modelPoint(axes, b)).Edge();
   GC_MakeArcOfCircle arc(modelPoint(axes, a), modelPoint(axes, bulgeMiddle(a, b, bulge)), modelPoint(axes, b));
   return BRepBuilderAPI_MakeEdge(arc.Value()).Edge();
 }
@@ -240,7 +240,7 @@ std::optional<TopoDS_Wire> polylineWire(const gp_Ax2& axes, const ProfileLoop& l
 
 std::optional<TopoDS_Wire> circleWire(const gp_Ax2& axes, const Circle2& c, const ProfileLoop& loop,
                                       std::vector<PieceEdge>* out, int loopIndex) {
-  if (c.radius <= kTiny) return std::nullopt;
+  if (c.radius <= kWireTiny) return std::nullopt;
   const gp_Dir normal = c.counterClockwise ? axes.Direction() : axes.Direction().Reversed();
   const gp_Ax2 place(modelPoint(axes, c.center), normal, modelDirection(axes, (loop.points[0] - c.center) / c.radius));
   const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(new Geom_Circle(place, c.radius)).Edge();
@@ -262,7 +262,7 @@ gp_Pnt edgeMidpoint(const TopoDS_Edge& edge) {
 std::optional<TopoDS_Edge> pieceEdge(const gp_Ax2& axes, const ProfilePiece& piece) {
   if (piece.ellipse) {
     const EllipseArc2& e = *piece.ellipse;
-    if (!isEllipseShape(e) || std::fabs(e.endAngle - e.startAngle) <= kTiny) return std::nullopt;
+    if (!isEllipseShape(e) || std::fabs(e.endAngle - e.startAngle) <= kWireTiny) return std::nullopt;
     return BRepBuilderAPI_MakeEdge(ellipseCurve(axes, e)).Edge();
   }
   if (piece.spline) return splinePieceEdge(axes, piece);

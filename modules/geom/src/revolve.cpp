@@ -20,12 +20,12 @@ namespace {
 
 using core::refused;
 
-constexpr const char* kWord = "REVOLVE";
-constexpr double kTiny = 1e-12;
-constexpr double kParallel = 1e-9;
+constexpr const char* kRevolveWord = "REVOLVE";
+constexpr double kRevolveTiny = 1e-12;
+constexpr double kRevolveParallel = 1e-9;
 constexpr double kNoStart = 1e-15;
 // Below this an angle is a partial turn; deliberately not 2 pi itself.
-constexpr double kFullTurn = 6.283185307178586;
+constexpr double kRevolveFullTurn = 6.283185307178586;
 
 struct Profile {
   TopoDS_Shape shape;
@@ -102,7 +102,7 @@ core::Result<ProfileSweep> surfaceOf(const Profile& p, BRepPrimAPI_MakeRevol& re
   ProfileSweep result;
   const TopoDS_Shape& shape = revol.Shape();
   result.body = Body(keepsOrientation(p.shape, a, axis) ? shape : shape.Reversed());
-  if (result.body.isEmpty()) return occt::kernelError(kWord, "no surface");
+  if (result.body.isEmpty()) return occt::kernelError(kRevolveWord, "no surface");
   result.faces = faceOrigins(result.body, p.shape, p.pieceEdges, revol, nullptr, partial);
   const Body& body = result.body;
   result.edges = boundaryEdgeRoles(body, TopoDS::Wire(p.shape), revol, partial,
@@ -113,7 +113,7 @@ core::Result<ProfileSweep> surfaceOf(const Profile& p, BRepPrimAPI_MakeRevol& re
 core::Result<ProfileSweep> revolved(const gp_Ax2& axes, const std::vector<ProfileLoop>& loops, const gp_Pnt& a,
                                     gp_Dir axis, double startAngle, double angle, bool solid) {
   const double tilt = axis.Angle(axes.Direction());
-  if (tilt <= kParallel || tilt >= M_PI - kParallel) {
+  if (tilt <= kRevolveParallel || tilt >= M_PI - kRevolveParallel) {
     return refused("Axis of revolution is perpendicular to plane of revolve curve.");
   }
   auto profile = profileOf(axes, loops, solid);
@@ -125,7 +125,7 @@ core::Result<ProfileSweep> revolved(const gp_Ax2& axes, const std::vector<Profil
     axis.Reverse();
     angle = -angle;
   }
-  const bool partial = angle < kFullTurn;
+  const bool partial = angle < kRevolveFullTurn;
   BRepPrimAPI_MakeRevol revol = partial ? BRepPrimAPI_MakeRevol(p.shape, gp_Ax1(a, axis), angle, false)
                                         : BRepPrimAPI_MakeRevol(p.shape, gp_Ax1(a, axis), false);
   if (!solid) return surfaceOf(p, revol, a, axis, partial);
@@ -143,9 +143,9 @@ core::Result<ProfileSweep> makeRevolvedTraced(const Frame& frame, const std::vec
                                               const math::Vector3& axisPoint, const math::Vector3& axisDirection,
                                               double startAngle, double angle, bool solid) {
   // An infinite axis would pass the length test and reach the kernel as NaN.
-  if (loops.empty() || !(axisDirection.length() > kTiny) || !math::isFinite(axisDirection) ||
+  if (loops.empty() || !(axisDirection.length() > kRevolveTiny) || !math::isFinite(axisDirection) ||
       !math::isFinite(axisPoint) || !std::isfinite(angle) || !std::isfinite(startAngle) ||
-      !(std::fabs(angle) > kTiny)) {
+      !(std::fabs(angle) > kRevolveTiny)) {
     return refused("a revolution needs a profile, an axis and a non-zero angle");
   }
   auto axes = occt::toAx2(frame);
@@ -154,7 +154,7 @@ core::Result<ProfileSweep> makeRevolvedTraced(const Frame& frame, const std::vec
   if (solid ? !allFinite(loops) : !isFinite(loops.front())) {
     return refused(solid ? "a profile loop is open or too small" : "the profile is too small");
   }
-  return occt::guarded<ProfileSweep>(kWord, [&] {
+  return occt::guarded<ProfileSweep>(kRevolveWord, [&] {
     const gp_Dir axis(axisDirection.x, axisDirection.y, axisDirection.z);
     return revolved(core::valueOf(axes), loops, occt::toPnt(axisPoint), axis, startAngle, angle, solid);
   });

@@ -374,7 +374,7 @@ bool mayHold(int parent, int child) {
   }
 }
 
-struct Shape {
+struct SavedShape {
   int type = 0;
   std::uint64_t occurrences = 1;  // itself and every path below it, capped
   int depth = 1;
@@ -393,8 +393,8 @@ class ShapeTable {
   }
 
  private:
-  Shape shape() {
-    Shape s;
+  SavedShape shape() {
+    SavedShape s;
     s.type = in_.byte();
     if (s.type == TopAbs_VERTEX) vertexGeometry(in_, tables_);
     else if (s.type == TopAbs_EDGE) edgeGeometry(in_, tables_);
@@ -402,7 +402,7 @@ class ShapeTable {
     else if (s.type > TopAbs_VERTEX) throw Damaged{};
     for (int i = 0; i < 7; ++i) in_.flag();  // free, modified, checked, orientable, closed, infinite, convex
     for (std::uint8_t o = in_.byte(); o != kEndOfList; o = in_.byte()) {
-      const Shape sub = reference(o, std::int64_t(shapes_.size()));
+      const SavedShape sub = reference(o, std::int64_t(shapes_.size()));
       if (!mayHold(s.type, sub.type)) throw Damaged{};
       s.occurrences = std::min(s.occurrences + sub.occurrences, kMaxOccurrences + 1);
       s.depth = std::max(s.depth, sub.depth + 1);
@@ -411,7 +411,7 @@ class ShapeTable {
   }
 
   // A reference with orientation byte `o` to one of the first `known` shapes.
-  const Shape& reference(std::uint8_t o, std::int64_t known) {
+  const SavedShape& reference(std::uint8_t o, std::int64_t known) {
     if (o > 3) throw Damaged{};  // forward, reversed, internal, external
     const std::int64_t position = count_ - std::int64_t(in_.integer());  // 0-based
     if (position < 0 || position >= known) throw Damaged{};
@@ -422,14 +422,14 @@ class ShapeTable {
   void root() {
     const std::uint8_t o = in_.byte();
     if (o == kEndOfList) return;  // a null shape
-    const Shape s = reference(o, count_);
+    const SavedShape s = reference(o, count_);
     if (s.occurrences > kMaxOccurrences || s.depth > kMaxDepth) throw Damaged{};
   }
 
   Reader& in_;
   const Tables& tables_;
   std::int64_t count_ = 0;
-  std::vector<Shape> shapes_;
+  std::vector<SavedShape> shapes_;
 };
 
 }  // namespace

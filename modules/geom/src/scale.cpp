@@ -51,7 +51,7 @@ void generatedAsModified(History& h) {
 }
 
 template <class Builder>
-core::Result<TracedBody> traced(const Body& body, Builder& transform) {
+core::Result<TracedBody> tracedScale(const Body& body, Builder& transform) {
   if (!transform.IsDone()) return occt::kernelError(kScale, "the body could not be scaled");
   TracedBody result{Body(transform.Shape()), historyFromBuilder(transform, {body.shape()}, transform.Shape())};
   if (result.body.isEmpty() || !result.body.isValid()) return occt::kernelError(kScale, "the scaled body is not valid");
@@ -65,10 +65,10 @@ core::Result<TracedBody> scale(const Body& body, const math::Vector3& centre, co
     similarity.SetScale(occt::toPnt(centre), factors.x);
     // The kernel's transform of this release has no choice about meshes.
     BRepBuilderAPI_Transform transform(body.shape(), similarity, true);
-    return traced(body, transform);
+    return tracedScale(body, transform);
   }
   BRepBuilderAPI_GTransform transform(body.shape(), stretch(centre, factors), true);
-  return traced(body, transform);
+  return tracedScale(body, transform);
 }
 
 }  // namespace

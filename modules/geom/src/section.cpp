@@ -18,7 +18,7 @@ namespace {
 
 using core::refused;
 
-constexpr const char* kWord = "section";
+constexpr const char* kSectionWord = "section";
 
 bool holds(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
   return !shape.IsNull() && TopExp_Explorer(shape, type).More();
@@ -40,7 +40,7 @@ TopoDS_Face cuttingFace(const Body& body, const gp_Pnt& point, const gp_Dir& nor
 
 core::Result<PlaneSection> solidSection(const Body& body, const TopoDS_Face& cutter) {
   BRepAlgoAPI_Common common(cutter, body.shape());
-  if (!common.IsDone()) return occt::kernelError(kWord, "the plane could not be cut");
+  if (!common.IsDone()) return occt::kernelError(kSectionWord, "the plane could not be cut");
   if (!holds(common.Shape(), TopAbs_FACE)) return PlaneSection{};
   ShapeUpgrade_UnifySameDomain unify(common.Shape(), true, true, false);
   unify.Build();
@@ -49,7 +49,7 @@ core::Result<PlaneSection> solidSection(const Body& body, const TopoDS_Face& cut
 
 core::Result<PlaneSection> curveSection(const Body& body, const TopoDS_Face& cutter) {
   BRepAlgoAPI_Section section(body.shape(), cutter, true);
-  if (!section.IsDone()) return occt::kernelError(kWord, "the plane could not be cut");
+  if (!section.IsDone()) return occt::kernelError(kSectionWord, "the plane could not be cut");
   if (!holds(section.Shape(), TopAbs_EDGE)) return PlaneSection{};
   const Body curves(section.Shape());
   PlaneSection result;
@@ -69,7 +69,7 @@ core::Result<PlaneSection> sectionByPlane(const Body& body, const math::Vector3&
   if (!math::isFinite(normal) || !math::isFinite(point) || !(normal.length() >= 1e-12)) {
     return refused("no plane to section with");
   }
-  return occt::guarded<PlaneSection>(kWord, [&] {
+  return occt::guarded<PlaneSection>(kSectionWord, [&] {
     const math::Vector3 n = normal.normalized();
     const TopoDS_Face cutter = cuttingFace(body, occt::toPnt(point), gp_Dir(n.x, n.y, n.z));
     return body.kind() == Body::Kind::solid ? solidSection(body, cutter) : curveSection(body, cutter);

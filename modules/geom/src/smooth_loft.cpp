@@ -29,10 +29,10 @@ namespace {
 using core::refused;
 using math::Vector3;
 
-constexpr const char* kWord = "LOFT";
+constexpr const char* kSmoothLoftWord = "LOFT";
 constexpr double kStraight = 1e-15;
 constexpr double kSamePlace = 1e-12;
-constexpr double kNearer = 1e-12;
+constexpr double kSmoothNearer = 1e-12;
 
 Vector3 placed(const gp_Ax2& a, const math::Vector2& p) { return occt::toVector(modelPoint(a, p)); }
 Vector3 normalOf(const gp_Ax2& a) { return occt::toVector(a.Direction()); }
@@ -70,7 +70,7 @@ int nearestVertex(const SectionPoles& curve, int vertices, const Vector3& to) {
   double bestDistance = 1e300;
   for (int k = 0; k < vertices; ++k) {
     const double d = distance(curve.poles[4 * k], to);
-    if (d < bestDistance - kNearer) {
+    if (d < bestDistance - kSmoothNearer) {
       best = k;
       bestDistance = d;
     }
@@ -250,9 +250,9 @@ core::Result<TopoDS_Shape> closedSolid(const TopoDS_Face& face, const std::vecto
     }
   }
   const std::optional<TopoDS_Shell> shell = shellOf(sewn(faces));
-  if (!shell) return occt::kernelError(kWord, "the sides and ends do not close");
+  if (!shell) return occt::kernelError(kSmoothLoftWord, "the sides and ends do not close");
   BRepBuilderAPI_MakeSolid solid(*shell);
-  if (!solid.IsDone()) return occt::kernelError(kWord, "no solid");
+  if (!solid.IsDone()) return occt::kernelError(kSmoothLoftWord, "no solid");
   return TopoDS_Shape(solid.Solid());
 }
 
@@ -419,7 +419,7 @@ std::optional<core::Result<TopoDS_Shape>> smoothLoft(const std::vector<LoftSecti
   for (int j = 0; j < columns; ++j) {
     if (!writeColumn(net, j, hermiteOf(j, *curves, p, shape, normals), p)) {
       // The kernel would raise on a weight that is not positive.
-      return core::Result<TopoDS_Shape>(occt::kernelError(kWord, "the loft failed"));
+      return core::Result<TopoDS_Shape>(occt::kernelError(kSmoothLoftWord, "the loft failed"));
     }
   }
   const TopoDS_Face face = BRepBuilderAPI_MakeFace(surfaceOf(net, p), 1e-7).Face();

@@ -303,7 +303,7 @@ class DocumentFiller {
   std::vector<int> assemblyState_;
 };
 
-struct Format {
+struct WriteFormat {
   Exchange exchange;
   const char* operation;  // "STEP write"
   const char* kind;       // "STEP"
@@ -314,7 +314,7 @@ struct Format {
 // write leaves an existing file as it was.
 template <class Perform>
 core::Result<bool> writeFile(const std::filesystem::path& file, const Model& model, double unit,
-                             const Format& format, Perform&& perform) {
+                             const WriteFormat& format, Perform&& perform) {
   if (!isConsistent(model)) {
     return refused(std::string("the model for ") + format.kind +
                    " file has an instance of a part or assembly it does not hold");

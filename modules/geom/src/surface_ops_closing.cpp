@@ -35,15 +35,15 @@ constexpr const char* kThicken = "thicken";
 constexpr const char* kNothing = "nothing came of it";
 constexpr const char* kNotValid = "the result is not a valid solid";
 // Below this a solid encloses nothing; below this a thickness is none.
-constexpr double kLeastVolume = 1e-12;
+constexpr double kClosedLeastVolume = 1e-12;
 constexpr double kNoThickness = 1e-12;
-constexpr double kOffsetTolerance = 1e-6;
+constexpr double kClosingOffsetTolerance = 1e-6;
 
 bool isSheet(const Body& body) { return !body.isEmpty() && body.kind() == Body::Kind::surface; }
 
 // Geometric checks on, run on this thread, and something enclosed.
 bool isSoundSolid(const TopoDS_Shape& solid) {
-  return BRepCheck_Analyzer(solid, true, false).IsValid() && occt::volumeOf(solid) > kLeastVolume;
+  return BRepCheck_Analyzer(solid, true, false).IsValid() && occt::volumeOf(solid) > kClosedLeastVolume;
 }
 
 // The only shell of the sewn shape when it closes up without a free edge.
@@ -145,7 +145,7 @@ core::Result<TracedBody> thicken(const Body& input, double thickness) {
   // The offset moves the tolerances of the sheet it is given.
   const Body sheet = occt::numberedCopy(input);
   BRepOffset_MakeOffset offset;
-  offset.Initialize(sheet.shape(), thickness, kOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
+  offset.Initialize(sheet.shape(), thickness, kClosingOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
                     true, false);
   offset.MakeOffsetShape();
   if (!offset.IsDone() || offset.Shape().IsNull()) {

@@ -26,20 +26,20 @@ namespace {
 using core::refused;
 
 constexpr const char* kPatch = "patch";
-constexpr const char* kOffset = "offset";
-constexpr const char* kNoFit = "no surface could be fitted through the edges";
+constexpr const char* kSheetOffset = "offset";
+constexpr const char* kNoSurfaceFit = "no surface could be fitted through the edges";
 constexpr const char* kTooFar = "the faces cannot be offset by that much";
 // Below this the faces are copied, not offset.
 constexpr double kNoDistance = 1e-12;
-constexpr double kOffsetTolerance = 1e-6;
+constexpr double kSheetOffsetTolerance = 1e-6;
 
 // Geometric checks on, run on this thread.
-bool checksOut(const TopoDS_Shape& shape) { return BRepCheck_Analyzer(shape, true, false).IsValid(); }
+bool sheetChecksOut(const TopoDS_Shape& shape) { return BRepCheck_Analyzer(shape, true, false).IsValid(); }
 
 // A planar face over the wire when it lies in a plane; empty otherwise.
 Body planarPatch(const TopoDS_Wire& wire) {
   BRepBuilderAPI_MakeFace face(wire, true);
-  if (!face.IsDone() || !checksOut(face.Face())) return {};
+  if (!face.IsDone() || !sheetChecksOut(face.Face())) return {};
   return Body(face.Face());
 }
 
@@ -49,11 +49,11 @@ core::Result<Body> filledPatch(const TopTools_ListOfShape& edges) {
   BRepFill_Filling filling(3, 15, 2, false, 1e-5, 1e-4, 1e-2, 0.1, 8, 9);
   for (const TopoDS_Shape& edge : edges) filling.Add(TopoDS::Edge(edge), GeomAbs_C0, true);
   filling.Build();
-  if (!filling.IsDone() || filling.Face().IsNull() || !checksOut(filling.Face())) {
-    return occt::kernelError(kPatch, kNoFit);
+  if (!filling.IsDone() || filling.Face().IsNull() || !sheetChecksOut(filling.Face())) {
+    return occt::kernelError(kPatch, kNoSurfaceFit);
   }
   Body body(filling.Face());
-  if (body.isEmpty()) return occt::kernelError(kPatch, kNoFit);
+  if (body.isEmpty()) return occt::kernelError(kPatch, kNoSurfaceFit);
   return body;
 }
 
@@ -75,7 +75,7 @@ core::Result<Body> patch(const Body& body, const std::vector<int>& indices) {
 
 // The compound of the chosen faces, each once, with their indices in
 // `chosen` in the order first given.
-core::Result<TopoDS_Compound> chosenFaces(const TopTools_IndexedMapOfShape& map, const std::vector<int>& indices,
+core::Result<TopoDS_Compound> chosenSheetFaces(const TopTools_IndexedMapOfShape& map, const std::vector<int>& indices,
                                           std::vector<int>& chosen) {
   TopoDS_Compound compound;
   BRep_Builder builder;
@@ -93,29 +93,29 @@ core::Result<TracedBody> copied(const TopoDS_Compound& faces, const std::vector<
                                 const TopTools_IndexedMapOfShape& map) {
   BRepBuilderAPI_Copy copy(faces, true, false);
   TracedBody result{Body(copy.Shape()), {}};
-  if (result.body.isEmpty()) return occt::kernelError(kOffset, "no surface");
+  if (result.body.isEmpty()) return occt::kernelError(kSheetOffset, "no surface");
   historyFromFaceImages(result, chosen, map, [&copy](const TopoDS_Shape& face) {
     return std::vector<TopoDS_Shape>{copy.ModifiedShape(face)};
   });
   return result;
 }
 
-std::vector<TopoDS_Shape> listed(const TopTools_ListOfShape& list) { return {list.cbegin(), list.cend()}; }
+std::vector<TopoDS_Shape> listedShapes(const TopTools_ListOfShape& list) { return {list.cbegin(), list.cend()}; }
 
 core::Result<TracedBody> offset(const TopoDS_Compound& faces, const std::vector<int>& chosen,
                                 const TopTools_IndexedMapOfShape& map, double distance) {
   BRepOffset_MakeOffset maker;
-  maker.Initialize(faces, distance, kOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, false,
+  maker.Initialize(faces, distance, kSheetOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, false,
                    false);
   maker.MakeOffsetShape();
-  if (!maker.IsDone() || maker.Shape().IsNull()) return occt::kernelError(kOffset, kTooFar);
+  if (!maker.IsDone() || maker.Shape().IsNull()) return occt::kernelError(kSheetOffset, kTooFar);
   TracedBody result{Body(maker.Shape()), {}};
   const Body& sheet = result.body;
   if (sheet.isEmpty() || sheet.kind() != Body::Kind::surface || !sheet.isValid()) {
-    return occt::kernelError(kOffset, kTooFar);
+    return occt::kernelError(kSheetOffset, kTooFar);
   }
   historyFromFaceImages(result, chosen, map, [&maker](const TopoDS_Shape& face) {
-    std::vector<TopoDS_Shape> images = listed(maker.Generated(face));
+    std::vector<TopoDS_Shape> images = listedShapes(maker.Generated(face));
     for (const TopoDS_Shape& s : maker.Modified(face)) images.push_back(s);
     return images;
   });
@@ -133,10 +133,10 @@ core::Result<TracedBody> offsetFacesToSheet(const Body& body, const std::vector<
   if (body.isEmpty()) return refused("the body is empty");
   if (faces.empty()) return refused("no faces given");
   if (!std::isfinite(distance)) return refused("the distance is not a number");
-  return occt::guarded<TracedBody>(kOffset, [&]() -> core::Result<TracedBody> {
+  return occt::guarded<TracedBody>(kSheetOffset, [&]() -> core::Result<TracedBody> {
     const TopTools_IndexedMapOfShape map = occt::indexedFaces(body.shape());
     std::vector<int> chosen;
-    auto compound = chosenFaces(map, faces, chosen);
+    auto compound = chosenSheetFaces(map, faces, chosen);
     if (core::isError(compound)) return core::errorOf(compound);
     const TopoDS_Compound& picked = core::valueOf(compound);
     if (std::abs(distance) < kNoDistance) return copied(picked, chosen, map);

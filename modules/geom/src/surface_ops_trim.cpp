@@ -51,7 +51,7 @@ Sorted sortFaces(const TopoDS_Shape& split, const math::Vector3& origin, const m
 }
 
 // One shell per block of faces joined through edges, in the kernel's order.
-TopoDS_Shape shellsOf(const TopoDS_Compound& faces) {
+TopoDS_Shape shellsFrom(const TopoDS_Compound& faces) {
   TopTools_ListOfShape blocks;
   BOPTools_AlgoTools::MakeConnexityBlocks(faces, TopAbs_EDGE, TopAbs_FACE, blocks);
   BRep_Builder builder;
@@ -79,7 +79,7 @@ core::Result<TracedBody> trim(const Body& sheet, const math::Vector3& point, con
   const Sorted sorted = sortFaces(splitter.Shape(), origin, n);
   if (sorted.keptCount == 0) return refused("nothing of the surface is on the side that is kept");
   if (sorted.cutCount == 0) return refused("the plane does not cut the surface");
-  const TopoDS_Shape shape = shellsOf(sorted.kept);
+  const TopoDS_Shape shape = shellsFrom(sorted.kept);
   Body body(shape);
   if (body.isEmpty() || body.kind() != Body::Kind::surface) {
     return occt::kernelError(kTrim, "what is left is not a surface");

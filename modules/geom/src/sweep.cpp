@@ -31,11 +31,11 @@ namespace {
 
 using core::refused;
 
-constexpr const char* kWord = "SWEEP";
+constexpr const char* kSweepWord = "SWEEP";
 constexpr double kNoDirection = 1e-12;
-constexpr double kInPlane = 1e-9;  // |cos| between path start and profile normal
+constexpr double kPathInPlane = 1e-9;  // |cos| between path start and profile normal
 constexpr double kNoLaw = 1e-12;
-constexpr double kNearer = 1e-9;
+constexpr double kSweepNearer = 1e-9;
 constexpr int kSpineSpans = 256;
 
 using FaceRecords = std::vector<std::pair<TopoDS_Shape, FaceOrigin>>;
@@ -76,7 +76,7 @@ core::Result<gp_Trsf> placement(const gp_Ax2& axes, const gp_Pnt& p0, const gp_V
     move.SetDisplacement(from, to);
     return move;
   }
-  if (std::fabs(t0.Dot(gp_Vec(axes.Direction()))) < kInPlane) {
+  if (std::fabs(t0.Dot(gp_Vec(axes.Direction()))) < kPathInPlane) {
     return refused("Path curve is coplanar with or tangent to the plane of the profile curve.");
   }
   move.SetTranslation(shift);
@@ -100,7 +100,7 @@ core::Result<Placed> placeProfile(const gp_Ax2& axes, const std::vector<ProfileL
   return placed;
 }
 
-double reachFrom(const gp_Pnt& p0, const TopoDS_Wire& wire) {
+double reachOfWire(const gp_Pnt& p0, const TopoDS_Wire& wire) {
   double reach = 1;
   for (TopExp_Explorer it(wire, TopAbs_VERTEX); it.More(); it.Next()) {
     reach = std::max(reach, p0.Distance(BRep_Tool::Pnt(TopoDS::Vertex(it.Current()))));
@@ -131,7 +131,7 @@ core::Result<TopoDS_Wire> twistSpine(const BRepAdaptor_CompCurve& curve, double 
   const double length = s[kSpineSpans];
   if (!(length > 1e-12)) return refused("the path has no length");
   math::Vector3 r = frameAlong(t[0]).x;
-  const double radius = reachFrom(occt::toPnt(x[0]), profile);
+  const double radius = reachOfWire(occt::toPnt(x[0]), profile);
   TColgp_Array1OfPnt points(1, kSpineSpans + 1);
   for (int i = 0; i <= kSpineSpans; ++i) {
     if (i > 0) {
@@ -148,7 +148,7 @@ core::Result<TopoDS_Wire> twistSpine(const BRepAdaptor_CompCurve& curve, double 
     points.SetValue(i + 1, occt::toPnt(x[i] + radius * (std::cos(a) * r + std::sin(a) * cross(t[i], r))));
   }
   GeomAPI_PointsToBSpline fit(points, 3, 8, GeomAbs_C2, radius * 1e-7);
-  if (!fit.IsDone()) return occt::kernelError(kWord, "the twist failed");
+  if (!fit.IsDone()) return occt::kernelError(kSweepWord, "the twist failed");
   return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
 }
 
@@ -183,8 +183,8 @@ core::Result<TopoDS_Shape> pipeStep(const Pipe& p, const TopoDS_Wire& profile, b
     pipe.Add(profile, false, false);
   }
   pipe.Build();
-  if (!pipe.IsDone()) return occt::kernelError(kWord, "the sweep failed");
-  if (solid && !pipe.MakeSolid()) return occt::kernelError(kWord, "no solid");
+  if (!pipe.IsDone()) return occt::kernelError(kSweepWord, "the sweep failed");
+  if (solid && !pipe.MakeSolid()) return occt::kernelError(kSweepWord, "no solid");
   for (TopExp_Explorer it(profile, TopAbs_EDGE); it.More(); it.Next()) {
     const PieceEdge* piece = nearestPieceEdge(TopoDS::Edge(it.Current()), p.placed.pieceEdges);
     if (piece == nullptr) continue;
@@ -221,7 +221,7 @@ FaceRecords carried(BRepAlgoAPI_Cut& cut, const FaceRecords& records) {
 // The cut result as a single solid when it holds one, or as a compound of
 // all its solids: holes that split the profile leave several, and every one
 // is part of the sweep. Each solid is oriented to enclose its material.
-TopoDS_Shape solidsOf(const TopoDS_Shape& shape) {
+TopoDS_Shape sweptSolids(const TopoDS_Shape& shape) {
   std::vector<TopoDS_Solid> solids;
   for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) solids.push_back(TopoDS::Solid(it.Current()));
   if (shape.ShapeType() != TopAbs_COMPOUND || solids.empty()) return shape;
@@ -246,11 +246,11 @@ core::Result<TopoDS_Shape> solidSweep(const Pipe& p, FaceRecords& records) {
     auto hole = pipeStep(p, p.placed.wires[i], true, false, records);
     if (core::isError(hole)) return hole;
     BRepAlgoAPI_Cut cut(result, core::valueOf(hole));
-    if (!cut.IsDone()) return occt::kernelError(kWord, "the sweep failed");
+    if (!cut.IsDone()) return occt::kernelError(kSweepWord, "the sweep failed");
     records = carried(cut, records);
     result = cut.Shape();
   }
-  return solidsOf(result);
+  return sweptSolids(result);
 }
 
 gp_Pnt faceMiddle(const TopoDS_Face& face) {
@@ -266,7 +266,7 @@ int nearestPathPiece(const TopoDS_Face& face, const PathEdges& pathEdges) {
   for (const auto& [edge, index] : pathEdges) {
     BRepExtrema_DistShapeShape measure(vertex, edge);
     if (!measure.IsDone()) continue;
-    if (best < 0 || measure.Value() < bestDistance - kNearer) {
+    if (best < 0 || measure.Value() < bestDistance - kSweepNearer) {
       best = index;
       bestDistance = measure.Value();
     }
@@ -297,7 +297,7 @@ core::Result<Body> surfaceSweep(const Pipe& p, FaceRecords& records) {
   auto shape = pipeStep(p, p.placed.wires.front(), false, false, records);
   if (core::isError(shape)) return core::errorOf(shape);
   Body body(core::valueOf(shape));
-  if (body.isEmpty()) return occt::kernelError(kWord, "no surface");
+  if (body.isEmpty()) return occt::kernelError(kSweepWord, "no surface");
   return body;
 }
 
@@ -354,7 +354,7 @@ core::Result<ProfileSweep> makeSweptTraced(const Frame& frame, const std::vector
   if (core::isError(axes)) return core::errorOf(axes);
   if (!allFinite(loops)) return refused("a profile loop is open or too small");
   return occt::guarded<ProfileSweep>(
-      kWord, [&] { return sweptFromPath(core::valueOf(axes), loops, path, pathStart, options, solid); });
+      kSweepWord, [&] { return sweptFromPath(core::valueOf(axes), loops, path, pathStart, options, solid); });
 }
 
 }  // namespace torv::geom

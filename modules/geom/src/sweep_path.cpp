@@ -16,7 +16,7 @@ namespace torv::geom {
 namespace {
 
 constexpr double kSameKnot = 1e-12;
-constexpr double kNoLength = 1e-12;
+constexpr double kNoPieceLength = 1e-12;
 // Directions this close to the Z axis take their X axis from the Y axis.
 constexpr double kNearZ = 1.0 / 64;
 
@@ -58,7 +58,7 @@ std::optional<TopoDS_Edge> splineEdge(const PathPiece& piece, const math::Vector
 
 std::optional<TopoDS_Edge> pieceEdge(const PathPiece& piece, const math::Vector3& o) {
   if (piece.kind == kLine) {
-    if (distance(piece.start, piece.end) < kNoLength) return std::nullopt;
+    if (distance(piece.start, piece.end) < kNoPieceLength) return std::nullopt;
     return BRepBuilderAPI_MakeEdge(occt::toPnt(piece.start + o), occt::toPnt(piece.end + o)).Edge();
   }
   if (piece.kind == kArc) {

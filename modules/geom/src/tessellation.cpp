@@ -68,7 +68,7 @@ gp_Dir nodeNormal(const Poly_Triangulation& mesh, int node) {
   return gp_Dir(triangleNormalAt(mesh, node));
 }
 
-FaceTriangles faceRecord(int index, const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
+FaceTriangles faceTriangles(int index, const TopoDS_Face& face, const Handle(Poly_Triangulation)& mesh,
                          const gp_Trsf& place) {
   if (!mesh->HasNormals()) StdPrs_ToolTriangulatedShape::ComputeNormals(face, mesh);
   const bool reversed = face.Orientation() == TopAbs_REVERSED;
@@ -105,7 +105,7 @@ core::Result<std::vector<FaceTriangles>> meshFaces(const TopoDS_Shape& shape,
     TopLoc_Location location;
     const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location);
     if (mesh.IsNull() || mesh->NbTriangles() == 0) continue;
-    records.push_back(faceRecord(i - 1, face, mesh, location.Transformation()));
+    records.push_back(faceTriangles(i - 1, face, mesh, location.Transformation()));
   }
   return records;
 }

@@ -23,7 +23,7 @@ using testing::volumeOf;
 
 Body tagged(const Body& b) { return testing::everyFaceTagged(b); }
 
-Body compoundOf(const std::vector<Body>& bodies) {
+Body compoundBody(const std::vector<Body>& bodies) {
   std::vector<TopoDS_Shape> shapes;
   for (const Body& b : bodies) shapes.push_back(b.shape());
   return Body(occt::singleOrCompound(shapes));
@@ -92,7 +92,7 @@ TEST(Slice, ASheetCutInTwoGivesTwoOpenShells) {
 }
 
 TEST(Slice, SeparateSolidsGoWholeToTheirSides) {
-  const Body two = tagged(compoundOf({box(1, 1, 1), box(1, 1, 1, at(3, 0, 0))}));
+  const Body two = tagged(compoundBody({box(1, 1, 1), box(1, 1, 1, at(3, 0, 0))}));
   const SliceResult r = expectValue(sliceByPlane(two, {2, 0, 0}, {1, 0, 0}, nullptr));
   EXPECT_NEAR(volumeOf(r.front), 1, 1e-9);
   EXPECT_NEAR(volumeOf(r.back), 1, 1e-9);
@@ -103,7 +103,7 @@ TEST(Slice, SeparateSolidsGoWholeToTheirSides) {
 
 TEST(Slice, AMixedBodyIsSlicedIntoFaces) {
   const Body sheet = expectValue(makeRegion(at(0, 0, 5), {testing::rectangle(0, 0, 1, 1)}));
-  const Body mixed = compoundOf({box(1, 1, 1), sheet});
+  const Body mixed = compoundBody({box(1, 1, 1), sheet});
   ASSERT_EQ(mixed.kind(), Body::Kind::mixed);
   const SliceResult r = expectValue(sliceByPlane(mixed, {0.5, 0, 0}, {1, 0, 0}, nullptr));
   EXPECT_EQ(r.front.shape().ShapeType(), TopAbs_SHELL);
@@ -120,7 +120,7 @@ TEST(Slice, CancellingStopsTheCut) {
 }
 
 TEST(Lumps, EachSolidKeepsOnlyItsOwnTagsAndMarkers) {
-  const Body three = tagged(compoundOf({box(1, 1, 1), box(1, 1, 1, at(3, 0, 0)), box(1, 1, 1, at(6, 0, 0))}));
+  const Body three = tagged(compoundBody({box(1, 1, 1), box(1, 1, 1, at(3, 0, 0)), box(1, 1, 1, at(6, 0, 0))}));
   const Body marked = three.withMarkers({0, 13, 35, 99});
   const std::vector<Body> lumps = lumpsOf(marked);
   ASSERT_EQ(lumps.size(), 3u);

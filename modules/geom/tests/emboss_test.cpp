@@ -19,7 +19,7 @@ using testing::expectValue;
 using testing::rectangle;
 using testing::volumeOf;
 
-ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
+ProfileLoop disc(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
 
 // The first face whose geometry passes the test.
 int faceWhere(const Body& body, const std::function<bool(const FaceGeometry&)>& test) {
@@ -41,7 +41,7 @@ int count(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
 TEST(Emboss, ProjectedCircleRaisesACylinder) {
   const Body target = box(10, 10, 10);
   const ProfileSweep tool =
-      expectValue(makeEmbossTool(target, topOf(target, 10), at(0, 0, 20), {circle(5, 5, 2)}, 1.5, false));
+      expectValue(makeEmbossTool(target, topOf(target, 10), at(0, 0, 20), {disc(5, 5, 2)}, 1.5, false));
   EXPECT_NEAR(volumeOf(tool.body), M_PI * 4 * 1.5, 1e-6);
   testing::expectBounds(tool.body.bounds(), {3, 3, 10}, {7, 7, 11.5}, 1e-6);
   ASSERT_EQ(tool.faces.size(), static_cast<size_t>(tool.body.faceCount()));
@@ -64,7 +64,7 @@ TEST(Emboss, ProfileAcrossAnEdgeKeepsThePartOnTheFace) {
   // Half of the circle hangs over the side of the box: only the half on top is thickened.
   const Body target = box(10, 10, 10);
   const ProfileSweep tool =
-      expectValue(makeEmbossTool(target, topOf(target, 10), at(0, 0, 20), {circle(10, 5, 2)}, 1, false));
+      expectValue(makeEmbossTool(target, topOf(target, 10), at(0, 0, 20), {disc(10, 5, 2)}, 1, false));
   EXPECT_NEAR(volumeOf(tool.body), M_PI * 4 / 2, 1e-6);
 }
 
@@ -86,7 +86,7 @@ TEST(Emboss, WallsAlongAHoleInTheFaceHaveNoOrigin) {
   // A through hole of radius 1 at (6, 5) lies partly under the circle.
   const Body drilled = drilledBox(6, 5, 1);
   const ProfileSweep tool =
-      expectValue(makeEmbossTool(drilled, topOf(drilled, 10), at(0, 0, 20), {circle(5, 5, 2)}, 1, false));
+      expectValue(makeEmbossTool(drilled, topOf(drilled, 10), at(0, 0, 20), {disc(5, 5, 2)}, 1, false));
   EXPECT_EQ(tool.body.solidCount(), 1);
   EXPECT_GE(count(tool.faces, {3, 0, 0, 0, -1}), 1);
   EXPECT_GE(count(tool.faces, {0, -1, -1, 0, -1}), 1);
@@ -97,7 +97,7 @@ TEST(Emboss, OnlyThePartFacingTheSketchIsKept) {
   // side twice, and only the upper crossing stays.
   const Body target = expectValue(makeCylinder(Frame{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 5, 20));
   const int side = faceWhere(target, [](const FaceGeometry& g) { return g.surface == SurfaceKind::cylinder; });
-  const ProfileSweep tool = expectValue(makeEmbossTool(target, side, at(0, 0, 20), {circle(10, 0, 2)}, 1, false));
+  const ProfileSweep tool = expectValue(makeEmbossTool(target, side, at(0, 0, 20), {disc(10, 0, 2)}, 1, false));
   EXPECT_EQ(tool.body.solidCount(), 1);
   EXPECT_GT(tool.body.bounds().min.z, 4);
 }
@@ -138,7 +138,7 @@ TEST(Emboss, WrapSpanChecks) {
 TEST(Emboss, RefusalsSayWhatIsWrong) {
   const Body target = box(10, 10, 10);
   const int top = topOf(target, 10);
-  const std::vector<ProfileLoop> c = {circle(5, 5, 2)};
+  const std::vector<ProfileLoop> c = {disc(5, 5, 2)};
   const struct {
     core::Result<ProfileSweep> result;
     const char* says;
@@ -148,7 +148,7 @@ TEST(Emboss, RefusalsSayWhatIsWrong) {
       {makeEmbossTool(target, top, at(0, 0, 20), c, NAN, false), "a height of nothing"},
       {makeEmbossTool(target, target.faceCount(), at(0, 0, 20), c, 1, false), "no such face"},
       {makeEmbossTool(target, -1, at(0, 0, 20), c, 1, false), "no such face"},
-      {makeEmbossTool(target, top, at(0, 0, 20), {circle(50, 50, 2)}, 1, false), "the profile does not land on the face"},
+      {makeEmbossTool(target, top, at(0, 0, 20), {disc(50, 50, 2)}, 1, false), "the profile does not land on the face"},
       {makeEmbossTool(target, top, at(0, 0, 20), c, 1, true), "only a cylindrical face can be wrapped round"},
   };
   for (const auto& k : cases) {

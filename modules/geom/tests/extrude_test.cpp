@@ -21,7 +21,7 @@ using testing::rectangle;
 using testing::world;
 
 
-ProfileLoop circle(double cx, double r) {
+ProfileLoop circleOnX(double cx, double r) {
   ProfileLoop loop;
   loop.points = {{cx - r, 0}, {cx + r, 0}};
   loop.bulges = {1, 1};
@@ -127,7 +127,7 @@ TEST(TaperedExtrusion, NegativeHeightKeepsTheTaperMeaning) {
 TEST(TaperedExtrusion, CircleMakesAConeFrustum) {
   const double taper = 0.2;
   const double r = 10 - 10 * std::tan(taper);
-  const ProfileSweep sweep = expectValue(makeTaperedExtrusionTraced(world, {circle(0, 10)}, 10, taper));
+  const ProfileSweep sweep = expectValue(makeTaperedExtrusionTraced(world, {circleOnX(0, 10)}, 10, taper));
   EXPECT_NEAR(volumeOf(sweep.body), M_PI * 10 / 3 * (100 + 10 * r + r * r), 1e-6);
   EXPECT_EQ(sorted(sweep.faces),
             (std::vector<FaceOrigin>{{1, -1, -1, 0, -1}, {2, -1, -1, 0, -1}, {3, 0, 0, 0, -1}}));
@@ -141,14 +141,14 @@ TEST(TaperedExtrusion, TinyTaperIsAStraightExtrusion) {
 
 TEST(TaperedExtrusion, ShrinkingCircleClosingBeforeHeightIsRefused) {
   const double limit = std::atan(0.1);
-  expectError(makeTaperedExtrusionTraced(world, {circle(0, 10)}, 100, limit + 1e-6), core::code::refused,
+  expectError(makeTaperedExtrusionTraced(world, {circleOnX(0, 10)}, 100, limit + 1e-6), core::code::refused,
               "the taper closes the profile before the height");
-  EXPECT_FALSE(core::isError(makeTaperedExtrusionTraced(world, {circle(0, 10)}, 100, limit * 0.5)));
+  EXPECT_FALSE(core::isError(makeTaperedExtrusionTraced(world, {circleOnX(0, 10)}, 100, limit * 0.5)));
   // As a hole, the same circle shrinks only under a negative taper.
   const ProfileLoop outer = rectangle(-100, -100, 100, 100);
-  expectError(makeTaperedExtrusionTraced(world, {outer, circle(0, 10)}, 100, -(limit + 1e-6)), core::code::refused,
+  expectError(makeTaperedExtrusionTraced(world, {outer, circleOnX(0, 10)}, 100, -(limit + 1e-6)), core::code::refused,
               "the taper closes the profile before the height");
-  const ProfileSweep widened = expectValue(makeTaperedExtrusionTraced(world, {outer, circle(0, 10)}, 100, limit + 1e-6));
+  const ProfileSweep widened = expectValue(makeTaperedExtrusionTraced(world, {outer, circleOnX(0, 10)}, 100, limit + 1e-6));
   EXPECT_GT(volumeOf(widened.body), 0);
 }
 

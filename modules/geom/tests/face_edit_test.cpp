@@ -21,10 +21,10 @@ using testing::expectError;
 using testing::expectValue;
 using testing::volumeOf;
 using Entry = std::vector<History::Origin>;
-constexpr auto Same = History::Relation::Same;
-constexpr auto Modified = History::Relation::Modified;
-constexpr auto Generated = History::Relation::Generated;
-constexpr double pi = std::numbers::pi;
+using History::Relation::Same;
+using History::Relation::Modified;
+using History::Relation::Generated;
+using testing::pi;
 constexpr const char* kCannotMeet = "the faces round it cannot be made to meet it";
 
 // What every face edit must leave: a valid solid whose faces, edges and
@@ -51,7 +51,7 @@ TracedBody expectSound(core::Result<TracedBody> r) {
 }
 
 // The planar face whose outward normal is `normal`.
-int faceFacing(const Body& b, const math::Vector3& normal) {
+int faceTowards(const Body& b, const math::Vector3& normal) {
   for (int f = 0; f < b.faceCount(); ++f) {
     const FaceGeometry g = expectValue(faceGeometry(b, f));
     if (g.surface == SurfaceKind::plane && math::distance(g.axis, normal) < 1e-9) return f;
@@ -116,7 +116,7 @@ TEST(FaceMove, MovingTheTopUpGrowsTheBox) {
   const Body plain = box(10, 10, 10);
   const std::vector<SubshapeTag> edgeTags(plain.edgeCount(), SubshapeColor{7, {}});
   const Body b = testing::everyFaceTagged(plain).withEdgeTags(edgeTags).withMarkers({2, 5});
-  const int top = faceFacing(b, up);
+  const int top = faceTowards(b, up);
   const TracedBody r = expectSound(moveFacesTraced(b, {top}, {0, 0, 5}));
   EXPECT_NEAR(volumeOf(r.body), 1500, 1e-9);
   testing::expectBounds(r.body.bounds(), {0, 0, 0}, {10, 10, 15});
@@ -125,7 +125,7 @@ TEST(FaceMove, MovingTheTopUpGrowsTheBox) {
   EXPECT_EQ(r.body.markers(), b.markers());
   // The top is rebuilt; the bottom, which no moved face touches, is kept.
   EXPECT_EQ(r.history.faces[top], (Entry{{0, top, Modified, 0}}));
-  const int bottom = faceFacing(b, {0, 0, -1});
+  const int bottom = faceTowards(b, {0, 0, -1});
   EXPECT_EQ(r.history.faces[bottom], (Entry{{0, bottom, Same, 0}}));
   for (const Entry& e : r.history.faces) EXPECT_EQ(e.size(), 1u);
   EXPECT_EQ(r.history.deletedFaces, (std::vector<std::vector<std::int32_t>>{{}}));
@@ -134,14 +134,14 @@ TEST(FaceMove, MovingTheTopUpGrowsTheBox) {
 
 TEST(FaceMove, ARepeatedFaceMovesOnce) {
   const Body b = box(10, 10, 10);
-  const int top = faceFacing(b, up);
+  const int top = faceTowards(b, up);
   const TracedBody r = expectSound(moveFacesTraced(b, {top, top}, {0, 0, 5}));
   EXPECT_NEAR(volumeOf(r.body), 1500, 1e-9);
 }
 
 TEST(FaceMove, MovingNowhereOrWithinItsOwnPlaneGivesTheSameSolid) {
   const Body b = box(10, 10, 10);
-  const int top = faceFacing(b, up);
+  const int top = faceTowards(b, up);
   for (const math::Vector3 delta : {math::Vector3{0, 0, 0}, math::Vector3{3, -2, 0}}) {
     const TracedBody r = expectSound(moveFacesTraced(b, {top}, delta));
     EXPECT_NEAR(volumeOf(r.body), 1000, 1e-9);
@@ -158,7 +158,7 @@ TEST(FaceMove, MovingEveryFaceMovesTheWholeSolid) {
 
 TEST(FaceMove, MovingACylindersTopStretchesIt) {
   const Body c = expectValue(makeCylinder(testing::world, 5, 10));
-  const int top = faceFacing(c, up);
+  const int top = faceTowards(c, up);
   const TracedBody r = expectSound(moveFacesTraced(c, {top}, {0, 0, 4}));
   EXPECT_NEAR(volumeOf(r.body), pi * 25 * 14, 1e-6);
 }
@@ -179,7 +179,7 @@ TEST(FaceMove, ADisplacementThatIsNotANumberIsRefused) {
 
 TEST(FaceRotate, TiltingTheTopAboutAnEdgeMakesAWedge) {
   const Body b = box(10, 10, 10);
-  const int top = faceFacing(b, up);
+  const int top = faceTowards(b, up);
   const double angle = 0.1;
   // About +y through the top's edge at x = 0, the top sinks as x grows.
   const TracedBody r = expectSound(rotateFacesTraced(b, {top}, {0, 0, 10}, {0, 1, 0}, angle));
@@ -209,7 +209,7 @@ TEST(FaceOffset, EveryFaceOfABoxMovesOutAlongItsOwnNormal) {
 
 TEST(FaceOffset, ANegativeDistanceMovesIntoTheMaterial) {
   const Body b = box(10, 10, 10);
-  const TracedBody r = expectSound(offsetFacesTraced(b, {faceFacing(b, up)}, -4));
+  const TracedBody r = expectSound(offsetFacesTraced(b, {faceTowards(b, up)}, -4));
   EXPECT_NEAR(volumeOf(r.body), 600, 1e-9);
 }
 
@@ -262,14 +262,14 @@ TEST(FaceOffset, ADistanceThatIsNotANumberIsRefused) {
 TEST(FaceReplace, TheTopTakesAnotherBodysFaceSurface) {
   const Body b = box(10, 10, 10);
   const Body tool = box(2, 2, 15, testing::at(50, 50, 0));
-  const TracedBody r = expectSound(replaceFacesTraced(b, {faceFacing(b, up)}, tool, faceFacing(tool, up)));
+  const TracedBody r = expectSound(replaceFacesTraced(b, {faceTowards(b, up)}, tool, faceTowards(tool, up)));
   EXPECT_NEAR(volumeOf(r.body), 1500, 1e-9);
 }
 
 TEST(FaceReplace, APlacedToolFaceIsUsedWhereItIsPlaced) {
   const Body b = box(10, 10, 10);
   const Body tool = expectValue(box(2, 2, 2).transformed(math::Matrix4::translation({0, 0, 10})));
-  const TracedBody r = expectSound(replaceFacesTraced(b, {faceFacing(b, up)}, tool, faceFacing(tool, up)));
+  const TracedBody r = expectSound(replaceFacesTraced(b, {faceTowards(b, up)}, tool, faceTowards(tool, up)));
   EXPECT_NEAR(volumeOf(r.body), 1200, 1e-9);
 }
 
@@ -300,7 +300,7 @@ TEST(FaceDelete, AHolesWallIsFilledAgain) {
 
 TEST(FaceDelete, AGapTheNeighboursCannotCloseFails) {
   const Body b = box(10, 10, 10);
-  expectError(deleteFacesTraced(b, {faceFacing(b, up)}), core::code::kernel,
+  expectError(deleteFacesTraced(b, {faceTowards(b, up)}), core::code::kernel,
               "face delete failed in the geometry kernel: the faces round it cannot be made to meet it");
 }
 
@@ -308,7 +308,7 @@ TEST(FaceDelete, AGapTheNeighboursCannotCloseFails) {
 
 TEST(FaceDraft, ASideFaceLeansInwardGoingAlongThePull) {
   const Body b = testing::everyFaceTagged(box(10, 10, 10));
-  const int side = faceFacing(b, {1, 0, 0});
+  const int side = faceTowards(b, {1, 0, 0});
   const double angle = 0.1;
   const TracedBody r = expectSound(draftFacesTraced(b, {side}, {0, 0, 0}, up, up, angle));
   // Hinged at z = 0, the face at x = 10 leans in by z tan(angle).
@@ -357,7 +357,7 @@ TEST(FaceDraft, AnglesJustInsideTheLimitsPassTheChecks) {
 
 TEST(FaceDraft, AFaceSquareToThePullIsRefused) {
   const Body b = box(10, 10, 10);
-  expectError(draftFacesTraced(b, {faceFacing(b, up)}, {0, 0, 0}, up, up, 0.1), core::code::refused,
+  expectError(draftFacesTraced(b, {faceTowards(b, up)}, {0, 0, 0}, up, up, 0.1), core::code::refused,
               "a face cannot be drafted that way: it is square to the pull direction, or does not reach the neutral "
               "plane's side");
 }

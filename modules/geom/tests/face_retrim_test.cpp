@@ -22,7 +22,7 @@ namespace torv::geom {
 namespace {
 
 using testing::expectValue;
-constexpr double pi = std::numbers::pi;
+using testing::pi;
 
 // The shape the retrim makes, or a null shape when it fails.
 TopoDS_Shape retrimmed(const TopoDS_Shape& shape, FaceSurfaces surfaces) {

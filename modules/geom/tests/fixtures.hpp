@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
 
 #include "torv/core/result.hpp"
@@ -13,6 +15,10 @@
 #include "torv/geom/primitives.hpp"
 
 namespace torv::geom::testing {
+
+inline constexpr double pi = std::numbers::pi;
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 inline const Frame world{};
 

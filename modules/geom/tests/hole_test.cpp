@@ -15,7 +15,7 @@ using testing::expectError;
 using testing::expectValue;
 using testing::volumeOf;
 
-constexpr double pi = std::numbers::pi;
+using testing::pi;
 
 HoleSpec simple(double diameter, double depth, double pointAngle = 0) {
   HoleSpec s;

@@ -89,7 +89,7 @@ int faceAt(const Body& b, const math::Vector3& c) {
   return 0;
 }
 
-int top(const Body& b) { return faceAt(b, {5, 5, 10}); }
+int topFaceOf(const Body& b) { return faceAt(b, {5, 5, 10}); }
 
 template <class T>
 bool done(const core::Result<T>& r) {
@@ -108,13 +108,13 @@ ExtrudeSpec squareUp(ExtentKind kind) {
 
 using Inputs = std::vector<Body>;
 
-struct Row {
+struct OperationRow {
   const char* name;
   std::function<Inputs()> make;
   std::function<bool(const Inputs&)> run;
 };
 
-std::vector<Row> everyOperation() {
+std::vector<OperationRow> everyOperation() {
   const BooleanOptions plain;
   return {
       {"unite", [] { return Inputs{cube(), box(10, 10, 10, at(5, 5, 5))}; },
@@ -138,7 +138,7 @@ std::vector<Row> everyOperation() {
       {"slice a sheet", [] { return Inputs{square(0)}; },
        [](const Inputs& in) { return done(sliceByPlane(in[0], {5, 0, 0}, {1, 0, 0}, nullptr)); }},
       {"open shell", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(shellBodyTraced(in[0], {top(in[0])}, 1)); }},
+       [](const Inputs& in) { return done(shellBodyTraced(in[0], {topFaceOf(in[0])}, 1)); }},
       {"closed shell", [] { return Inputs{cube()}; },
        [](const Inputs& in) { return done(shellBodyTraced(in[0], {}, 1)); }},
       {"open shell of two lumps", [] { return Inputs{twoLumps()}; },
@@ -148,13 +148,13 @@ std::vector<Row> everyOperation() {
       {"chamfer", [] { return Inputs{cube()}; },
        [](const Inputs& in) { return done(chamferEdgesEachTraced(in[0], {ChamferEdge{0, -1, 1, 0, false, 0}})); }},
       {"face move", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(moveFacesTraced(in[0], {top(in[0])}, {0, 0, 2})); }},
+       [](const Inputs& in) { return done(moveFacesTraced(in[0], {topFaceOf(in[0])}, {0, 0, 2})); }},
       {"face rotate", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(rotateFacesTraced(in[0], {top(in[0])}, {0, 0, 10}, {0, 1, 0}, 0.1)); }},
+       [](const Inputs& in) { return done(rotateFacesTraced(in[0], {topFaceOf(in[0])}, {0, 0, 10}, {0, 1, 0}, 0.1)); }},
       {"face offset", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(offsetFacesTraced(in[0], {top(in[0])}, 1)); }},
+       [](const Inputs& in) { return done(offsetFacesTraced(in[0], {topFaceOf(in[0])}, 1)); }},
       {"face replace", [] { return Inputs{cube(), box(20, 20, 2, at(-5, -5, 11))}; },
-       [](const Inputs& in) { return done(replaceFacesTraced(in[0], {top(in[0])}, in[1], faceAt(in[1], {5, 5, 13}))); }},
+       [](const Inputs& in) { return done(replaceFacesTraced(in[0], {topFaceOf(in[0])}, in[1], faceAt(in[1], {5, 5, 13}))); }},
       {"face delete", [] { return Inputs{drilled()}; },
        [](const Inputs& in) { return done(deleteFacesTraced(in[0], {faceAt(in[0], {5, 5, 5})})); }},
       {"draft", [] { return Inputs{cube()}; },
@@ -162,9 +162,9 @@ std::vector<Row> everyOperation() {
          return done(draftFacesTraced(in[0], {faceAt(in[0], {5, 0, 5})}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, 0.1));
        }},
       {"fill edge loop", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(fillEdgeLoop(in[0], faceEdges(in[0], top(in[0])))); }},
+       [](const Inputs& in) { return done(fillEdgeLoop(in[0], faceEdges(in[0], topFaceOf(in[0])))); }},
       {"offset faces to a sheet", [] { return Inputs{cube()}; },
-       [](const Inputs& in) { return done(offsetFacesToSheet(in[0], {top(in[0])}, 1)); }},
+       [](const Inputs& in) { return done(offsetFacesToSheet(in[0], {topFaceOf(in[0])}, 1)); }},
       {"stitch", [] { return Inputs{square(0), expectValue(makeRegion(at(10, 0, 0), {rectangle(0, 0, 10, 10)}))}; },
        [](const Inputs& in) { return done(stitchSheetsTraced(in, 1e-6)); }},
       {"thicken", [] { return Inputs{square(0)}; },
@@ -207,7 +207,7 @@ std::vector<Row> everyOperation() {
        [](const Inputs& in) {
          ExtrudeSpec spec = squareUp(ExtentKind::Distance);
          spec.startFace = in[0];
-         spec.startFaceIndex = top(in[0]);
+         spec.startFaceIndex = topFaceOf(in[0]);
          return done(makeExtrudeTool(spec));
        }},
       {"revolve through all", [] { return Inputs{cube()}; },
@@ -221,7 +221,7 @@ std::vector<Row> everyOperation() {
        }},
       {"emboss", [] { return Inputs{cube()}; },
        [](const Inputs& in) {
-         return done(makeEmbossTool(in[0], top(in[0]), at(0, 0, 20), {rectangle(2, 2, 4, 4)}, 1, false));
+         return done(makeEmbossTool(in[0], topFaceOf(in[0]), at(0, 0, 20), {rectangle(2, 2, 4, 4)}, 1, false));
        }},
       {"mirror", [] { return Inputs{cube()}; },
        [](const Inputs& in) {
@@ -280,7 +280,7 @@ TEST(NumberedCopy, NumbersEverySubShapeAsTheOriginalDoes) {
 }
 
 TEST(InputsUnchanged, NoOperationChangesTheBodiesItIsGiven) {
-  for (const Row& row : everyOperation()) {
+  for (const OperationRow& row : everyOperation()) {
     SCOPED_TRACE(row.name);
     const Inputs inputs = row.make();
     std::vector<std::vector<std::uint8_t>> before;

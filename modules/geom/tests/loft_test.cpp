@@ -15,7 +15,7 @@ using testing::expectValue;
 using testing::rectangle;
 using testing::volumeOf;
 
-ProfileLoop circle(double r) { return testing::circleLoop(0, 0, r); }
+ProfileLoop circleOfRadius(double r) { return testing::circleLoop(0, 0, r); }
 
 LoftNormals inMode(int mode) {
   LoftNormals n;
@@ -29,17 +29,17 @@ std::vector<LoftSection> ringOfCircles() {
   for (int i = 0; i < 4; ++i) {
     const double a = i * M_PI / 2;
     const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
-    sections.push_back({f, circle(1)});
+    sections.push_back({f, circleOfRadius(1)});
   }
   return sections;
 }
 
-int count(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
+int originCount(const std::vector<FaceOrigin>& faces, const FaceOrigin& f) {
   return static_cast<int>(std::count(faces.begin(), faces.end(), f));
 }
 
 TEST(Loft, FewerThanTwoProfilesIsRefused) {
-  expectError(makeLofted({{at(0, 0, 0), circle(1)}}, {}, true), core::code::refused,
+  expectError(makeLofted({{at(0, 0, 0), circleOfRadius(1)}}, {}, true), core::code::refused,
               "At least two profiles must be selected.");
   expectError(makeLoftedTraced({}, {}, true), core::code::refused, "At least two profiles must be selected.");
 }
@@ -47,7 +47,7 @@ TEST(Loft, FewerThanTwoProfilesIsRefused) {
 TEST(Loft, ClosedLoftOfTwoSectionsIsRefused) {
   LoftNormals closed;
   closed.closed = true;
-  expectError(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 1), circle(1)}}, closed, true), core::code::refused,
+  expectError(makeLofted({{at(0, 0, 0), circleOfRadius(1)}, {at(0, 0, 1), circleOfRadius(1)}}, closed, true), core::code::refused,
               "The selected entities are not valid.");
 }
 
@@ -55,7 +55,7 @@ TEST(Loft, EqualParallelCirclesMakeACylinder) {
   const double r = 3, h = 7;
   for (const int mode : {0, 1, 2, 4}) {
     SCOPED_TRACE(mode);
-    const Body body = expectValue(makeLofted({{at(0, 0, 0), circle(r)}, {at(0, 0, h), circle(r)}}, inMode(mode), true));
+    const Body body = expectValue(makeLofted({{at(0, 0, 0), circleOfRadius(r)}, {at(0, 0, h), circleOfRadius(r)}}, inMode(mode), true));
     EXPECT_TRUE(body.isValid());
     EXPECT_EQ(body.kind(), Body::Kind::solid);
     EXPECT_NEAR(volumeOf(body), M_PI * r * r * h, 1e-3 * M_PI * r * r * h);
@@ -91,7 +91,7 @@ TEST(Loft, EndConditionsShapeTheExactLoft) {
   // derivative is the normal times 2 h / d with two sections (modes 2 to 5),
   // times 1 (mode 6 without a weight) or times weight / d.
   const double d = std::sqrt(104.0), k = d / 3 / std::sqrt(2.0);
-  const std::vector<LoftSection> sections = {{at(0, 0, 0), circle(2)}, {at(0, 0, 10), circle(4)}};
+  const std::vector<LoftSection> sections = {{at(0, 0, 0), circleOfRadius(2)}, {at(0, 0, 10), circleOfRadius(4)}};
   LoftNormals weighted = inMode(6);
   weighted.startWeight = 6;
   weighted.endWeight = 3;
@@ -133,8 +133,8 @@ TEST(Loft, RuledClosedRingIsSewnWithoutCaps) {
   const ProfileSweep s = expectValue(makeLoftedTraced(sections, ruledRing, true));
   EXPECT_TRUE(s.body.isValid());
   EXPECT_EQ(s.body.kind(), Body::Kind::solid);
-  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 0);
-  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(originCount(s.faces, {1, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(originCount(s.faces, {2, -1, -1, 0, -1}), 0);
 }
 
 TEST(Loft, ThreeSquaresTraceCapsAndSides) {
@@ -143,13 +143,13 @@ TEST(Loft, ThreeSquaresTraceCapsAndSides) {
   const ProfileSweep s = expectValue(makeLoftedTraced(sections, {}, true));
   EXPECT_NEAR(volumeOf(s.body), 1000, 1e-6);
   ASSERT_EQ(s.faces.size(), static_cast<size_t>(s.body.faceCount()));
-  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 1);
-  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 1);
-  EXPECT_EQ(count(s.faces, {0, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(originCount(s.faces, {1, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(originCount(s.faces, {2, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(originCount(s.faces, {0, -1, -1, 0, -1}), 0);
   // The exact loft is tangent-continuous across the middle section, so each
   // side face runs from the first section to the last.
-  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(count(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
-  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}) + count(s.faces, {2, -1, -1, 0, -1}) +
+  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(originCount(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
+  EXPECT_EQ(originCount(s.faces, {1, -1, -1, 0, -1}) + originCount(s.faces, {2, -1, -1, 0, -1}) +
                 static_cast<int>(std::count_if(s.faces.begin(), s.faces.end(),
                                                [](const FaceOrigin& f) { return f.kind == 3 && f.loop == 0; })),
             static_cast<int>(s.faces.size()));
@@ -158,7 +158,7 @@ TEST(Loft, ThreeSquaresTraceCapsAndSides) {
 TEST(Loft, GrowingCirclesMakeASmoothFrustum) {
   // Three circles on a cone's surface: the exact loft passes them all.
   const std::vector<LoftSection> sections = {
-      {at(0, 0, 0), circle(2)}, {at(0, 0, 5), circle(3)}, {at(0, 0, 10), circle(4)}};
+      {at(0, 0, 0), circleOfRadius(2)}, {at(0, 0, 5), circleOfRadius(3)}, {at(0, 0, 10), circleOfRadius(4)}};
   const Body body = expectValue(makeLofted(sections, {}, true));
   EXPECT_TRUE(body.isValid());
   EXPECT_NEAR(volumeOf(body), M_PI * 10 / 3 * (4 + 16 + 8), 1e-3);
@@ -185,8 +185,8 @@ TEST(Loft, ClosedRingOfCirclesHasNoCaps) {
   // 10 with estimated tangents: it runs inside the circle, not outside the square.
   EXPECT_LT(volumeOf(s.body), M_PI * 2 * M_PI * 10);
   EXPECT_GT(volumeOf(s.body), M_PI * 4 * 10 * std::sqrt(2.0) * 0.95);
-  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 0);
-  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(originCount(s.faces, {1, -1, -1, 0, -1}), 0);
+  EXPECT_EQ(originCount(s.faces, {2, -1, -1, 0, -1}), 0);
 }
 
 TEST(Loft, EveryFaceOfAClosedRingHasItsOwnRecord) {
@@ -195,7 +195,7 @@ TEST(Loft, EveryFaceOfAClosedRingHasItsOwnRecord) {
   for (int i = 0; i < 3; ++i) {
     const double a = i * 2 * M_PI / 3;
     const Frame f{{10 * std::cos(a), 10 * std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {std::cos(a), std::sin(a), 0}};
-    sections.push_back({f, circle(1)});
+    sections.push_back({f, circleOfRadius(1)});
   }
   LoftNormals ring = inMode(0);
   ring.closed = true;
@@ -204,12 +204,12 @@ TEST(Loft, EveryFaceOfAClosedRingHasItsOwnRecord) {
     const ProfileSweep s = expectValue(makeLoftedTraced(sections, ring, solid));
     ASSERT_EQ(s.faces.size(), 3u);
     // Each span names the section it starts from; the last runs back to the first.
-    for (int section = 0; section < 3; ++section) EXPECT_EQ(count(s.faces, {3, section, 0, 0, -1}), 1) << section;
+    for (int section = 0; section < 3; ++section) EXPECT_EQ(originCount(s.faces, {3, section, 0, 0, -1}), 1) << section;
   }
 }
 
 TEST(Loft, SurfaceLoftIsOneSheet) {
-  const Body body = expectValue(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 2), circle(2)}}, inMode(1), false));
+  const Body body = expectValue(makeLofted({{at(0, 0, 0), circleOfRadius(1)}, {at(0, 0, 2), circleOfRadius(2)}}, inMode(1), false));
   EXPECT_EQ(body.kind(), Body::Kind::surface);
 }
 
@@ -219,7 +219,7 @@ TEST(Loft, SectionsAtOnePlaceAreRefused) {
 }
 
 TEST(Loft, OpenOrTinySectionIsRefusedByTheKernelLoft) {
-  expectError(makeLofted({{at(0, 0, 0), circle(1)}, {at(0, 0, 1), ProfileLoop{}}}, inMode(0), true),
+  expectError(makeLofted({{at(0, 0, 0), circleOfRadius(1)}, {at(0, 0, 1), ProfileLoop{}}}, inMode(0), true),
               core::code::refused, "a cross section is open or too small");
 }
 
@@ -239,25 +239,25 @@ TEST(LoftToPoint, StraightRowsMakeAPyramid) {
   const ProfileSweep s =
       expectValue(makeLoftedToPointTraced({at(0, 0, 0), rectangle(0, 0, 10, 10)}, {5, 5, 6}, false, 1, true));
   EXPECT_NEAR(volumeOf(s.body), 200, 1e-6);
-  EXPECT_EQ(count(s.faces, {1, -1, -1, 0, -1}), 1);
-  EXPECT_EQ(count(s.faces, {2, -1, -1, 0, -1}), 0);
-  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(count(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
+  EXPECT_EQ(originCount(s.faces, {1, -1, -1, 0, -1}), 1);
+  EXPECT_EQ(originCount(s.faces, {2, -1, -1, 0, -1}), 0);
+  for (int piece = 0; piece < 4; ++piece) EXPECT_GE(originCount(s.faces, {3, 0, piece, 0, -1}), 1) << piece;
 }
 
 TEST(LoftToPoint, CircleMakesACone) {
-  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, -4}, false, 1, true));
+  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circleOfRadius(3)}, {0, 0, -4}, false, 1, true));
   EXPECT_NEAR(volumeOf(body), M_PI * 9 * 4 / 3, 1e-6);
 }
 
 TEST(LoftToPoint, DomeBulgesOutOfTheCone) {
-  const Body dome = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, 4}, true, 1, true));
+  const Body dome = expectValue(makeLoftedToPoint({at(0, 0, 0), circleOfRadius(3)}, {0, 0, 4}, true, 1, true));
   EXPECT_TRUE(dome.isValid());
   EXPECT_GT(volumeOf(dome), M_PI * 9 * 4 / 3);
   EXPECT_LT(volumeOf(dome), M_PI * 9 * 4);
 }
 
 TEST(LoftToPoint, SurfaceIsCheckedAndReturned) {
-  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circle(3)}, {0, 0, 4}, false, 1, false));
+  const Body body = expectValue(makeLoftedToPoint({at(0, 0, 0), circleOfRadius(3)}, {0, 0, 4}, false, 1, false));
   EXPECT_EQ(body.kind(), Body::Kind::surface);
   EXPECT_TRUE(body.isValid());
 }

@@ -52,7 +52,7 @@ Outcome outcome(const core::Result<T>& r) {
 
 // ---- spoilt profile loops, one per form a loop or piece can take
 
-ProfilePiece line(math::Vector2 from, math::Vector2 to) {
+ProfilePiece straightPiece(math::Vector2 from, math::Vector2 to) {
   ProfilePiece piece;
   piece.start = from;
   piece.end = to;
@@ -86,15 +86,15 @@ std::vector<std::pair<const char*, ProfileLoop>> spoiltLoops(double bad) {
     loops.emplace_back("a spline", spline);
   }
   ProfileLoop pieces;
-  pieces.pieces = {line({0, 0}, {10, 0}), line({10, 0}, {10, bad}), line({10, 10}, {0, 0})};
+  pieces.pieces = {straightPiece({0, 0}, {10, 0}), straightPiece({10, 0}, {10, bad}), straightPiece({10, 10}, {0, 0})};
   loops.emplace_back("a piece's end", pieces);
-  pieces.pieces[1] = line({10, 0}, {10, 10});
+  pieces.pieces[1] = straightPiece({10, 0}, {10, 10});
   pieces.pieces[1].bulge = bad;
   loops.emplace_back("a piece's bulge", pieces);
   ProfilePiece trimmed;
   trimmed.spline = splineThrough(5);
   trimmed.range = std::make_pair(0.0, bad);
-  pieces.pieces = {trimmed, line({10, 0}, {0, 0})};
+  pieces.pieces = {trimmed, straightPiece({10, 0}, {0, 0})};
   loops.emplace_back("a piece's range", pieces);
   return loops;
 }
@@ -123,13 +123,13 @@ core::Result<ProfileSweep> sweepAlong(const std::vector<PathPiece>& path, Vector
 
 // ---- the rows
 
-struct Row {
+struct FiniteRow {
   std::string says;
   std::function<Outcome(double)> run;
 };
 
-std::vector<Row> profileRows() {
-  std::vector<Row> rows;
+std::vector<FiniteRow> profileRows() {
+  std::vector<FiniteRow> rows;
   const auto forms = spoiltLoops(0);
   for (std::size_t i = 0; i < forms.size(); ++i) {
     rows.push_back({"a profile loop is open or too small", [i](double bad) {
@@ -141,7 +141,7 @@ std::vector<Row> profileRows() {
   return rows;
 }
 
-std::vector<Row> buildRows() {
+std::vector<FiniteRow> buildRows() {
   const ProfileLoop square = rectangle(0, 0, 10, 10);
   return {
       // frames, and the primitives placed by them
@@ -263,7 +263,7 @@ RevolveSpec revolveSpec() {
   return spec;
 }
 
-std::vector<Row> extentRows() {
+std::vector<FiniteRow> extentRows() {
   return {
       {"The distance must be more than zero.",
        [](double bad) {
@@ -322,7 +322,7 @@ std::vector<Row> extentRows() {
   };
 }
 
-std::vector<Row> editRows() {
+std::vector<FiniteRow> editRows() {
   const Body b = box(10, 10, 10);
   const Body sheet = expectValue(makeRegion(world, {rectangle(0, 0, 10, 10)}));
   const Vector3 up{0, 0, 1};
@@ -377,7 +377,7 @@ std::vector<Row> editRows() {
   };
 }
 
-std::vector<Row> queryRows() {
+std::vector<FiniteRow> queryRows() {
   const Body b = box(10, 10, 10);
   const Vector3 up{0, 0, 1};
   const SubshapeId face0{SubshapeRef::face, 0};
@@ -416,8 +416,8 @@ std::vector<Row> queryRows() {
   };
 }
 
-void expectRefused(const std::vector<Row>& rows, const std::vector<double>& bads) {
-  for (const Row& row : rows) {
+void expectRefused(const std::vector<FiniteRow>& rows, const std::vector<double>& bads) {
+  for (const FiniteRow& row : rows) {
     SCOPED_TRACE(row.says);
     for (const double bad : bads) {
       SCOPED_TRACE(bad);
@@ -446,7 +446,7 @@ TEST(NonFiniteInput, QueriesRefuseItBeforeTheKernel) { expectRefused(queryRows()
 TEST(NonFiniteInput, AnEndlessFuzzyValueIsRefused) {
   const BooleanOptions endless{.fuzzyValue = INFINITY};
   const Body a = box(1, 1, 1), b = box(1, 1, 1, at(0.5, 0, 0));
-  const std::vector<Row> rows = {
+  const std::vector<FiniteRow> rows = {
       {"UNION: the fuzzy value must be finite", [&](double) { return outcome(unite({a, b}, endless)); }},
       {"SUBTRACT: the fuzzy value must be finite", [&](double) { return outcome(subtract(a, {b}, endless)); }},
       {"INTERSECT: the fuzzy value must be finite", [&](double) { return outcome(intersect({a, b}, endless)); }},

@@ -20,7 +20,7 @@ std::vector<MeshTriangle> tetrahedron(double size = 6, math::Vector3 offset = {}
   return {{o, b, a}, {o, a, c}, {o, c, b}, {a, b, c}};
 }
 
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
+using testing::volumeOf;
 
 TEST(PolyhedralBody, ClosedTetrahedronMakesOneSolid) {
   PolyhedronReport report;

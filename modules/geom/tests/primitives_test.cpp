@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 TEST(Primitives, BoxExtendsAlongNegativeSizes) {
   const Body b = box(10, -20, 5);

@@ -50,7 +50,7 @@ int faceNear(const Body& body, const math::Vector3& point) {
   return best;
 }
 
-int countKind(const std::vector<FaceOrigin>& faces, int kind) {
+int sweepKindCount(const std::vector<FaceOrigin>& faces, int kind) {
   return static_cast<int>(std::count_if(faces.begin(), faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
 }
 
@@ -63,8 +63,8 @@ TEST(FaceOrigins, LastShapeThatIsTheFirstGivesOnlyAStartCap) {
     NamedEnds sweep(bottom, last);
     const std::vector<FaceOrigin> faces = faceOrigins(cube, profile, {}, sweep, nullptr, true);
     EXPECT_EQ(faces[0], (FaceOrigin{1, -1, -1, 0, -1}));
-    EXPECT_EQ(countKind(faces, 1), 1);
-    EXPECT_EQ(countKind(faces, 2), 0);
+    EXPECT_EQ(sweepKindCount(faces, 1), 1);
+    EXPECT_EQ(sweepKindCount(faces, 2), 0);
   }
   NamedEnds sweep(bottom, faceOf(cube, 1));
   const std::vector<FaceOrigin> faces = faceOrigins(cube, profile, {}, sweep, nullptr, true);
@@ -78,7 +78,7 @@ TEST(FaceOrigins, WireProfileGetsNoCapsEvenWhenAskedFor) {
   for (TopExp_Explorer it(faceOf(cube, 0), TopAbs_WIRE); it.More(); it.Next()) outer = it.Current();
   NamedEnds sweep(faceOf(cube, 0), faceOf(cube, 1));
   const std::vector<FaceOrigin> faces = faceOrigins(cube, outer, {}, sweep, nullptr, true);
-  EXPECT_EQ(countKind(faces, 0), cube.faceCount());
+  EXPECT_EQ(sweepKindCount(faces, 0), cube.faceCount());
 }
 
 // Corners of a unit prism touch three faces; a point inside a face, one.

@@ -28,41 +28,41 @@ constexpr math::Vector3 kYAxis{0, 1, 0};
 // Pappus: area 2 at mean radius 2.5.
 constexpr double kRingVolumePerRadian = 2 * 2.5;
 
-int countKind(const std::vector<FaceOrigin>& faces, int kind) {
+int revolvedKindCount(const std::vector<FaceOrigin>& faces, int kind) {
   return static_cast<int>(std::count_if(faces.begin(), faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
 }
 
 TEST(Revolution, PartialTurnHasBothCapsAndTracedSides) {
   const ProfileSweep sweep = expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 0, M_PI / 2, true));
   EXPECT_NEAR(volumeOf(sweep.body), kRingVolumePerRadian * M_PI / 2, 1e-6);
-  EXPECT_EQ(countKind(sweep.faces, 1), 1);
-  EXPECT_EQ(countKind(sweep.faces, 2), 1);
-  EXPECT_EQ(countKind(sweep.faces, 3), 4);
+  EXPECT_EQ(revolvedKindCount(sweep.faces, 1), 1);
+  EXPECT_EQ(revolvedKindCount(sweep.faces, 2), 1);
+  EXPECT_EQ(revolvedKindCount(sweep.faces, 3), 4);
 }
 
 TEST(Revolution, FullTurnThresholdSitsJustBelowTwoPi) {
   const ProfileSweep full =
       expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 0, 2 * M_PI - 1e-13, true));
-  EXPECT_EQ(countKind(full.faces, 1) + countKind(full.faces, 2), 0);
+  EXPECT_EQ(revolvedKindCount(full.faces, 1) + revolvedKindCount(full.faces, 2), 0);
   EXPECT_NEAR(volumeOf(full.body), kRingVolumePerRadian * 2 * M_PI, 1e-6);
   const ProfileSweep partial =
       expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 0, 2 * M_PI - 1e-11, true));
-  EXPECT_EQ(countKind(partial.faces, 1), 1);
-  EXPECT_EQ(countKind(partial.faces, 2), 1);
+  EXPECT_EQ(revolvedKindCount(partial.faces, 1), 1);
+  EXPECT_EQ(revolvedKindCount(partial.faces, 2), 1);
 }
 
 TEST(Revolution, NegativeAngleEqualsReversedAxis) {
   const ProfileSweep a = expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, 0, -M_PI / 2, true));
   const ProfileSweep b = expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, -kYAxis, 0, M_PI / 2, true));
   testing::expectBounds(a.body.bounds(), b.body.bounds().min, b.body.bounds().max, 1e-9);
-  EXPECT_EQ(countKind(a.faces, 3), 4);
+  EXPECT_EQ(revolvedKindCount(a.faces, 3), 4);
 }
 
 TEST(Revolution, StartAngleTurnsTheProfileFirst) {
   const ProfileSweep sweep =
       expectValue(makeRevolvedTraced(world, {ring()}, kOrigin, kYAxis, M_PI / 4, M_PI / 4, true));
-  EXPECT_EQ(countKind(sweep.faces, 3), 4);
-  EXPECT_EQ(countKind(sweep.faces, 0), 0);
+  EXPECT_EQ(revolvedKindCount(sweep.faces, 3), 4);
+  EXPECT_EQ(revolvedKindCount(sweep.faces, 0), 0);
   // From 45 to 90 degrees about +Y: the swept ring lies at x >= 0, z <= 0.
   EXPECT_NEAR(sweep.body.bounds().max.z, -2 * std::sin(M_PI / 4), 1e-9);
   EXPECT_NEAR(sweep.body.bounds().min.x, 0, 1e-9);

@@ -12,10 +12,10 @@ namespace {
 using testing::box;
 using testing::expectError;
 using testing::expectValue;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kNaN;
+using testing::kInf;
 // Volumes of scaled boxes are exact up to the kernel's rounding.
-constexpr double kExact = 1e-9;
+constexpr double kScaleExact = 1e-9;
 
 // Every result sub-shape traced, and never as generated.
 void expectEveryRecordSameOrModified(const TracedBody& r) {
@@ -34,7 +34,7 @@ TEST(Scale, StretchingABoxAlongOneAxisScalesItsVolumeByThatFactor) {
   const Body b = box(10, 10, 10);
   const TracedBody r = expectValue(scaleBodyTraced(b, {0, 0, 0}, {2, 1, 1}));
   EXPECT_EQ(r.body.kind(), Body::Kind::solid);
-  EXPECT_NEAR(testing::volumeOf(r.body), 2000, kExact);
+  EXPECT_NEAR(testing::volumeOf(r.body), 2000, kScaleExact);
   // The stretch turns planes into splines, whose box is looser.
   testing::expectBounds(r.body.bounds(), {0, 0, 0}, {20, 10, 10}, 1e-6);
   EXPECT_EQ(r.history.faces.size(), 6u);
@@ -43,7 +43,7 @@ TEST(Scale, StretchingABoxAlongOneAxisScalesItsVolumeByThatFactor) {
 
 TEST(Scale, EqualFactorsScaleEveryLength) {
   const TracedBody r = expectValue(scaleBodyTraced(box(10, 10, 10), {0, 0, 0}, {2, 2, 2}));
-  EXPECT_NEAR(testing::volumeOf(r.body), 8000, kExact);
+  EXPECT_NEAR(testing::volumeOf(r.body), 8000, kScaleExact);
   testing::expectBounds(r.body.bounds(), {0, 0, 0}, {20, 20, 20});
   expectEveryRecordSameOrModified(r);
 }
@@ -66,7 +66,7 @@ TEST(Scale, FactorsCloserThanTheirToleranceKeepCurvedSurfacesExact) {
 TEST(Scale, TheCentreStaysInPlace) {
   const TracedBody r = expectValue(scaleBodyTraced(box(10, 10, 10), {5, 5, 5}, {1, 1, 3}));
   testing::expectBounds(r.body.bounds(), {0, 0, -10}, {10, 10, 20}, 1e-6);
-  EXPECT_NEAR(testing::volumeOf(r.body), 3000, kExact);
+  EXPECT_NEAR(testing::volumeOf(r.body), 3000, kScaleExact);
   expectEveryRecordSameOrModified(r);
 }
 
@@ -74,14 +74,14 @@ TEST(Scale, UnitFactorsGiveTheSameGeometry) {
   const Body b = box(10, 10, 10, testing::at(1, 2, 3));
   const TracedBody r = expectValue(scaleBodyTraced(b, {7, 7, 7}, {1, 1, 1}));
   testing::expectBounds(r.body.bounds(), {1, 2, 3}, {11, 12, 13});
-  EXPECT_NEAR(testing::volumeOf(r.body), 1000, kExact);
+  EXPECT_NEAR(testing::volumeOf(r.body), 1000, kScaleExact);
 }
 
 TEST(Scale, SheetsAreScaledToo) {
   const Body sheet = expectValue(makeRegion(testing::world, {testing::rectangle(0, 0, 10, 10)}));
   const TracedBody r = expectValue(scaleBodyTraced(sheet, {0, 0, 0}, {2, 3, 1}));
   EXPECT_EQ(r.body.kind(), Body::Kind::surface);
-  EXPECT_NEAR(testing::areaOf(r.body), 600, kExact);
+  EXPECT_NEAR(testing::areaOf(r.body), 600, kScaleExact);
   expectEveryRecordSameOrModified(r);
 }
 

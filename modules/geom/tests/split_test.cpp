@@ -17,7 +17,7 @@ using testing::expectError;
 using testing::expectValue;
 using testing::volumeOf;
 
-Body tagged(const Body& b) { return b.withFaceTags(std::vector<SubshapeTag>(b.faceCount(), SubshapeColor{2, {}})); }
+Body colourTagged(const Body& b) { return b.withFaceTags(std::vector<SubshapeTag>(b.faceCount(), SubshapeColor{2, {}})); }
 
 Body twoBoxes() {
   return Body(occt::singleOrCompound({box(1, 1, 1).shape(), box(1, 1, 1, at(3, 0, 0)).shape()}));
@@ -45,7 +45,7 @@ TEST(PlaneSheet, RefusesAMissingNormalOrBody) {
 }
 
 TEST(SeparateLumps, TwoSolidsGiveTwoPiecesTracedIntoTheInput) {
-  const Body two = tagged(twoBoxes());
+  const Body two = colourTagged(twoBoxes());
   const auto pieces = expectValue(separateLumps(two));
   ASSERT_EQ(pieces.size(), 2u);
   testing::expectNear(pieces[1].centre, {3.5, 0.5, 0.5});
@@ -64,7 +64,7 @@ TEST(SeparateLumps, TwoSolidsGiveTwoPiecesTracedIntoTheInput) {
 }
 
 TEST(SeparateLumps, OneSolidIsTheBodyItself) {
-  const Body b = tagged(box(1, 2, 3));
+  const Body b = colourTagged(box(1, 2, 3));
   const auto pieces = expectValue(separateLumps(b));
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].body.impl(), b.impl());
@@ -82,7 +82,7 @@ TEST(SplitBody, RefusalsComeBeforeTheKernel) {
 }
 
 TEST(SplitBody, ASheetThatMissesLeavesTheBodyWhole) {
-  const Body b = tagged(box(1, 1, 1));
+  const Body b = colourTagged(box(1, 1, 1));
   const Body far = expectValue(planeSheet(b, {0, 0, 5}, {0, 0, 1}));
   const auto pieces = expectValue(splitBodyTraced(b, {far}, nullptr));
   ASSERT_EQ(pieces.size(), 1u);
@@ -125,7 +125,7 @@ TEST(SplitFaces, RefusalsComeBeforeTheKernel) {
 }
 
 TEST(SplitFaces, ToolsThatMissLeaveTheBodyUncut) {
-  const Body b = tagged(box(1, 1, 1));
+  const Body b = colourTagged(box(1, 1, 1));
   const SplitFaces r = expectValue(splitFacesTraced(b, {}, {box(1, 1, 1, at(5, 5, 5))}));
   EXPECT_FALSE(r.split);
   EXPECT_EQ(r.body.impl(), b.impl());

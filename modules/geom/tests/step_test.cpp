@@ -44,7 +44,7 @@ step::Model redCube() {
   return model;
 }
 
-double volumeOf(const Body& body) { return expectValue(massProperties(body)).volume; }
+using testing::volumeOf;
 
 step::Model writtenAndRead(const step::Model& model, const step::WriteOptions& options = {}) {
   ScratchFolder folder;

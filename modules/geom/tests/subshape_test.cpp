@@ -19,10 +19,10 @@ namespace {
 
 using namespace testing;
 
-Body cylinder() { return expectValue(makeCylinder(world, 2, 5)); }
+Body smallCylinder() { return expectValue(makeCylinder(world, 2, 5)); }
 
 // The one face (edge) of the given surface (curve) kind.
-int faceOfKind(const Body& b, SurfaceKind kind) {
+int firstFaceOfKind(const Body& b, SurfaceKind kind) {
   for (int i = 0; i < b.faceCount(); ++i) {
     if (expectValue(faceGeometry(b, i)).surface == kind) return i;
   }
@@ -75,8 +75,8 @@ TEST(Subshape, BoxFacesFaceOutwardAndAdjacencyAgreesBothWays) {
 }
 
 TEST(Subshape, CylinderSeamIsListedOnceAndCircleClosesOnOneVertex) {
-  const Body c = cylinder();
-  const int side = faceOfKind(c, SurfaceKind::cylinder);
+  const Body c = smallCylinder();
+  const int side = firstFaceOfKind(c, SurfaceKind::cylinder);
   ASSERT_GE(side, 0);
   const FaceGeometry g = expectValue(faceGeometry(c, side));
   EXPECT_FALSE(g.inward);
@@ -102,13 +102,13 @@ TEST(Subshape, CylinderSeamIsListedOnceAndCircleClosesOnOneVertex) {
 TEST(Subshape, DrilledHoleWallFacesInward) {
   TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(0, 0, 1)), 1, 12).Shape();
   const Body drilled(BRepAlgoAPI_Cut(box(10, 10, 10).shape(), drill).Shape());
-  const FaceGeometry wall = expectValue(faceGeometry(drilled, faceOfKind(drilled, SurfaceKind::cylinder)));
+  const FaceGeometry wall = expectValue(faceGeometry(drilled, firstFaceOfKind(drilled, SurfaceKind::cylinder)));
   EXPECT_TRUE(wall.inward);
 }
 
 TEST(Subshape, ConeApexEdgeIsRefusedButItsVertexIsListed) {
   const Body cone(BRepPrimAPI_MakeCone(2, 0, 3).Shape());
-  const int side = faceOfKind(cone, SurfaceKind::cone);
+  const int side = firstFaceOfKind(cone, SurfaceKind::cone);
   ASSERT_GE(side, 0);
   const FaceGeometry g = expectValue(faceGeometry(cone, side));
   EXPECT_NEAR(g.halfAngle, std::atan2(2, 3), 1e-12);
@@ -138,7 +138,7 @@ TEST(Subshape, ConeApexVertexSkipsItsDegenerateEdgeButKeepsItsFace) {
   const std::vector<int> edges = vertexEdges(cone, apex);
   ASSERT_FALSE(edges.empty());
   for (int e : edges) EXPECT_FALSE(core::isError(edgeGeometry(cone, e))) << "degenerate edge " << e << " listed";
-  const int side = faceOfKind(cone, SurfaceKind::cone);
+  const int side = firstFaceOfKind(cone, SurfaceKind::cone);
   EXPECT_EQ(vertexFaces(cone, apex), std::vector<int>{side});
 }
 

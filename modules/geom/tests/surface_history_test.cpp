@@ -13,9 +13,9 @@ namespace {
 
 using testing::box;
 using Entry = std::vector<History::Origin>;
-constexpr auto Same = History::Relation::Same;
-constexpr auto Modified = History::Relation::Modified;
-constexpr auto Generated = History::Relation::Generated;
+using History::Relation::Same;
+using History::Relation::Modified;
+using History::Relation::Generated;
 
 // Asks `answer` for face 0 of the box only; everything else became nothing.
 BecameFunction forFirstFace(const TopoDS_Shape& shape, Became answer) {

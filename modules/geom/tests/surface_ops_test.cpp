@@ -21,9 +21,9 @@ using testing::box;
 using testing::expectError;
 using testing::expectValue;
 using Entry = std::vector<History::Origin>;
-constexpr auto Generated = History::Relation::Generated;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using History::Relation::Generated;
+using testing::kNaN;
+using testing::kInf;
 // Areas and volumes of flat faces are exact up to the kernel's rounding.
 constexpr double kExact = 1e-9;
 
@@ -32,7 +32,7 @@ Body square(double x0, double y0, double x1, double y1) {
 }
 
 // The face of a box-like body whose outward normal is `normal`; -1 if none.
-int faceFacing(const Body& body, const math::Vector3& normal) {
+int faceAlong(const Body& body, const math::Vector3& normal) {
   for (int f = 0; f < body.faceCount(); ++f) {
     const FaceGeometry g = expectValue(faceGeometry(body, f));
     if (g.surface == SurfaceKind::plane && math::distance(g.axis, normal) < 1e-9) return f;
@@ -71,7 +71,7 @@ void expectSizesMatch(const History& h, const Body& body, std::size_t inputs) {
 
 TEST(EdgeLoopPatch, APlanarLoopGivesThePlaneFaceWithoutFilling) {
   const Body b = box(10, 10, 10);
-  const std::vector<int> top = faceEdges(b, faceFacing(b, {0, 0, 1}));
+  const std::vector<int> top = faceEdges(b, faceAlong(b, {0, 0, 1}));
   const Body patch = expectValue(fillEdgeLoop(b, top));
   EXPECT_EQ(patch.kind(), Body::Kind::surface);
   EXPECT_EQ(patch.faceCount(), 1);
@@ -97,8 +97,8 @@ TEST(EdgeLoopPatch, ALoopOffAnyPlaneIsFilledInWhateverOrderItIsGiven) {
 
 TEST(EdgeLoopPatch, BadEdgeListsAreRefused) {
   const Body b = box(10, 10, 10);
-  const std::vector<int> top = faceEdges(b, faceFacing(b, {0, 0, 1}));
-  const std::vector<int> bottom = faceEdges(b, faceFacing(b, {0, 0, -1}));
+  const std::vector<int> top = faceEdges(b, faceAlong(b, {0, 0, 1}));
+  const std::vector<int> bottom = faceEdges(b, faceAlong(b, {0, 0, -1}));
   const struct {
     std::vector<int> edges;
     const char* says;
@@ -119,7 +119,7 @@ TEST(EdgeLoopPatch, BadEdgeListsAreRefused) {
 
 TEST(FacesToSheet, ATinyDistanceCopiesTheFacesAndTracesEachOnce) {
   const Body b = box(10, 10, 10);
-  const int top = faceFacing(b, {0, 0, 1});
+  const int top = faceAlong(b, {0, 0, 1});
   for (const double distance : {0.0, 5e-13}) {
     SCOPED_TRACE(distance);
     const TracedBody r = expectValue(offsetFacesToSheet(b, {top, top}, distance));
@@ -137,8 +137,8 @@ TEST(FacesToSheet, ATinyDistanceCopiesTheFacesAndTracesEachOnce) {
 
 TEST(FacesToSheet, TheSignOfTheDistanceChoosesTheSide) {
   const Body b = box(10, 10, 10);
-  const int top = faceFacing(b, {0, 0, 1});
-  const int side = faceFacing(b, {1, 0, 0});
+  const int top = faceAlong(b, {0, 0, 1});
+  const int side = faceAlong(b, {1, 0, 0});
   const TracedBody up = expectValue(offsetFacesToSheet(b, {top}, 2));
   testing::expectBounds(up.body.bounds(), {0, 0, 12}, {10, 10, 12}, 1e-6);
   const TracedBody down = expectValue(offsetFacesToSheet(b, {side, top}, -0.5));

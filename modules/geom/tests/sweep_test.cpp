@@ -16,26 +16,26 @@ using testing::rectangle;
 using testing::volumeOf;
 using testing::world;
 
-PathPiece line(const math::Vector3& a, const math::Vector3& b) {
+PathPiece straightPiece(const math::Vector3& a, const math::Vector3& b) {
   PathPiece p;
   p.start = a;
   p.end = b;
   return p;
 }
 
-PathPiece arc(const math::Vector3& a, const math::Vector3& m, const math::Vector3& b) {
-  PathPiece p = line(a, b);
+PathPiece arcPiece(const math::Vector3& a, const math::Vector3& m, const math::Vector3& b) {
+  PathPiece p = straightPiece(a, b);
   p.kind = 1;
   p.middle = m;
   return p;
 }
 
 // A straight path up the z axis in two pieces, 0..4 and 4..10.
-const std::vector<PathPiece> kTwoPieces = {line({0, 0, 0}, {0, 0, 4}), line({0, 0, 4}, {0, 0, 10})};
+const std::vector<PathPiece> kTwoPieces = {straightPiece({0, 0, 0}, {0, 0, 4}), straightPiece({0, 0, 4}, {0, 0, 10})};
 
-ProfileLoop circle(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
+ProfileLoop circleProfile(double cx, double cy, double r) { return testing::circleLoop(cx, cy, r); }
 
-int countKind(const ProfileSweep& s, int kind) {
+int sweptKindCount(const ProfileSweep& s, int kind) {
   return static_cast<int>(std::count_if(s.faces.begin(), s.faces.end(), [&](const FaceOrigin& f) { return f.kind == kind; }));
 }
 
@@ -44,10 +44,10 @@ TEST(Sweep, SquareAlongStraightPathHasSideSquaredTimesLength) {
       expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, kTwoPieces, {0, 0, 0}, {}, true));
   EXPECT_NEAR(volumeOf(s.body), 4 * 10, 1e-6);
   ASSERT_EQ(s.faces.size(), static_cast<size_t>(s.body.faceCount()));
-  EXPECT_EQ(countKind(s, 1), 1);
-  EXPECT_EQ(countKind(s, 2), 1);
-  EXPECT_EQ(countKind(s, 3), 8);
-  EXPECT_EQ(countKind(s, 0), 0);
+  EXPECT_EQ(sweptKindCount(s, 1), 1);
+  EXPECT_EQ(sweptKindCount(s, 2), 1);
+  EXPECT_EQ(sweptKindCount(s, 3), 8);
+  EXPECT_EQ(sweptKindCount(s, 0), 0);
   for (int piece = 0; piece < 4; ++piece) {
     for (int along = 0; along < 2; ++along) {
       const FaceOrigin side{3, 0, piece, 0, along};
@@ -118,26 +118,26 @@ TEST(Sweep, ScaleGrowsTheProfileLinearly) {
   SweepOptions options;
   options.scale = 2;
   const ProfileSweep s = expectValue(
-      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, options, true));
+      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {straightPiece({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, options, true));
   // Side 2 growing to side 4: a frustum of volume h/3 (A1 + A2 + sqrt(A1 A2)).
   EXPECT_NEAR(volumeOf(s.body), 10.0 / 3 * (4 + 16 + 8), 0.05);
 }
 
 TEST(Sweep, HoleIsCutAndItsSidesCarryItsLoopIndex) {
-  const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-5, -5, 5, 5), circle(0, 0, 2)},
-                                                     {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
+  const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-5, -5, 5, 5), circleProfile(0, 0, 2)},
+                                                     {straightPiece({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
   EXPECT_NEAR(volumeOf(s.body), (100 - M_PI * 4) * 10, 1e-3);
   int holeSides = 0;
   for (const FaceOrigin& f : s.faces) holeSides += f.kind == 3 && f.loop == 1;
   EXPECT_GE(holeSides, 1);
-  EXPECT_EQ(countKind(s, 1), 1);
-  EXPECT_EQ(countKind(s, 2), 1);
+  EXPECT_EQ(sweptKindCount(s, 1), 1);
+  EXPECT_EQ(sweptKindCount(s, 2), 1);
 }
 
 TEST(Sweep, HolesThatSplitTheProfileKeepEverySolid) {
   // A slot across the whole square leaves two bars; both stay.
   const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-5, -5, 5, 5), rectangle(-1, -6, 1, 6)},
-                                                     {line({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
+                                                     {straightPiece({0, 0, 0}, {0, 0, 10})}, {0, 0, 0}, {}, true));
   EXPECT_EQ(s.body.solidCount(), 2);
   EXPECT_NEAR(volumeOf(s.body), 2 * 4 * 10 * 10, 1e-6);
 }
@@ -146,7 +146,7 @@ TEST(Sweep, ArcPathMakesAQuarterTorus) {
   // Circle of radius 1 at x = 10 swept a quarter turn about the z axis.
   Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
   const double c = 10 / std::sqrt(2.0);
-  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
+  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circleProfile(10, 0, 1)}, {arcPiece({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
                                                      {10, 0, 0}, {}, true));
   EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
 }
@@ -154,15 +154,15 @@ TEST(Sweep, ArcPathMakesAQuarterTorus) {
 TEST(Sweep, ClosedPathRecordsOnlyTheStartCap) {
   Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
   const ProfileSweep s = expectValue(makeSweptTraced(
-      frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}), arc({-10, 0, 0}, {0, -10, 0}, {10, 0, 0})},
+      frame, {circleProfile(10, 0, 1)}, {arcPiece({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}), arcPiece({-10, 0, 0}, {0, -10, 0}, {10, 0, 0})},
       {10, 0, 0}, {}, true));
   EXPECT_NEAR(volumeOf(s.body), M_PI * 2 * M_PI * 10, 1e-2);
-  EXPECT_EQ(countKind(s, 2), 0);
+  EXPECT_EQ(sweptKindCount(s, 2), 0);
 }
 
 TEST(Sweep, ZeroLengthLineIsSkipped) {
-  const std::vector<PathPiece> path = {line({0, 0, 0}, {0, 0, 4}), line({0, 0, 4}, {0, 0, 4}),
-                                       line({0, 0, 4}, {0, 0, 10})};
+  const std::vector<PathPiece> path = {straightPiece({0, 0, 0}, {0, 0, 4}), straightPiece({0, 0, 4}, {0, 0, 4}),
+                                       straightPiece({0, 0, 4}, {0, 0, 10})};
   const ProfileSweep s = expectValue(makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, path, {0, 0, 0}, {}, true));
   EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
   for (const FaceOrigin& f : s.faces) EXPECT_NE(f.pathPiece, 1);
@@ -173,10 +173,10 @@ TEST(Sweep, SurfaceFromOneOpenCurve) {
   open.points = {{0, 0}, {2, 0}, {2, 2}};
   open.open = true;
   const ProfileSweep s = expectValue(
-      makeSweptTraced(world, {open}, {line({0, 0, 0}, {0, 0, 5})}, {0, 0, 0}, {}, false));
+      makeSweptTraced(world, {open}, {straightPiece({0, 0, 0}, {0, 0, 5})}, {0, 0, 0}, {}, false));
   EXPECT_EQ(s.body.kind(), Body::Kind::surface);
   EXPECT_EQ(s.faces.size(), 2u);
-  EXPECT_EQ(countKind(s, 3), 2);
+  EXPECT_EQ(sweptKindCount(s, 3), 2);
   EXPECT_NEAR(testing::areaOf(s.body), 4 * 5, 1e-6);
 }
 
@@ -185,7 +185,7 @@ TEST(Sweep, AlignToPathTurnsTheProfileSquareToThePath) {
   options.alignToPath = true;
   // Path along +x, profile drawn in the xy plane: aligned, it stands square to x.
   const ProfileSweep s = expectValue(
-      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {line({5, 0, 0}, {15, 0, 0})}, {0, 0, 0}, options, true));
+      makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {straightPiece({5, 0, 0}, {15, 0, 0})}, {0, 0, 0}, options, true));
   EXPECT_NEAR(volumeOf(s.body), 40, 1e-6);
   const math::Bounds3 b = s.body.bounds();
   EXPECT_NEAR(b.min.x, 5, 1e-7);
@@ -197,7 +197,7 @@ TEST(Sweep, FrameAlongMinusZIsTheGlobalFrame) {
   options.alignToPath = true;
   // Path straight down: the start frame is the world frame, so the profile keeps its x and y.
   const ProfileSweep s = expectValue(
-      makeSweptTraced(world, {rectangle(0, 0, 3, 1)}, {line({0, 0, 0}, {0, 0, -10})}, {0, 0, 0}, options, true));
+      makeSweptTraced(world, {rectangle(0, 0, 3, 1)}, {straightPiece({0, 0, 0}, {0, 0, -10})}, {0, 0, 0}, options, true));
   testing::expectBounds(s.body.bounds(), {0, 0, -10}, {3, 1, 0}, 1e-7);
 }
 
@@ -206,7 +206,7 @@ TEST(Sweep, FrenetFrameAlongAnArcMakesTheSameTorus) {
   options.frenet = true;
   Frame frame{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
   const double c = 10 / std::sqrt(2.0);
-  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circle(10, 0, 1)}, {arc({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
+  const ProfileSweep s = expectValue(makeSweptTraced(frame, {circleProfile(10, 0, 1)}, {arcPiece({10, 0, 0}, {c, c, 0}, {0, 10, 0})},
                                                      {10, 0, 0}, options, true));
   EXPECT_TRUE(s.body.isValid());
   EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
@@ -233,7 +233,7 @@ TEST(Sweep, ParallelFrameDoesNotTurnAlongAnArc) {
   const double c = 10 / std::sqrt(2.0);
   const math::Vector3 middle{10 * std::cos(M_PI / 8), 10 * std::sin(M_PI / 8), 0};
   const ProfileSweep s = expectValue(makeSweptTraced(frame, {rectangle(9, -1, 11, 1)},
-                                                     {arc({10, 0, 0}, middle, {c, c, 0})}, {10, 0, 0}, options, true));
+                                                     {arcPiece({10, 0, 0}, middle, {c, c, 0})}, {10, 0, 0}, options, true));
   const math::Bounds3 b = s.body.bounds();
   EXPECT_NEAR(b.max.y, c, 1e-6);
   EXPECT_NEAR(b.min.x, c - 1, 1e-6);
@@ -255,7 +255,7 @@ TEST(Sweep, OnlyTheDefaultPlacementRefusesAPathInTheProfilePlane) {
   ProfileLoop across;
   across.points = {{0, -1}, {0, 1}};
   across.open = true;
-  const std::vector<PathPiece> alongX = {line({0, 0, 0}, {10, 0, 0})};
+  const std::vector<PathPiece> alongX = {straightPiece({0, 0, 0}, {10, 0, 0})};
   expectError(makeSweptTraced(world, {across}, alongX, {0, 0, 0}, {}, false), core::code::refused,
               "Path curve is coplanar with or tangent to the plane of the profile curve.");
   SweepOptions translate;
@@ -270,7 +270,7 @@ TEST(Sweep, OnlyTheDefaultPlacementRefusesAPathInTheProfilePlane) {
 
 TEST(Sweep, RefusalsSayWhatIsWrong) {
   const std::vector<ProfileLoop> square = {rectangle(-1, -1, 1, 1)};
-  const std::vector<PathPiece> up = {line({0, 0, 0}, {0, 0, 10})};
+  const std::vector<PathPiece> up = {straightPiece({0, 0, 0}, {0, 0, 10})};
   SweepOptions badScale;
   badScale.scale = 0;
   SweepOptions nanTwist;
@@ -286,10 +286,10 @@ TEST(Sweep, RefusalsSayWhatIsWrong) {
       {makeSweptTraced(world, square, {}, {}, {}, true), "a sweep needs a profile and a path"},
       {makeSweptTraced(world, square, up, {}, badScale, true), "a sweep needs a positive scale"},
       {makeSweptTraced(world, square, up, {}, nanTwist, true), "a sweep needs a positive scale"},
-      {makeSweptTraced(world, square, {line({0, 0, 0}, {0, 0, 1}), line({1, 1, 1}, {1, 1, 5})}, {}, {}, true),
+      {makeSweptTraced(world, square, {straightPiece({0, 0, 0}, {0, 0, 1}), straightPiece({1, 1, 1}, {1, 1, 5})}, {}, {}, true),
        "the path is not one connected curve"},
       {makeSweptTraced(world, square, {onePole}, {}, {}, true), "the path is not one connected curve"},
-      {makeSweptTraced(world, square, {line({0, 0, 0}, {10, 0, 0})}, {}, {}, true),
+      {makeSweptTraced(world, square, {straightPiece({0, 0, 0}, {10, 0, 0})}, {}, {}, true),
        "Path curve is coplanar with or tangent to the plane of the profile curve."},
       {makeSweptTraced(world, {square[0], square[0]}, up, {}, {}, false), "a swept surface takes one profile curve"},
       {makeSweptTraced(world, {ProfileLoop{}}, up, {}, {}, true), "a profile loop is open or too small"},
@@ -301,7 +301,7 @@ TEST(Sweep, RefusalsSayWhatIsWrong) {
 }
 
 TEST(Sweep, ArcThroughCollinearPointsIsAKernelError) {
-  const auto r = makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {arc({0, 0, 0}, {0, 0, 1}, {0, 0, 2})}, {}, {}, true);
+  const auto r = makeSweptTraced(world, {rectangle(-1, -1, 1, 1)}, {arcPiece({0, 0, 0}, {0, 0, 1}, {0, 0, 2})}, {}, {}, true);
   ASSERT_TRUE(core::isError(r));
   EXPECT_EQ(core::errorOf(r).code, core::code::kernel);
   EXPECT_EQ(core::errorOf(r).message.rfind("SWEEP failed in the geometry kernel", 0), 0u);
@@ -333,7 +333,7 @@ TEST(Sweep, ReversedRationalSplineKeepsItsShape) {
   options.reversePath = true;
   options.alignToPath = true;
   const ProfileSweep s =
-      expectValue(makeSweptTraced(world, {circle(0, 0, 1)}, {quarter}, {0, 0, 0}, options, true));
+      expectValue(makeSweptTraced(world, {circleProfile(0, 0, 1)}, {quarter}, {0, 0, 0}, options, true));
   EXPECT_NEAR(volumeOf(s.body), M_PI * 1 * (M_PI / 2 * 10), 1e-3);
 }
 

@@ -207,7 +207,7 @@ std::vector<std::vector<math::Vector3>> sphereLines(const TessellationOptions& o
 
 // A body of one circular arc of 2.9 radians: wide enough that a deflection of
 // a tenth of its diagonal, not the largest angle, decides its sampling.
-Body arc(double radius) {
+Body arcBody(double radius) {
   const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
   return Body(TopoDS_Shape(BRepBuilderAPI_MakeEdge(circle, 0, 2.9).Edge()));
 }
@@ -233,7 +233,7 @@ TEST(Tessellation, AutomaticDeflectionIsAShareOfTheDiagonal) {
       {0.01, -1, 1e-9, 0.0},  // never below 1e-7 mm
   };
   for (const Row& row : rows) {
-    const Body body = arc(row.radius);
+    const Body body = arcBody(row.radius);
     const math::Bounds3 b = body.bounds();
     const double expected = std::max(1e-7, (b.max - b.min).length() * row.share);
     const auto given = arcLine(body, {.deflection = row.deflection, .relativeDeflection = row.relative, .angle = 1.5});

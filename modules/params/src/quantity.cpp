@@ -19,7 +19,7 @@ int exponentAt(Dimension d, int i) {
 }
 
 // Exponents outside 8 bits wrap (defined since C++20); only `power` bounds them.
-Dimension combine(Dimension a, Dimension b, int sign) {
+Dimension combinedDimension(Dimension a, Dimension b, int sign) {
   return Dimension{static_cast<std::int8_t>(a.length + sign * b.length),
                    static_cast<std::int8_t>(a.angle + sign * b.angle),
                    static_cast<std::int8_t>(a.mass + sign * b.mass),
@@ -87,12 +87,12 @@ core::Result<Quantity> subtract(const Quantity& a, const Quantity& b) {
 }
 
 Quantity multiply(const Quantity& a, const Quantity& b) {
-  return Quantity{a.value * b.value, combine(a.dimension, b.dimension, 1)};
+  return Quantity{a.value * b.value, combinedDimension(a.dimension, b.dimension, 1)};
 }
 
 core::Result<Quantity> divide(const Quantity& a, const Quantity& b) {
   if (b.value == 0) return valueError("division by zero");
-  return finiteQuantity(a.value / b.value, combine(a.dimension, b.dimension, -1), "division");
+  return finiteQuantity(a.value / b.value, combinedDimension(a.dimension, b.dimension, -1), "division");
 }
 
 core::Result<Quantity> power(const Quantity& q, int n) {

@@ -119,7 +119,7 @@ core::Result<DesignUnits> validated(const DesignUnits& u) {
 namespace torv::kest::params {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view s) {
@@ -150,7 +150,7 @@ const Unit* designUnitAt(const DesignUnits& units, int i) {
   return rows[i];
 }
 
-int exponentAt(Dimension d, int i) {
+int unitExponentAt(Dimension d, int i) {
   const std::int8_t e[4] = {d.length, d.angle, d.mass, d.time};
   return e[i];
 }
@@ -199,7 +199,7 @@ core::Result<Literal> literalBody(std::string_view lit) {
 }
 
 // A finite number can overflow on its way into base units ("1e308 m").
-core::Result<Quantity> inBaseUnits(double value, Dimension d) {
+core::Result<Quantity> quantityInBaseUnits(double value, Dimension d) {
   if (!std::isfinite(value)) return refused("the value is too large");
   return Quantity{value, d};
 }
@@ -208,20 +208,20 @@ core::Result<Quantity> inBaseUnits(double value, Dimension d) {
 // its exponent; a base dimension without a design unit contributes nothing.
 core::Result<Quantity> bareInDesignUnits(double number, Dimension needed, const DesignUnits& units) {
   if (needed.isNumber()) return Quantity{number, needed};
-  if (const Unit* u = units.unitFor(needed)) return inBaseUnits(u->toBase(number), needed);
+  if (const Unit* u = units.unitFor(needed)) return quantityInBaseUnits(u->toBase(number), needed);
   double v = number;
   for (int i = 0; i < 4; ++i) {
-    const int e = exponentAt(needed, i);
+    const int e = unitExponentAt(needed, i);
     const Unit* u = designUnitAt(units, i);
     if (e != 0 && u) v *= factorPower(*u, e);
   }
-  return inBaseUnits(v, needed);
+  return quantityInBaseUnits(v, needed);
 }
 
 double toDesignUnits(const Quantity& q, const DesignUnits& units) {
   double v = q.value;
   for (int i = 0; i < 4; ++i) {
-    const int e = exponentAt(q.dimension, i);
+    const int e = unitExponentAt(q.dimension, i);
     const Unit* u = designUnitAt(units, i);
     if (e == 0 || !u) continue;
     if (e == 1)
@@ -236,7 +236,7 @@ double toDesignUnits(const Quantity& q, const DesignUnits& units) {
 double toDesignUnitsAll(const Quantity& q, const DesignUnits& units) {
   double v = q.value;
   for (int i = 0; i < 4; ++i) {
-    const int e = exponentAt(q.dimension, i);
+    const int e = unitExponentAt(q.dimension, i);
     const Unit* u = designUnitAt(units, i);
     if (e != 0 && u) v /= factorPower(*u, e);
   }
@@ -275,17 +275,17 @@ void appendLabelPart(std::string& side, const Unit& u, int e) {
 std::optional<double> scanNumber(std::string_view text, std::size_t pos, std::size_t& end) {
   std::size_t i = pos;
   std::size_t digits = 0;
-  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  while (i < text.size() && isDecimalDigit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    while (i < text.size() && isDecimalDigit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && isDigit(text[j])) {
-      while (j < text.size() && isDigit(text[j])) ++j;
+    if (j < text.size() && isDecimalDigit(text[j])) {
+      while (j < text.size() && isDecimalDigit(text[j])) ++j;
       i = j;
     }
   }
@@ -319,7 +319,7 @@ core::Result<Quantity> parseQuantity(std::string_view text, Dimension needed, co
   if (l.unit->dimension != needed)
     return refused(core::quoted(trimmed(text)) + " is " + dimensionName(l.unit->dimension) + ", but " +
                    dimensionName(needed) + " is needed");
-  return inBaseUnits(l.unit->toBase(l.value), needed);
+  return quantityInBaseUnits(l.unit->toBase(l.value), needed);
 }
 
 std::string formatQuantity(const Quantity& q, const DesignUnits& units, const FormatOptions& options) {
@@ -343,7 +343,7 @@ std::string formatQuantity(const Quantity& q, const DesignUnits& units, const Fo
 std::string unitLabel(Dimension d, const DesignUnits& units) {
   std::string numerator, denominator;
   for (int i = 0; i < 4; ++i) {
-    const int e = exponentAt(d, i);
+    const int e = unitExponentAt(d, i);
     const Unit* u = designUnitAt(units, i);
     if (e == 0 || !u) continue;
     appendLabelPart(e > 0 ? numerator : denominator, *u, e);

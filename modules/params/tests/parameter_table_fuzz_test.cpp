@@ -23,7 +23,7 @@ namespace {
 
 using testing::Dice;
 
-class Counter : public IdSource {
+class CountingIds : public IdSource {
  public:
   std::uint64_t nextId() override { return next_++; }
   void reservePast(std::uint64_t id) override {
@@ -104,7 +104,7 @@ class TableFuzz {
   void setExpressions();
 
   Dice dice_;
-  Counter counter_;
+  CountingIds counter_;
   ParameterTable table_;
   std::uint64_t largestId_ = 0;
   std::string log_;

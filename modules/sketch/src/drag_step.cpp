@@ -12,15 +12,15 @@ namespace torv::kest::sketch {
 
 namespace {
 
-constexpr std::int32_t kDenseLimit = 96;
-constexpr double kRankRatio = 1e-9;
+constexpr std::int32_t kDragDenseLimit = 96;
+constexpr double kDragRankRatio = 1e-9;
 constexpr double kNothing = 1e-9;
 
 // The columns of V beyond the rank of m.
 Eigen::MatrixXd nullSpace(const Eigen::MatrixXd& m) {
   const Eigen::JacobiSVD<Eigen::MatrixXd> svd(m, Eigen::ComputeFullV);
   const auto& sigma = svd.singularValues();
-  const double threshold = std::max(sigma.size() > 0 ? sigma[0] : 0.0, 1.0) * kRankRatio;
+  const double threshold = std::max(sigma.size() > 0 ? sigma[0] : 0.0, 1.0) * kDragRankRatio;
   Eigen::Index rank = 0;
   for (Eigen::Index k = 0; k < sigma.size(); ++k) {
     if (sigma[k] > threshold) ++rank;
@@ -88,7 +88,7 @@ std::optional<Eigen::VectorXd> sparseStep(const DragTerms& terms, const std::vec
 
 std::optional<Eigen::VectorXd> dragStep(const DragTerms& terms, const std::vector<std::int32_t>& columnMap,
                                         std::int32_t n) {
-  return n <= kDenseLimit ? denseStep(terms, columnMap, n) : sparseStep(terms, columnMap, n);
+  return n <= kDragDenseLimit ? denseStep(terms, columnMap, n) : sparseStep(terms, columnMap, n);
 }
 
 Eigen::VectorXd constrainedStep(std::int32_t n, const numeric::SparseLeastSquares& l, const Eigen::MatrixXd& a,

@@ -18,7 +18,7 @@ namespace {
 
 using numeric::Dual;
 
-constexpr std::int32_t kDenseLimit = 96;
+constexpr std::int32_t kFreedomDenseLimit = 96;
 constexpr double kRankRatio = 1e-9;
 constexpr double kMoves = 1e-7;
 
@@ -69,7 +69,7 @@ Freedom analyseFreedom(const Sketch& sketch) {
     mapColumns(group, columnMap);
     Rank rank{0, std::vector<bool>(static_cast<std::size_t>(n), true)};
     if (!residuals.empty()) {
-      rank = n <= kDenseLimit ? denseRank(numeric::denseJacobian(residuals, columnMap, n).matrix)
+      rank = n <= kFreedomDenseLimit ? denseRank(numeric::denseJacobian(residuals, columnMap, n).matrix)
                               : sparseRank(numeric::sparseJacobian(residuals, columnMap, n));
     }
     freedom.total += n - rank.rank;

@@ -9,7 +9,7 @@ namespace torv::kest::sketch::numeric {
 namespace {
 
 // Below this separation two points count as one for `distance`.
-constexpr double coincident = 1e-14;
+constexpr double kCoincidentDistance = 1e-14;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ Dual distance(const DualPoint& p, const DualPoint& q) {
   const Dual dx = p.x - q.x;
   const Dual dy = p.y - q.y;
   const double d = std::hypot(dx.value, dy.value);
-  if (d < coincident) return chain(dx, 0.0, 1.0);
+  if (d < kCoincidentDistance) return chain(dx, 0.0, 1.0);
   return combine(dx, dx.value / d, dy, dy.value / d, d);
 }
 

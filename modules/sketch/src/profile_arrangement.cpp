@@ -15,7 +15,7 @@ namespace {
 using math::Vector2;
 using Pair = std::pair<std::int32_t, std::int32_t>;
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kArrangementTwoPi = 2 * std::numbers::pi;
 
 // Vertices in creation order; a point joins the first vertex within 2 × tol.
 // The indexed form buckets vertices in cells a little wider than 2 × tol, so
@@ -168,7 +168,7 @@ std::vector<Retained> retain(Arrangement& a, std::size_t k, VertexSet& vertices)
     kept.push_back({t, v});
   }
   if (c.closed && kept.size() >= 2 && kept.front().v == kept.back().v) {
-    double mid = (kept.back().t + kept.front().t + kTwoPi) / 2;
+    double mid = (kept.back().t + kept.front().t + kArrangementTwoPi) / 2;
     if (math::distance(c.pointAt(mid), a.vertices[kept.front().v]) <= 2 * a.tol) kept.pop_back();
   }
   return kept;
@@ -185,7 +185,7 @@ void makeEdges(Arrangement& a) {
       a.edges.push_back({curve, kept[i].t, kept[i + 1].t, kept[i].v, kept[i + 1].v, true});
     }
     if (a.curves[k].closed) {
-      a.edges.push_back({curve, kept.back().t, kept.front().t + kTwoPi, kept.back().v, kept.front().v, true});
+      a.edges.push_back({curve, kept.back().t, kept.front().t + kArrangementTwoPi, kept.back().v, kept.front().v, true});
     }
   }
 }

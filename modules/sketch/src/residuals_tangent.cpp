@@ -15,8 +15,8 @@ using numeric::DualPoint;
 
 namespace {
 
-bool isRound(EntityKind k) { return k == EntityKind::circle || k == EntityKind::arc; }
-bool isElliptic(EntityKind k) { return k == EntityKind::ellipse || k == EntityKind::ellipticalArc; }
+bool isRoundKind(EntityKind k) { return k == EntityKind::circle || k == EntityKind::arc; }
+bool isEllipticKind(EntityKind k) { return k == EntityKind::ellipse || k == EntityKind::ellipticalArc; }
 
 bool isEnd(const PointRef& ref) { return ref.role != PointRole::point && ref.role != PointRole::center; }
 
@@ -59,7 +59,7 @@ void System::decideTangent(const Constraint& c) {
   }
   const bool lineM = km == EntityKind::line;
   const bool lineO = ko == EntityKind::line;
-  if (!storedEnd && (lineM != lineO) && isRound(lineM ? ko : km)) {
+  if (!storedEnd && (lineM != lineO) && isRoundKind(lineM ? ko : km)) {
     const std::uint64_t line = lineM ? m : o;
     const std::uint64_t round = lineM ? o : m;
     for (const auto& k : sketch->constraints) {
@@ -98,7 +98,7 @@ void System::tangentResidual(const Constraint& c, std::vector<Dual>& out) const 
   const std::uint64_t line = lineM ? m : o;
   const std::uint64_t other = lineM ? o : m;
   const bool withLine = lineM || kindOf(o) == EntityKind::line;
-  if (withLine && isElliptic(kindOf(other))) {
+  if (withLine && isEllipticKind(kindOf(other))) {
     // The ellipse's reach along the line's left normal, in its own axes.
     const Dual len = lineLength(line);
     const DualPoint v = lineVector(line);

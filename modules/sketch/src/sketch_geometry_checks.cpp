@@ -13,7 +13,7 @@ namespace {
 using core::refused;
 using math::Vector2;
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kCheckTwoPi = 2 * std::numbers::pi;
 // A sketch size below this is nothing.
 constexpr double kLeastSize = 1e-9;
 // Two angles closer than this are one.
@@ -116,23 +116,23 @@ struct GeometryChecker {
 }  // namespace
 
 double normaliseAngle(double angle) noexcept {
-  double r = std::fmod(angle, kTwoPi);
-  if (r < 0) r += kTwoPi;
+  double r = std::fmod(angle, kCheckTwoPi);
+  if (r < 0) r += kCheckTwoPi;
   // Adding 2π to a tiny negative can round up to 2π itself.
-  if (r >= kTwoPi) r = 0;
+  if (r >= kCheckTwoPi) r = 0;
   return r;
 }
 
 bool normaliseSweep(double& start, double& end) noexcept {
   double sweep = end - start;
   // Angles far apart overflow the difference; only the turn between them counts.
-  if (!std::isfinite(sweep)) sweep = std::fmod(end, kTwoPi) - std::fmod(start, kTwoPi);
+  if (!std::isfinite(sweep)) sweep = std::fmod(end, kCheckTwoPi) - std::fmod(start, kCheckTwoPi);
   if (std::fabs(sweep) < kAngleTolerance) return false;
-  if (sweep < 0 || sweep > kTwoPi) {
-    sweep = std::fmod(sweep, kTwoPi);
-    if (sweep <= 0) sweep += kTwoPi;
+  if (sweep < 0 || sweep > kCheckTwoPi) {
+    sweep = std::fmod(sweep, kCheckTwoPi);
+    if (sweep <= 0) sweep += kCheckTwoPi;
     // A nonzero whole number of turns is one whole turn.
-    if (sweep < kAngleTolerance) sweep = kTwoPi;
+    if (sweep < kAngleTolerance) sweep = kCheckTwoPi;
   }
   start = normaliseAngle(start);
   end = start + sweep;

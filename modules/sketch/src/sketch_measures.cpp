@@ -12,8 +12,8 @@ namespace {
 
 using math::Vector2;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * kPi;
+constexpr double kMeasurePi = std::numbers::pi;
+constexpr double kMeasureTwoPi = 2 * kMeasurePi;
 
 // Held to [lo, hi]; NaN gives lo.
 double held(double v, double lo, double hi) { return v > lo ? std::min(v, hi) : lo; }
@@ -49,13 +49,13 @@ double splineLength(const Spline& s) {
 struct LengthOf {
   double operator()(const Point&) const { return 0; }
   double operator()(const Line& l) const { return math::distance(l.start, l.end); }
-  double operator()(const Circle& c) const { return kTwoPi * c.radius; }
+  double operator()(const Circle& c) const { return kMeasureTwoPi * c.radius; }
   double operator()(const Arc& a) const { return a.radius * (a.end - a.start); }
   double operator()(const Ellipse& e) const {
-    return integrateGauss5([&](double t) { return ellipseSpeed(e.radius_x, e.radius_y, t); }, 0, kTwoPi, 32);
+    return integrateGauss5([&](double t) { return ellipseSpeed(e.radius_x, e.radius_y, t); }, 0, kMeasureTwoPi, 32);
   }
   double operator()(const EllipticalArc& a) const {
-    int n = static_cast<int>(held(std::ceil((a.end - a.start) / (kPi / 16)), 4, 64));
+    int n = static_cast<int>(held(std::ceil((a.end - a.start) / (kMeasurePi / 16)), 4, 64));
     return integrateGauss5([&](double t) { return ellipseSpeed(a.radius_x, a.radius_y, t); }, a.start, a.end, n);
   }
   double operator()(const Spline& s) const { return splineLength(s); }
@@ -68,7 +68,7 @@ std::vector<Vector2> roundPolyline(F pointAt, double radius, double start, doubl
   double ratio = held(tolerance / radius, 1e-9, 1);
   double halfAngle = std::acos(1 - ratio);
   double n = std::ceil(sweep / (2 * halfAngle));
-  n = held(n, sweep > kPi ? 8 : 2, 2000);
+  n = held(n, sweep > kMeasurePi ? 8 : 2, 2000);
   int count = static_cast<int>(n);
   std::vector<Vector2> points;
   points.reserve(static_cast<std::size_t>(count) + 1);
@@ -98,14 +98,14 @@ struct PolylineOf {
   std::vector<Vector2> operator()(const Point& p) const { return {p.at}; }
   std::vector<Vector2> operator()(const Line& l) const { return {l.start, l.end}; }
   std::vector<Vector2> operator()(const Circle& c) const {
-    return roundPolyline([&](double t) { return c.pointAt(t); }, c.radius, 0, kTwoPi, tolerance);
+    return roundPolyline([&](double t) { return c.pointAt(t); }, c.radius, 0, kMeasureTwoPi, tolerance);
   }
   std::vector<Vector2> operator()(const Arc& a) const {
     Circle c{a.center, a.radius};
     return roundPolyline([&](double t) { return c.pointAt(t); }, a.radius, a.start, a.end - a.start, tolerance);
   }
   std::vector<Vector2> operator()(const Ellipse& e) const {
-    return roundPolyline([&](double t) { return e.pointAt(t); }, std::max(e.radius_x, e.radius_y), 0, kTwoPi,
+    return roundPolyline([&](double t) { return e.pointAt(t); }, std::max(e.radius_x, e.radius_y), 0, kMeasureTwoPi,
                          tolerance);
   }
   std::vector<Vector2> operator()(const EllipticalArc& a) const {
@@ -138,7 +138,7 @@ struct BoxAdder {
     box.add(c.pointAt(a.start));
     box.add(c.pointAt(a.end));
     for (int k = 0; k < 8; ++k) {
-      double t = k * kPi / 2;
+      double t = k * kMeasurePi / 2;
       if (t > a.start && t < a.end) box.add(c.pointAt(t));
     }
   }
@@ -155,9 +155,9 @@ struct BoxAdder {
     double c = std::cos(a.rotation), s = std::sin(a.rotation);
     double tx = std::atan2(-a.radius_y * s, a.radius_x * c);
     double ty = std::atan2(a.radius_y * c, a.radius_x * s);
-    for (double t : {tx, tx + kPi, ty, ty + kPi}) {
-      double f = std::fmod(t - a.start, kTwoPi);
-      if (f < 0) f += kTwoPi;
+    for (double t : {tx, tx + kMeasurePi, ty, ty + kMeasurePi}) {
+      double f = std::fmod(t - a.start, kMeasureTwoPi);
+      if (f < 0) f += kMeasureTwoPi;
       if (f < a.end - a.start) box.add(e.pointAt(a.start + f));
     }
   }

@@ -18,7 +18,7 @@ namespace {
 using numeric::Dual;
 
 // A relation counts as met for stage planning within this much.
-constexpr double kMet = 1e-7;
+constexpr double kSolveMet = 1e-7;
 // An angle further than this from its value settled on another root.
 constexpr double kAngleSlip = 1e-6;
 constexpr std::int32_t kMostStages = 32;
@@ -180,7 +180,7 @@ Plan planStages(const System& system, const Group& group, double tolerance) {
     system.residuals(c, scratch);
     const double h = numeric::largestResidual(scratch);
     if (!isDimension(c.kind)) {
-      allMet = allMet && h <= kMet;
+      allMet = allMet && h <= kSolveMet;
       continue;
     }
     if (!(h > tolerance)) continue;

@@ -10,10 +10,10 @@ namespace torv::kest::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kWriteTwoPi = 6.283185307179586;
 // A sweep may pass a whole turn by this much and still be one.
 constexpr double kSweepLimit = 6.283185308179586;
-constexpr double kLeastSize = 1e-9;
+constexpr double kLeastWrittenSize = 1e-9;
 constexpr double kLeastSweep = 1e-12;
 
 const char* const kNoLength = "The constraints would leave a line with no length.";
@@ -30,20 +30,20 @@ const char* const kNoSplineLength = "The constraints would leave a spline with n
 const char* const kPointNotFinite = "The constraints cannot all be met at once.";
 
 double normalised(double angle) {
-  double r = std::fmod(angle, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  if (r >= kTwoPi) r = 0;
+  double r = std::fmod(angle, kWriteTwoPi);
+  if (r < 0) r += kWriteTwoPi;
+  if (r >= kWriteTwoPi) r = 0;
   return r;
 }
 
-bool finite(std::initializer_list<double> numbers) {
+bool finiteNumbers(std::initializer_list<double> numbers) {
   for (double x : numbers) {
     if (!std::isfinite(x)) return false;
   }
   return true;
 }
 
-bool isSize(double x) { return std::isfinite(x) && x >= kLeastSize; }
+bool isSize(double x) { return std::isfinite(x) && x >= kLeastWrittenSize; }
 
 // Start normalised, end = start + sweep. A sweep just past a whole turn is
 // written as exactly one turn: the geometry check would otherwise read
@@ -52,7 +52,7 @@ bool writeSweep(double m3, double m4, double& start, double& end) {
   const double sweep = m4 - m3;
   if (!std::isfinite(m3) || !(sweep > kLeastSweep) || sweep > kSweepLimit) return false;
   start = normalised(m3);
-  end = start + std::min(sweep, kTwoPi);
+  end = start + std::min(sweep, kWriteTwoPi);
   return true;
 }
 
@@ -61,12 +61,12 @@ class Writer {
   explicit Writer(const double* m) : m_(m) {}
 
   const char* operator()(Point& g) const {
-    if (!finite({m_[0], m_[1]})) return kPointNotFinite;
+    if (!finiteNumbers({m_[0], m_[1]})) return kPointNotFinite;
     g.at = {m_[0], m_[1]};
     return nullptr;
   }
   const char* operator()(Line& g) const {
-    if (!finite({m_[0], m_[1], m_[2], m_[3]}) || !(std::hypot(m_[2] - m_[0], m_[3] - m_[1]) >= kLeastSize)) {
+    if (!finiteNumbers({m_[0], m_[1], m_[2], m_[3]}) || !(std::hypot(m_[2] - m_[0], m_[3] - m_[1]) >= kLeastWrittenSize)) {
       return kNoLength;
     }
     g.start = {m_[0], m_[1]};
@@ -74,20 +74,20 @@ class Writer {
     return nullptr;
   }
   const char* operator()(Circle& g) const {
-    if (!finite({m_[0], m_[1]}) || !isSize(m_[2])) return kNoCircleRadius;
+    if (!finiteNumbers({m_[0], m_[1]}) || !isSize(m_[2])) return kNoCircleRadius;
     g.center = {m_[0], m_[1]};
     g.radius = m_[2];
     return nullptr;
   }
   const char* operator()(Arc& g) const {
-    if (!finite({m_[0], m_[1]}) || !isSize(m_[2])) return kNoArcRadius;
+    if (!finiteNumbers({m_[0], m_[1]}) || !isSize(m_[2])) return kNoArcRadius;
     if (!writeSweep(m_[3], m_[4], g.start, g.end)) return kArcInsideOut;
     g.center = {m_[0], m_[1]};
     g.radius = m_[2];
     return nullptr;
   }
   const char* operator()(Ellipse& g) const {
-    if (!finite({m_[0], m_[1], m_[4]}) || !isSize(m_[2]) || !isSize(m_[3])) return kNoEllipseSize;
+    if (!finiteNumbers({m_[0], m_[1], m_[4]}) || !isSize(m_[2]) || !isSize(m_[3])) return kNoEllipseSize;
     g.center = {m_[0], m_[1]};
     g.radius_x = m_[2];
     g.radius_y = m_[3];
@@ -95,7 +95,7 @@ class Writer {
     return nullptr;
   }
   const char* operator()(EllipticalArc& g) const {
-    if (!finite({m_[0], m_[1], m_[4]}) || !isSize(m_[2]) || !isSize(m_[3])) return kNoEllipticalArcSize;
+    if (!finiteNumbers({m_[0], m_[1], m_[4]}) || !isSize(m_[2]) || !isSize(m_[3])) return kNoEllipticalArcSize;
     if (!writeSweep(m_[5], m_[6], g.start, g.end)) return kEllipticalArcInsideOut;
     g.center = {m_[0], m_[1]};
     g.radius_x = m_[2];
@@ -108,15 +108,15 @@ class Writer {
     double total = 0;
     for (std::size_t j = 0; j < g.points.size(); ++j) {
       const math::Vector2 p{m_[2 * j], m_[2 * j + 1]};
-      if (!finite({p.x, p.y})) return kNoSplineLength;
+      if (!finiteNumbers({p.x, p.y})) return kNoSplineLength;
       if (j > 0) {
         const double step = math::distance(p, g.points[j - 1]);
-        if (g.fit && step < kLeastSize) return kSplinePointsMeet;
+        if (g.fit && step < kLeastWrittenSize) return kSplinePointsMeet;
         total += step;
       }
       g.points[j] = p;
     }
-    if (!(total >= kLeastSize)) return kNoSplineLength;
+    if (!(total >= kLeastWrittenSize)) return kNoSplineLength;
     return nullptr;
   }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 // Ids: 1 line, 2 line, 3 circle, 4 arc, 5 ellipse, 6 elliptical arc,
 // 7 spline of four points, 8 point, 9 line.

@@ -13,7 +13,7 @@ namespace {
 using fixture::expectNear;
 using fixture::sketchOf;
 using math::Vector2;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 TEST(IntersectionsOn, CollinearOverlapGivesItsTwoEnds) {
   auto s = sketchOf({Line{{0, 0}, {2, 0}}, Line{{1, 0}, {3, 0}}});

@@ -11,7 +11,7 @@ namespace {
 
 using fixture::expectNear;
 using math::Vector2;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 SampledCurve sampled(Entity g) { return sampleCurve(EntityRecord{1, std::move(g)}, 0); }
 

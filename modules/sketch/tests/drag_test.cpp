@@ -15,7 +15,7 @@ using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
 
-math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
+using fixture::positionOf;
 
 TEST(Drag, AFreePointReachesItsTarget) {
   Sketch s = sketchOf({Point{{1, 1}}});

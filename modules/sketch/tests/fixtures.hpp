@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "torv/core/result.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::sketch::fixture {
+
+inline constexpr double kPi = std::numbers::pi;
 
 // The refusal a result holds, copied out of it (results are often temporaries);
 // a default error and a test failure when it holds a value.
@@ -47,5 +50,8 @@ class CountingIds : public params::IdSource {
     if (id >= next) next = id + 1;
   }
 };
+
+// Where a point of the sketch is now.
+inline math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
 
 }  // namespace torv::kest::sketch::fixture

@@ -45,7 +45,7 @@ Bytes shortCmap(std::uint32_t encodings) {
   return c;
 }
 
-std::uint32_t glyphOf(const Font& font, std::uint32_t code) {
+std::uint32_t glyphNumberOf(const Font& font, std::uint32_t code) {
   return detail::glyphIndexOf(*font.data(), code);
 }
 
@@ -57,9 +57,9 @@ TEST(FontParse, SmallFontGivesItsHeaderNumbersAndCapHeight) {
   EXPECT_EQ(font.data()->glyphCount, 4u);
   EXPECT_EQ(font.data()->metricCount, 4u);
   EXPECT_FALSE(font.data()->longOffsets);
-  EXPECT_EQ(glyphOf(font, 'H'), kGlyphH);
-  EXPECT_EQ(glyphOf(font, 'O'), kGlyphO);
-  EXPECT_EQ(glyphOf(font, 'Z'), 0u);
+  EXPECT_EQ(glyphNumberOf(font, 'H'), kGlyphH);
+  EXPECT_EQ(glyphNumberOf(font, 'O'), kGlyphO);
+  EXPECT_EQ(glyphNumberOf(font, 'Z'), 0u);
 }
 
 TEST(FontParse, DefaultFontHasNoData) {
@@ -264,11 +264,11 @@ TEST(FontParse, MissingFileAndFolderCannotBeOpened) {
 TEST(FontParse, Format12WinsOverFormat4) {
   FontSpec spec = smallFont();
   spec.encodings = {{3, 1, cmapFormat4({{'H', kGlyphH}})}, {3, 10, cmapFormat12({{'H', kGlyphO}})}};
-  EXPECT_EQ(glyphOf(parsed(fontBytes(spec)), 'H'), kGlyphO);
+  EXPECT_EQ(glyphNumberOf(parsed(fontBytes(spec)), 'H'), kGlyphO);
   spec.encodings = {{0, 3, cmapFormat4({{'H', kGlyphH}})}, {3, 1, cmapFormat4({{'H', kGlyphO}})}};
-  EXPECT_EQ(glyphOf(parsed(fontBytes(spec)), 'H'), kGlyphO);
+  EXPECT_EQ(glyphNumberOf(parsed(fontBytes(spec)), 'H'), kGlyphO);
   spec.encodings = {{0, 4, cmapFormat12({{'H', kGlyphH}})}, {3, 10, cmapFormat12({{'H', kGlyphO}})}};
-  EXPECT_EQ(glyphOf(parsed(fontBytes(spec)), 'H'), kGlyphH);
+  EXPECT_EQ(glyphNumberOf(parsed(fontBytes(spec)), 'H'), kGlyphH);
 }
 
 // A segment from 0x41 with delta 0xFFFE: 'A' gets glyph 65535, and the glyph
@@ -282,10 +282,10 @@ TEST(FontParse, Format4GlyphNumbersWrapPast65535) {
   FontSpec spec = smallFont();
   spec.encodings = {{3, 1, s}};
   Font font = parsed(fontBytes(spec));
-  EXPECT_EQ(glyphOf(font, 'A'), 65535u);
-  EXPECT_EQ(glyphOf(font, 'B'), 0u);
-  EXPECT_EQ(glyphOf(font, 'C'), 1u);
-  EXPECT_EQ(glyphOf(font, 'D'), 2u);
+  EXPECT_EQ(glyphNumberOf(font, 'A'), 65535u);
+  EXPECT_EQ(glyphNumberOf(font, 'B'), 0u);
+  EXPECT_EQ(glyphNumberOf(font, 'C'), 1u);
+  EXPECT_EQ(glyphNumberOf(font, 'D'), 2u);
   EXPECT_EQ(font.capHeight(), 0.7 * 1000);  // 'H' is in no segment
 }
 
@@ -311,9 +311,9 @@ TEST(FontParse, Format4GlyphArrayAddsTheDeltaAndKeepsZero) {
   spec.unitsPerEm = 2000;
   spec.encodings = {{3, 1, s}};
   Font font = parsed(fontBytes(spec));
-  EXPECT_EQ(glyphOf(font, 'H'), 0u);  // a stored 0 stays 0
-  EXPECT_EQ(glyphOf(font, 'I'), 2u);
-  EXPECT_EQ(glyphOf(font, 'J'), 0u);  // 0xFFFF + 1 wraps to 0
+  EXPECT_EQ(glyphNumberOf(font, 'H'), 0u);  // a stored 0 stays 0
+  EXPECT_EQ(glyphNumberOf(font, 'I'), 2u);
+  EXPECT_EQ(glyphNumberOf(font, 'J'), 0u);  // 0xFFFF + 1 wraps to 0
   EXPECT_EQ(font.capHeight(), 1400);  // 'H' has glyph 0: 0.7 em
 }
 
@@ -323,7 +323,7 @@ TEST(FontParse, GlyphArrayOutsideTheFileGivesGlyphZero) {
   FontSpec spec = smallFont();
   spec.encodings = {{3, 1, s}};
   Font font = parsed(fontBytes(spec));
-  EXPECT_EQ(glyphOf(font, 'H'), 0u);
+  EXPECT_EQ(glyphNumberOf(font, 'H'), 0u);
 }
 
 TEST(FontParse, Format4WithoutSegmentsMapsEverythingToGlyphZero) {
@@ -332,7 +332,7 @@ TEST(FontParse, Format4WithoutSegmentsMapsEverythingToGlyphZero) {
   tables.push_back({"cmap", shortCmap(2)});
   Font font = parsed(assemble(tables));
   EXPECT_TRUE(font.data()->ranges.empty());
-  EXPECT_EQ(glyphOf(font, 'H'), 0u);
+  EXPECT_EQ(glyphNumberOf(font, 'H'), 0u);
 }
 
 TEST(FontParse, MetricCountIsCutToWhatHmtxHolds) {

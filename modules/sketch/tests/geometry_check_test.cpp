@@ -12,7 +12,7 @@ namespace {
 
 using math::Vector2;
 using namespace fixture;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

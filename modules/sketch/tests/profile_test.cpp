@@ -12,7 +12,7 @@ namespace {
 
 using fixture::sketchOf;
 using math::Vector2;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 constexpr double kTol = 1e-6;
 
 // Lines around the corners in order, closing back to the first.

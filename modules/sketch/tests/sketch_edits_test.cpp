@@ -15,7 +15,7 @@ namespace {
 using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 
 std::uint64_t added(core::Result<std::uint64_t> r) {

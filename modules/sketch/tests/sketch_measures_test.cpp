@@ -12,7 +12,7 @@ namespace {
 
 using math::Vector2;
 using namespace fixture;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 TEST(SketchLength, EachKindHasItsLength) {
   Sketch s = sketchOf({Point{{1, 1}}, Line{{0, 0}, {3, 4}}, Circle{{0, 0}, 1}, Arc{{0, 0}, 2, 0, kPi / 2},

@@ -10,7 +10,7 @@ namespace {
 
 using math::Vector2;
 using namespace fixture;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 TEST(SketchTables, KeysLabelsAndPhrasesAnswerForEveryValue) {
   EXPECT_EQ(constraintKey(ConstraintKind::pointOnCurve), "point_on_curve");

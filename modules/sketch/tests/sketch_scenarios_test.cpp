@@ -20,9 +20,9 @@ using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
 using Effect = ConstraintEffect::Effect;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
-math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
+using fixture::positionOf;
 
 // Lines 1 to 4 round a rectangle drawn a little askew, square at its corners.
 Draft squareCornered() {

@@ -17,9 +17,9 @@ namespace {
 using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
-math::Vector2 positionOf(const Sketch& s, PointRef ref) { return core::valueOf(s.pointPosition(ref)); }
+using fixture::positionOf;
 
 // Every entity's points where they were.
 void expectSameGeometry(const Sketch& got, const Sketch& was) {

@@ -11,10 +11,10 @@ namespace torv::kest::sketch {
 namespace {
 
 using namespace fixture;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 // One entity of each kind, in the order of the variable layout.
-Sketch everyKind() {
+Sketch oneOfEachKind() {
   return sketchOf({Point{{1, 2}}, Line{{0, 0}, {4, 0}}, Circle{{0, 0}, 2}, Arc{{0, 0}, 1, 0, kPi},
                    Ellipse{{0, 0}, 3, 2, 0.5}, EllipticalArc{{0, 0}, 3, 2, 0.5, 0, 1},
                    Spline{{{0, 0}, {1, 1}}, true, {0, 1}}, Spline{{{0, 0}, {1, 1}}, false, {}}});
@@ -41,7 +41,7 @@ TEST(SolutionWrite, EachDegenerateResultHasItsMessage) {
       {7, [](double* m) { m[2] = m[0]; m[3] = m[1]; }, "The constraints would put two of a spline's points in one place."},
       {8, [](double* m) { m[2] = m[0]; m[3] = m[1]; }, "The constraints would leave a spline with no length."},
   };
-  const Sketch s = everyKind();
+  const Sketch s = oneOfEachKind();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     System system(s, false);
@@ -53,7 +53,7 @@ TEST(SolutionWrite, EachDegenerateResultHasItsMessage) {
 }
 
 TEST(SolutionWrite, OnlyChangedEntitiesAreWrittenInNormalForm) {
-  const Sketch s = everyKind();
+  const Sketch s = oneOfEachKind();
   System system(s, false);
   const std::int32_t arc = system.firstVariable.at(4);
   system.values[static_cast<std::size_t>(arc + 3)] = -0.5;

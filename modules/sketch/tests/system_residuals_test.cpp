@@ -11,10 +11,10 @@ namespace {
 using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 // One sketch per row; its last constraint is the one whose residuals are read.
-struct Case {
+struct ResidualCase {
   const char* name;
   Sketch (*make)();
   std::vector<double> want;
@@ -23,7 +23,7 @@ struct Case {
   bool differentiable = true;
 };
 
-const Case relationCases[] = {
+const ResidualCase relationCases[] = {
     {"coincident points", [] { return Draft{Point{{1, 2}}, Point{{1, 5}}}.with(K::coincident, {at(1), at(2)}, {}).sketch; },
      {0, -3}},
     {"horizontal line", [] { return Draft{Line{{0, 0}, {4, 1}}}.with(K::horizontal, {}, {1}).sketch; }, {-1}},
@@ -83,7 +83,7 @@ const Case relationCases[] = {
      [] { return Draft{Arc{{0, 0}, 2, 0, kPi / 2}}.with(K::fix, {at(1, R::start)}, {}).sketch; }, {0, 0}},
 };
 
-const Case tangentCases[] = {
+const ResidualCase tangentCases[] = {
     {"line and circle on its left",
      [] { return Draft{Line{{0, 0}, {10, 0}}, Circle{{5, 3}, 2}}.with(K::tangent, {}, {1, 2}).sketch; }, {1}},
     {"line and circle on its right",
@@ -164,7 +164,7 @@ const Case tangentCases[] = {
      {}},
 };
 
-const Case dimensionCases[] = {
+const ResidualCase dimensionCases[] = {
     {"distance", [] { return Draft{Point{{0, 0}}, Point{{0, 3}}}.with(K::distance, {at(1), at(2)}, {}, 5).sketch; },
      {-2}},
     {"horizontal distance right to left",
@@ -301,8 +301,8 @@ const Case dimensionCases[] = {
      {-1, 0, 0.5}},
 };
 
-void checkCases(const Case* first, const Case* last) {
-  for (const Case* c = first; c != last; ++c) {
+void checkCases(const ResidualCase* first, const ResidualCase* last) {
+  for (const ResidualCase* c = first; c != last; ++c) {
     SCOPED_TRACE(c->name);
     const Sketch sketch = c->make();
     ASSERT_FALSE(sketch.constraints.empty());

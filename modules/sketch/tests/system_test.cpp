@@ -13,7 +13,7 @@ namespace {
 using namespace fixture;
 using K = ConstraintKind;
 using R = PointRole;
-constexpr double kPi = std::numbers::pi;
+using fixture::kPi;
 
 TEST(SystemLayout, AnEmptySketchHasNoVariables) {
   const Sketch s;

@@ -18,7 +18,7 @@ namespace {
 using namespace fontfixture;
 using fixture::expectNear;
 using Loops = std::vector<std::vector<OutlinePiece>>;
-constexpr double kPi = std::numbers::pi;
+constexpr double kTextPi = std::numbers::pi;
 
 Font fontOf(const FontSpec& spec) {
   auto r = Font::parse(fontBytes(spec));
@@ -40,7 +40,7 @@ Loops outlinesOf(const Font& font, std::string_view text, const TextOptions& opt
 }
 
 template <class T>
-void expectRefused(const core::Result<T>& r, const std::string& says) {
+void expectTextRefused(const core::Result<T>& r, const std::string& says) {
   ASSERT_TRUE(core::isError(r));
   EXPECT_EQ(core::errorOf(r).code, core::code::refused);
   EXPECT_EQ(core::errorOf(r).message, says);
@@ -89,7 +89,7 @@ TEST(TextOutlines, FreeBaselineCentresEachLetterOnItsAdvance) {
 }
 
 TEST(TextOutlines, FreeBaselineTurnsWithItsAngleAndSpacingMovesTheNextLetter) {
-  Loops loops = outlinesOf(smallText(), "HH", {.height = 8, .angle = kPi / 2, .spacing = 2});
+  Loops loops = outlinesOf(smallText(), "HH", {.height = 8, .angle = kTextPi / 2, .spacing = 2});
   ASSERT_EQ(loops.size(), 2u);
   expectCorners(loops[0], {{0, 1}, {0, 9}, {-8, 9}, {-8, 1}});
   expectCorners(loops[1], {{0, 13}, {0, 21}, {-8, 21}, {-8, 13}});
@@ -109,7 +109,7 @@ TEST(TextOutlines, AlongALineFromEitherEnd) {
 // on the tangent at the letter's middle, 4 mm either side; the top corners
 // 8 mm toward the centre, or away from it when flipped.
 TEST(TextOutlines, AlongAnArcTheTopsFaceTheCentreUnlessFlipped) {
-  Arc arc{{0, 0}, 100, 0, kPi};
+  Arc arc{{0, 0}, 100, 0, kTextPi};
   for (bool flipped : {false, true}) {
     SCOPED_TRACE(flipped);
     Loops loops = outlinesOf(smallText(), "H", {.height = 8, .along = arc, .flipped = flipped});
@@ -123,7 +123,7 @@ TEST(TextOutlines, AlongAnArcTheTopsFaceTheCentreUnlessFlipped) {
     EXPECT_NEAR(corners[3].length(), std::hypot(top, 4), 1e-9);
     // Its middle sits 5 mm along the arc from the arc's start, or from its end.
     math::Vector2 middle = (corners[0] + corners[1]) * 0.5;
-    EXPECT_NEAR(std::atan2(middle.y, middle.x), flipped ? kPi - 0.05 : 0.05, 1e-12);
+    EXPECT_NEAR(std::atan2(middle.y, middle.x), flipped ? kTextPi - 0.05 : 0.05, 1e-12);
     // Reading along: counter-clockwise, or clockwise when flipped.
     EXPECT_EQ(math::cross(corners[0], corners[1]) > 0, !flipped);
   }
@@ -133,17 +133,17 @@ TEST(TextOutlines, ArcWithEqualAnglesIsAWholeTurn) {
   // 2π·10 = 62.8 mm holds six letters of 10 mm.
   EXPECT_EQ(outlinesOf(smallText(), "HHHHHH", {.height = 8, .along = Arc{{0, 0}, 10, 1, 1}}).size(), 6u);
   // From 1 round to 0.5: 57.8 mm.
-  expectRefused(textOutlines(smallText(), "HHHHHH", {.height = 8, .along = Arc{{0, 0}, 10, 1, 0.5}}),
+  expectTextRefused(textOutlines(smallText(), "HHHHHH", {.height = 8, .along = Arc{{0, 0}, 10, 1, 0.5}}),
                 "the text is longer than what it runs along (it is 60.000000 mm long)");
 }
 
 TEST(TextOutlines, LengthAlongAPathIsCheckedWithoutTheLastSpacing) {
   const Font& font = smallText();
   EXPECT_EQ(outlinesOf(font, "HH", {.height = 8, .along = Line{{0, 0}, {20 - 5e-10, 0}}}).size(), 2u);
-  expectRefused(textOutlines(font, "HH", {.height = 10, .along = Line{{0, 0}, {20, 0}}}),
+  expectTextRefused(textOutlines(font, "HH", {.height = 10, .along = Line{{0, 0}, {20, 0}}}),
                 "the text is longer than what it runs along (it is 25.000000 mm long)");
   EXPECT_EQ(outlinesOf(font, "HH", {.height = 8, .along = Line{{0, 0}, {23, 0}}, .spacing = 3}).size(), 2u);
-  expectRefused(textOutlines(font, "HH", {.height = 8, .along = Line{{0, 0}, {22.9, 0}}, .spacing = 3}),
+  expectTextRefused(textOutlines(font, "HH", {.height = 8, .along = Line{{0, 0}, {22.9, 0}}, .spacing = 3}),
                 "the text is longer than what it runs along (it is 23.000000 mm long)");
 }
 
@@ -183,7 +183,7 @@ TEST(TextOutlines, RefusalsOfTheTextAndItsPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    expectRefused(textOutlines(*c.font, c.text, c.options), c.says);
+    expectTextRefused(textOutlines(*c.font, c.text, c.options), c.says);
   }
 }
 
@@ -244,7 +244,7 @@ TEST(AddText, PiecesBecomeReferenceLinesAndControlSplinesWithoutConstraints) {
 Contour decagon(int cx) {
   Contour c;
   for (int i = 0; i < 10; ++i) {
-    double a = 2 * kPi * i / 10;
+    double a = 2 * kTextPi * i / 10;
     c.push_back({cx + int(std::lround(100 * std::cos(a))), 400 + int(std::lround(100 * std::sin(a)))});
   }
   return c;
@@ -273,10 +273,10 @@ TEST(AddText, RefusalOfTheSketchLeavesItAsItWas) {
   spec.characters.push_back({'g', kSmallGlyphs});
   Sketch sketch = fixture::sketchOf({Line{{0, 0}, {1, 0}}});
   const Sketch before = sketch;
-  expectRefused(addText(sketch, fontOf(spec), "g", {.height = 8e-8}), "a line needs two different ends");
+  expectTextRefused(addText(sketch, fontOf(spec), "g", {.height = 8e-8}), "a line needs two different ends");
   ASSERT_EQ(sketch.entities.size(), 1u);
   EXPECT_EQ(sketch.nextId, before.nextId);
-  expectRefused(addText(sketch, smallText(), "H\nH", {}), "the text must be one line");
+  expectTextRefused(addText(sketch, smallText(), "H\nH", {}), "the text must be one line");
   EXPECT_EQ(sketch.entities.size(), 1u);
 }
 
