@@ -2,26 +2,19 @@
 #include <memory>
 #include <string>
 
+#include "design_internal.hpp"
 #include "torv/model/design.hpp"
 
 namespace torv::kest::model {
 namespace {
 
 using core::refused;
+using design_detail::sketchSolveSettings;
 
 using ParameterIds = std::vector<std::uint64_t>;
 
 constexpr double kEditProfileTolerance = 1e-6;
 constexpr int kSettleRounds = 3;
-
-sketch::SolveOptions sketchSolveSettings() {
-  sketch::SolveOptions options;
-  options.tolerance = 1e-11;
-  options.maxSteps = 200;
-  options.stepDimensions = true;
-  options.reference = nullptr;
-  return options;
-}
 
 // Points the sketch at the design's counter for as long as it lives, and
 // clears the pointer however the scope is left: a sketch that is stored

@@ -252,6 +252,24 @@ class Design {
   // refuses its value gives a failed report naming it.
   [[nodiscard]] core::Result<sketch::SolveReport> sketchSolveReport(FeatureId id) const;
 
+  // Constraints and dimensions of a sketch, each change through editSketch.
+  // Something the sketch has already, or that contradicts it, is refused
+  // naming the constraints that imply it. Both return the new constraint's id.
+  [[nodiscard]] core::Result<std::uint64_t> addSketchConstraint(FeatureId id, sketch::Constraint constraint);
+  // A driving dimension gets a new model parameter of the expression, named
+  // "d" and the smallest free number; its value and parameter as given are
+  // ignored. One the sketch determines already is refused, or added driven
+  // (without a parameter) when `drivenIfRedundant`.
+  [[nodiscard]] core::Result<std::uint64_t> addSketchDimension(FeatureId id, sketch::Constraint dimension,
+                                                               std::string_view expression, bool drivenIfRedundant);
+  // Sets the expression of a driving dimension's parameter; the old one comes
+  // back when the sketch then cannot follow.
+  [[nodiscard]] core::Result<params::Changes> setSketchDimension(FeatureId id, std::uint64_t dimension,
+                                                                 std::string_view expression);
+  // Made driven, a dimension's parameter is deleted; made driving, it gets a
+  // new parameter holding the measured value in the design's units.
+  [[nodiscard]] core::Result<bool> setSketchDimensionDriven(FeatureId id, std::uint64_t dimension, bool driven);
+
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.
   [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
@@ -346,6 +364,13 @@ class Design {
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
 [[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
+
+// The constraints of the ids in the sketch, in words for messages: labels
+// (with the parameter's name for a dimension that has one), repeats counted,
+// as in "Coincident (2), Horizontal and Distance width". Ids the sketch lacks
+// are left out; empty for a missing feature or one without a sketch.
+[[nodiscard]] std::string describeConstraints(const Design& design, FeatureId sketch,
+                                              const std::vector<std::uint64_t>& ids);
 
 // Copies the material of the name from the catalogue into the design: true
 // when it did, false when the name is empty or the design has it already;
