@@ -208,6 +208,16 @@ core::Result<sketch::Profiles> Design::sketchProfiles(FeatureId id) const {
   return sketch::buildProfiles(*f->sketch, kEditProfileTolerance);
 }
 
+core::Result<ProfileRef> Design::profileRefOf(FeatureId id, std::size_t number) const {
+  auto profiles = sketchProfiles(id);
+  if (core::isError(profiles)) return core::errorOf(profiles);
+  const std::vector<sketch::Region>& regions = core::valueOf(profiles).regions;
+  if (number >= regions.size())
+    return refused(core::quoted(feature(id)->name) + " has " + std::to_string(regions.size()) +
+                   " profiles: there is no number " + std::to_string(number + 1));
+  return ProfileRef{id, regions[number].key()};
+}
+
 core::Result<sketch::SolveReport> Design::sketchSolveReport(FeatureId id) const {
   const Feature* f = feature(id);
   if (!f) return refused("no such feature");

@@ -251,6 +251,8 @@ class Design {
   // Solves a copy with the parameters' present values; a dimension that
   // refuses its value gives a failed report naming it.
   [[nodiscard]] core::Result<sketch::SolveReport> sketchSolveReport(FeatureId id) const;
+  // The reference to region `number` (from 0) in the order sketchProfiles gives.
+  [[nodiscard]] core::Result<ProfileRef> profileRefOf(FeatureId id, std::size_t number) const;
 
   // Constraints and dimensions of a sketch, each change through editSketch.
   // Something the sketch has already, or that contradicts it, is refused
