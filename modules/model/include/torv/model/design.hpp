@@ -272,6 +272,18 @@ class Design {
   // new parameter holding the measured value in the design's units.
   [[nodiscard]] core::Result<bool> setSketchDimensionDriven(FeatureId id, std::uint64_t dimension, bool driven);
 
+  // Reference geometry from the model, recorded on the sketch feature so
+  // that regeneration can make it again. A body of another component is
+  // used where it is placed; a body that cannot be moved there is refused.
+  // Each returns the ids of the entities made, in order.
+  // A face stands for its edges; what is projected into the sketch already
+  // is skipped, so the list may be empty.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> projectIntoSketch(FeatureId id, const SubshapeName& what);
+  // An entity of an earlier sketch; 0 when it is projected already.
+  [[nodiscard]] core::Result<std::uint64_t> projectEntityIntoSketch(FeatureId id, std::uint64_t entity);
+  // Where the sketch's plane cuts the body; each call makes a new set.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> intersectIntoSketch(FeatureId id, BodyId body);
+
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.
   [[nodiscard]] core::Result<SubshapeName> nameSubshape(BodyId body, std::int32_t kind, std::int32_t index) const;
