@@ -272,6 +272,16 @@ class Design {
   // new parameter holding the measured value in the design's units.
   [[nodiscard]] core::Result<bool> setSketchDimensionDriven(FeatureId id, std::uint64_t dimension, bool driven);
 
+  // Sketch patterns, known by their place in the feature's list. Adding
+  // makes a model parameter of each expression and the instances through
+  // editSketch, and returns the new pattern's place.
+  [[nodiscard]] core::Result<std::uint64_t> addRectangularSketchPattern(FeatureId id, const RectangularPatternSpec& spec);
+  [[nodiscard]] core::Result<std::uint64_t> addCircularSketchPattern(FeatureId id, const CircularPatternSpec& spec);
+  // Removes the instances, then the pattern's parameters; refused while an
+  // expression outside the pattern reads one of them. Later patterns move
+  // down one place.
+  [[nodiscard]] core::Result<bool> removeSketchPattern(FeatureId id, std::uint64_t index);
+
   // Reference geometry from the model, recorded on the sketch feature so
   // that regeneration can make it again. A body of another component is
   // used where it is placed; a body that cannot be moved there is refused.
@@ -371,6 +381,12 @@ class Design {
   // Ends the transaction only while the one opened with `serial` is still
   // open at `depth`, so a stale handle never ends a newer transaction.
   void endOpenTransaction(std::size_t depth, std::uint64_t serial, bool keep);
+
+  // Checks the pattern, makes a parameter for each (slot, expression) pair
+  // (slots 0 count, 1 spacing, 2 second count, 3 second spacing, 4 angle),
+  // appends the pattern and makes its instances; undone whole on a refusal.
+  [[nodiscard]] core::Result<std::uint64_t> addPattern(FeatureId id, SketchPattern pattern,
+                                                       const std::vector<std::pair<int, std::string>>& expressions);
 
   std::uint64_t lastSerial_ = 0;
 };
