@@ -13,6 +13,7 @@
 #include "torv/math/matrix.hpp"
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
+#include "torv/model/input_description.hpp"
 #include "torv/model/material_catalog.hpp"
 #include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
@@ -210,6 +211,17 @@ class Design {
   [[nodiscard]] core::Result<params::Changes> setFeatureInput(FeatureId id, std::string_view key,
                                                               const FeatureInputArgument* argument);
   [[nodiscard]] core::Result<bool> unsetFeatureInput(FeatureId id, std::string_view key);
+  // Every reference of the feature's inputs, input by input in declaration
+  // order, as it stands just before the feature: the bodies given and those
+  // earlier features left. Empty for a missing feature or an unknown type.
+  [[nodiscard]] std::vector<InputDescription> describeInputs(FeatureId id) const;
+  // Those of describeInputs that find nothing.
+  [[nodiscard]] std::vector<InputDescription> lostReferences(FeatureId id) const;
+  // Puts the replacement's entries, of the kind the input holds, in place of
+  // reference `number` (from 0); an empty list drops it, and an input left
+  // empty is unset. Nothing is regenerated.
+  [[nodiscard]] core::Result<bool> replaceReference(FeatureId id, std::string_view inputKey, std::size_t number,
+                                                    const FeatureInputArgument* replacement);
   // True when some feature has no up-to-date result.
   [[nodiscard]] bool needsRegen() const;
   // Marks not computed every feature whose result reads or writes one of the
