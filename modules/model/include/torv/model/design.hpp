@@ -17,6 +17,7 @@
 #include "torv/model/material_catalog.hpp"
 #include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
+#include "torv/sketch/drag.hpp"
 #include "torv/sketch/freedom.hpp"
 #include "torv/sketch/profile.hpp"
 #include "torv/sketch/solve.hpp"
@@ -283,6 +284,15 @@ class Design {
   // Made driven, a dimension's parameter is deleted; made driving, it gets a
   // new parameter holding the measured value in the design's units.
   [[nodiscard]] core::Result<bool> setSketchDimensionDriven(FeatureId id, std::uint64_t dimension, bool driven);
+
+  // Drags geometry toward a place in the sketch plane as far as the
+  // constraints allow (at most 80 drag rounds) and stores the outcome
+  // through editSketch. Stopping short of the target is no failure.
+  [[nodiscard]] core::Result<sketch::DragReport> dragSketchPoint(FeatureId id, const sketch::PointRef& point,
+                                                                 math::Vector2 target);
+  // The entity is carried along by the offset from `from` to `to`.
+  [[nodiscard]] core::Result<sketch::DragReport> dragSketchEntity(FeatureId id, std::uint64_t entity, math::Vector2 from,
+                                                                  math::Vector2 to);
 
   // Sketch patterns, known by their place in the feature's list. Adding
   // makes a model parameter of each expression and the instances through
