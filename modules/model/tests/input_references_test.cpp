@@ -7,9 +7,9 @@ namespace {
 
 using testing::expectRefusal;
 using testing::ok;
-using Names = std::vector<SubshapeName>;
-using Objects = std::vector<std::uint64_t>;
-using Profiles = std::vector<ProfileRef>;
+using NameList = std::vector<SubshapeName>;
+using ObjectList = std::vector<std::uint64_t>;
+using ProfileList = std::vector<ProfileRef>;
 
 // The test types and "pocket", whose inputs hold each kind of reference.
 const FeatureRegistry& pocketRegistry() {
@@ -35,6 +35,9 @@ const FeatureRegistry& pocketRegistry() {
 }
 
 SubshapeName faceTagged(BodyId body, const char* tag) { return {0, body, {{tag}}, std::nullopt}; }
+SubshapeName edgeBetween(BodyId body, const char* one, const char* other) {
+  return {1, body, {{one}, {other}}, std::nullopt};
+}
 
 // The timeline: Sketch1 (a 4 × 4 square), Early, Pocket1, Late. The given
 // box `given` is deleted by Early, which makes `made`; Late makes `later`.
@@ -60,15 +63,15 @@ struct ReferenceBench {
     naming.faces[1] = {"side", "top"};
     d.cache[early] = FeatureResult{true, false, {{given, geom::Body(), {}}, {made, d.findBody(made)->shape, naming}}};
     pocket = ok(d.addFeature("pocket", d.root,
-                             {{"profiles", Profiles{ok(d.profileRefOf(sketch, 0))}},
-                              {"faces", Names{faceTagged(given, "top")}}},
+                             {{"profiles", ProfileList{ok(d.profileRefOf(sketch, 0))}},
+                              {"faces", NameList{faceTagged(given, "top")}}},
                              ""));
     late = ok(d.addFeature("part", d.root, {}, "Late"));
     later = testing::addBody(d, d.root, testing::box(1), late);
     d.cache[late] = FeatureResult{true, false, {{later, d.findBody(later)->shape, namingByIndex("late", d.findBody(later)->shape)}}};
   }
   const FeatureInputValue& input(const char* key) { return *d.feature(pocket)->inputValue(key); }
-  void setTargets(const Objects& targets) {
+  void setTargets(const ObjectList& targets) {
     const FeatureInputArgument argument = targets;
     (void)ok(d.setFeatureInput(pocket, "targets", &argument));
   }
@@ -82,7 +85,7 @@ TEST(DescribeInputs, ObjectsAreNamedOrWordedAndFoundAtTheFeaturesPlace) {
   const std::uint64_t origin = b.d.findComponent(b.d.root)->origin[0];
   const std::uint64_t entity = b.d.findSketch(b.sketch)->entities[0].id;
   const std::uint64_t parameter = ok(b.d.parameters.add(params::Parameter::user, "w", params::kLength, "1 mm", ""));
-  const Objects targets{b.given.value, b.made.value, b.later.value, b.d.root.value, origin, b.sketch.value, entity, parameter};
+  const ObjectList targets{b.given.value, b.made.value, b.later.value, b.d.root.value, origin, b.sketch.value, entity, parameter};
   b.setTargets(targets);
   std::get<2>(b.d.feature(b.pocket)->inputs["targets"]).push_back(4242);
 
@@ -115,7 +118,7 @@ TEST(DescribeInputs, ObjectsAreNamedOrWordedAndFoundAtTheFeaturesPlace) {
   }
   std::vector<std::uint64_t> lost;
   for (const InputDescription& d : b.d.lostReferences(b.pocket)) lost.push_back(d.id);
-  EXPECT_EQ(lost, (Objects{b.given.value, b.later.value, 4242}));
+  EXPECT_EQ(lost, (ObjectList{b.given.value, b.later.value, 4242}));
 }
 
 TEST(DescribeInputs, ASubshapeNameLooksInTheFeaturesComponentWhenItsBodyIsGone) {
@@ -165,37 +168,40 @@ TEST(DescribeInputs, NothingForAMissingFeatureOrAnUnknownType) {
 
 TEST(ReplaceReference, PutsTheReplacementsEntriesInPlace) {
   ReferenceBench b;
-  const Names three{faceTagged(b.made, "a"), faceTagged(b.made, "b"), faceTagged(b.made, "c")};
+  const FeatureInputArgument oneEdge = NameList{edgeBetween(b.made, "p", "q")};
+  (void)ok(b.d.setFeatureInput(b.pocket, "faces", &oneEdge));
+  // One edge becomes three: the list grows by two.
+  const NameList three{edgeBetween(b.made, "a", "b"), edgeBetween(b.made, "b", "c"), edgeBetween(b.made, "c", "d")};
   EXPECT_TRUE(ok(b.replace("faces", 0, three)));
   EXPECT_EQ(std::get<3>(b.input("faces")), three);
-  EXPECT_TRUE(ok(b.replace("faces", 1, Names{faceTagged(b.made, "x"), faceTagged(b.made, "y")})));
-  EXPECT_EQ(std::get<3>(b.input("faces")), (Names{faceTagged(b.made, "a"), faceTagged(b.made, "x"),
-                                                  faceTagged(b.made, "y"), faceTagged(b.made, "c")}));
+  const NameList two{faceTagged(b.made, "x"), faceTagged(b.made, "y")};
+  EXPECT_TRUE(ok(b.replace("faces", 1, two)));
+  EXPECT_EQ(std::get<3>(b.input("faces")), (NameList{three[0], two[0], two[1], three[2]}));
   EXPECT_EQ(b.d.feature(b.pocket)->health, FeatureHealth::notComputed);
 
   // Dropping the only entry of an optional input leaves it unset.
   b.setTargets({b.made.value});
-  EXPECT_TRUE(ok(b.replace("targets", 0, Objects{})));
+  EXPECT_TRUE(ok(b.replace("targets", 0, ObjectList{})));
   EXPECT_EQ(b.input("targets").index(), 0u);
 }
 
 TEST(ReplaceReference, RefusalsLeaveTheInputAsItWas) {
   ReferenceBench b;
-  const Objects targets{b.made.value, b.d.root.value, b.sketch.value};
+  const ObjectList targets{b.made.value, b.d.root.value, b.sketch.value};
   b.setTargets(targets);
-  const Names faces = std::get<3>(b.input("faces"));
+  const NameList faces = std::get<3>(b.input("faces"));
   const struct {
     const char* key;
     std::size_t number;
     std::optional<FeatureInputArgument> with;
     const char* says;
   } cases[] = {
-      {"targets", 3, Objects{b.made.value}, "Pocket: Targets has no reference number 4"},
-      {"targets", 0, Names{}, "Pocket: Targets: what is put in its place must be of the kind the input holds"},
+      {"targets", 3, ObjectList{b.made.value}, "Pocket: Targets has no reference number 4"},
+      {"targets", 0, NameList{}, "Pocket: Targets: what is put in its place must be of the kind the input holds"},
       {"faces", 0, std::nullopt, "Pocket: Faces: what is put in its place must be of the kind the input holds"},
       {"depth", 0, std::string("1 mm"), "Pocket: Depth does not refer to anything"},
-      {"nope", 0, Objects{}, "\"Pocket1\" has no input \"nope\""},
-      {"faces", 0, Names{}, "Pocket: Faces is needed and cannot be left unset"},
+      {"nope", 0, ObjectList{}, "\"Pocket1\" has no input \"nope\""},
+      {"faces", 0, NameList{}, "Pocket: Faces is needed and cannot be left unset"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -206,7 +212,7 @@ TEST(ReplaceReference, RefusalsLeaveTheInputAsItWas) {
   }
   expectRefusal(b.d.replaceReference(FeatureId(4242), "faces", 0, nullptr), core::code::refused, "no such feature");
   // Every position of the list can be replaced.
-  for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_TRUE(ok(b.replace("targets", i, Objects{targets[i]})));
+  for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_TRUE(ok(b.replace("targets", i, ObjectList{targets[i]})));
 }
 
 }  // namespace

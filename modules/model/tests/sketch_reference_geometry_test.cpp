@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixtures.hpp"
@@ -87,6 +88,34 @@ TEST(ProjectIntoSketch, AFaceStandsForItsEdgesLessThoseProjectedAlready) {
     EXPECT_NEAR(std::abs(l.start.x), 5, 1e-9);
     EXPECT_NEAR(std::abs(l.start.y), 5, 1e-9);
   }
+}
+
+TEST(ProjectIntoSketch, AnEdgeOfTwoFacesOneNameFindsIsProjectedOnce) {
+  ModelBench b;
+  // The top face and a side face meet in one edge; both carry the tag.
+  const int top = b.topFace();
+  const std::vector<int> topEdges = geom::faceEdges(b.shape(), top);
+  int side = -1;
+  for (int f = 0; f < b.shape().faceCount() && side < 0; ++f)
+    for (int e : geom::faceEdges(b.shape(), f))
+      if (f != top && std::find(topEdges.begin(), topEdges.end(), e) != topEdges.end()) side = f;
+  ASSERT_GE(side, 0);
+  Naming& naming = b.d.findBody(b.box)->naming;
+  for (int f : {top, side}) {
+    naming.faces[f].push_back("shared");
+    std::sort(naming.faces[f].begin(), naming.faces[f].end());
+  }
+  const SubshapeName both{kFaceName, b.box, {{"shared"}}, std::nullopt};
+  ASSERT_EQ(b.d.findSubshapes(both).size(), 2u);
+  const std::vector<std::uint64_t> made = ok(b.d.projectIntoSketch(b.sketch, both));
+  // Seven edges, seven records; a name may find more than its own edge.
+  ASSERT_EQ(b.feature().projections.size(), 7u);
+  std::size_t entities = 0;
+  for (std::size_t i = 0; i < 7; ++i) {
+    entities += b.feature().projections[i].made.size();
+    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(b.feature().projections[i].name == b.feature().projections[j].name);
+  }
+  EXPECT_EQ(made.size(), entities);
 }
 
 TEST(ProjectIntoSketch, ACornerBecomesAPoint) {
