@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "design_internal.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_input_check.hpp"
 
@@ -7,6 +8,7 @@ namespace torv::kest::model {
 namespace {
 
 using core::refused;
+using design_detail::dropQuotedName;
 
 constexpr double kProfileTolerance = 1e-6;
 constexpr std::int32_t kXzPlane = 1;
@@ -22,14 +24,6 @@ core::Error noSuchInput(const FeatureType& type, std::string_view key) {
 }
 
 std::string labelOf(const FeatureType& type, const FeatureInput& in) { return type.label + ": " + in.label; }
-
-// A parameter-table message that starts with the parameter's quoted name,
-// without that name: the caller puts the input's label in its place.
-std::string dropQuotedName(const std::string& message) {
-  if (message.size() < 3 || message.front() != '"') return message;
-  std::size_t at = message.find("\": ");
-  return at == std::string::npos ? message : message.substr(at + 3);
-}
 
 }  // namespace
 

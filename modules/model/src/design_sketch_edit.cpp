@@ -2,26 +2,19 @@
 #include <memory>
 #include <string>
 
+#include "design_internal.hpp"
 #include "torv/model/design.hpp"
 
 namespace torv::kest::model {
 namespace {
 
 using core::refused;
+using design_detail::sketchSolveSettings;
 
 using ParameterIds = std::vector<std::uint64_t>;
 
 constexpr double kEditProfileTolerance = 1e-6;
 constexpr int kSettleRounds = 3;
-
-sketch::SolveOptions sketchSolveSettings() {
-  sketch::SolveOptions options;
-  options.tolerance = 1e-11;
-  options.maxSteps = 200;
-  options.stepDimensions = true;
-  options.reference = nullptr;
-  return options;
-}
 
 // Points the sketch at the design's counter for as long as it lives, and
 // clears the pointer however the scope is left: a sketch that is stored
@@ -213,6 +206,16 @@ core::Result<sketch::Profiles> Design::sketchProfiles(FeatureId id) const {
   if (!f) return refused("no such feature");
   if (!f->sketch) return refused(core::quoted(f->name) + " is not a sketch");
   return sketch::buildProfiles(*f->sketch, kEditProfileTolerance);
+}
+
+core::Result<ProfileRef> Design::profileRefOf(FeatureId id, std::size_t number) const {
+  auto profiles = sketchProfiles(id);
+  if (core::isError(profiles)) return core::errorOf(profiles);
+  const std::vector<sketch::Region>& regions = core::valueOf(profiles).regions;
+  if (number >= regions.size())
+    return refused(core::quoted(feature(id)->name) + " has " + std::to_string(regions.size()) +
+                   " profiles: there is no number " + std::to_string(number + 1));
+  return ProfileRef{id, regions[number].key()};
 }
 
 core::Result<sketch::SolveReport> Design::sketchSolveReport(FeatureId id) const {

@@ -200,6 +200,17 @@ core::Result<sketch::Entity> projectedEntity(const sketch::Entity& geometry, con
   return curveBetweenParallels(geometry, map, c < 0);
 }
 
+core::Result<bool> addReferenceEntities(sketch::Sketch& sketch, const std::vector<sketch::Entity>& geometries,
+                                        std::vector<std::uint64_t>& made) {
+  for (const sketch::Entity& geometry : geometries) {
+    auto added = sketch.addEntity(geometry, false);
+    if (core::isError(added)) return core::errorOf(added);
+    (void)sketch.setReference(core::valueOf(added), true);
+    made.push_back(core::valueOf(added));
+  }
+  return true;
+}
+
 core::Result<FacePlane> facePlaneOf(const geom::Body& body, int face) {
   auto found = geom::faceGeometry(body, face);
   if (core::isError(found)) return core::errorOf(found);

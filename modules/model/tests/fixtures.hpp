@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -83,6 +85,51 @@ inline BodyId addBody(Design& d, ComponentId component, geom::Body shape, Featur
   d.bodies.push_back(b);
   d.findComponent(component)->bodies.push_back(b.id);
   return b.id;
+}
+
+// What a refused sketch operation must leave as it was: the stored sketch
+// (the very same shared object), the feature's patterns and projections, and
+// every parameter of the design. Only the id counter may move.
+struct SketchState {
+  std::shared_ptr<const sketch::Sketch> sketch;
+  std::string records;     // patterns and projections, written out
+  std::string parameters;  // the whole table, written out
+
+  [[nodiscard]] bool operator==(const SketchState&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const SketchState& s) {
+  return out << "sketch " << s.sketch.get() << "\n" << s.records << s.parameters;
+}
+
+inline SketchState sketchState(const Design& d, FeatureId id) {
+  const Feature* f = d.feature(id);
+  if (!f) return {};
+  std::ostringstream records;
+  records.precision(17);
+  auto ids = [&](const std::vector<std::uint64_t>& list) {
+    for (std::uint64_t i : list) records << i << ' ';
+    records << "; ";
+  };
+  for (const SketchPattern& p : f->patterns) {
+    records << "pattern " << p.kind << ' ' << p.direction.x << ' ' << p.direction.y << ' ' << p.direction2.x << ' '
+            << p.direction2.y << ' ' << p.count << ' ' << p.spacing << ' ' << p.count2 << ' ' << p.spacing2 << ' '
+            << p.about.entity << ' ' << static_cast<int>(p.about.role) << ' ' << p.angle << " : ";
+    ids(p.sources);
+    for (const auto& instance : p.made) ids(instance);
+    records << '\n';
+  }
+  for (const SketchProjection& p : f->projections) {
+    records << "projection " << static_cast<int>(p.kind) << ' ' << p.name.kind << ' ' << p.name.body.value << ' '
+            << p.name.tags.size() << ' ' << p.body.value << ' ' << p.entity << " : ";
+    ids(p.made);
+    records << '\n';
+  }
+  std::ostringstream parameters;
+  parameters.precision(17);
+  for (const params::Parameter& p : d.parameters.parameters())
+    parameters << p.id << ' ' << p.name << ' ' << p.kind << " [" << p.expression.text() << "] " << p.value.value << '\n';
+  return {f->sketch, records.str(), parameters.str()};
 }
 
 }  // namespace torv::kest::model::testing

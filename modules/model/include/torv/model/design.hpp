@@ -13,9 +13,11 @@
 #include "torv/math/matrix.hpp"
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
+#include "torv/model/input_description.hpp"
 #include "torv/model/material_catalog.hpp"
 #include "torv/model/subshape_query.hpp"
 #include "torv/params/parameter.hpp"
+#include "torv/sketch/drag.hpp"
 #include "torv/sketch/freedom.hpp"
 #include "torv/sketch/profile.hpp"
 #include "torv/sketch/solve.hpp"
@@ -210,6 +212,17 @@ class Design {
   [[nodiscard]] core::Result<params::Changes> setFeatureInput(FeatureId id, std::string_view key,
                                                               const FeatureInputArgument* argument);
   [[nodiscard]] core::Result<bool> unsetFeatureInput(FeatureId id, std::string_view key);
+  // Every reference of the feature's inputs, input by input in declaration
+  // order, as it stands just before the feature: the bodies given and those
+  // earlier features left. Empty for a missing feature or an unknown type.
+  [[nodiscard]] std::vector<InputDescription> describeInputs(FeatureId id) const;
+  // Those of describeInputs that find nothing.
+  [[nodiscard]] std::vector<InputDescription> lostReferences(FeatureId id) const;
+  // Puts the replacement's entries, of the kind the input holds, in place of
+  // reference `number` (from 0); an empty list drops it, and an input left
+  // empty is unset. Nothing is regenerated.
+  [[nodiscard]] core::Result<bool> replaceReference(FeatureId id, std::string_view inputKey, std::size_t number,
+                                                    const FeatureInputArgument* replacement);
   // True when some feature has no up-to-date result.
   [[nodiscard]] bool needsRegen() const;
   // Marks not computed every feature whose result reads or writes one of the
@@ -251,6 +264,57 @@ class Design {
   // Solves a copy with the parameters' present values; a dimension that
   // refuses its value gives a failed report naming it.
   [[nodiscard]] core::Result<sketch::SolveReport> sketchSolveReport(FeatureId id) const;
+  // The reference to region `number` (from 0) in the order sketchProfiles gives.
+  [[nodiscard]] core::Result<ProfileRef> profileRefOf(FeatureId id, std::size_t number) const;
+
+  // Constraints and dimensions of a sketch, each change through editSketch.
+  // Something the sketch has already, or that contradicts it, is refused
+  // naming the constraints that imply it. Both return the new constraint's id.
+  [[nodiscard]] core::Result<std::uint64_t> addSketchConstraint(FeatureId id, sketch::Constraint constraint);
+  // A driving dimension gets a new model parameter of the expression, named
+  // "d" and the smallest free number; its value and parameter as given are
+  // ignored. One the sketch determines already is refused, or added driven
+  // (without a parameter) when `drivenIfRedundant`.
+  [[nodiscard]] core::Result<std::uint64_t> addSketchDimension(FeatureId id, sketch::Constraint dimension,
+                                                               std::string_view expression, bool drivenIfRedundant);
+  // Sets the expression of a driving dimension's parameter; the old one comes
+  // back when the sketch then cannot follow.
+  [[nodiscard]] core::Result<params::Changes> setSketchDimension(FeatureId id, std::uint64_t dimension,
+                                                                 std::string_view expression);
+  // Made driven, a dimension's parameter is deleted; made driving, it gets a
+  // new parameter holding the measured value in the design's units.
+  [[nodiscard]] core::Result<bool> setSketchDimensionDriven(FeatureId id, std::uint64_t dimension, bool driven);
+
+  // Drags geometry toward a place in the sketch plane as far as the
+  // constraints allow (at most 80 drag rounds) and stores the outcome
+  // through editSketch. Stopping short of the target is no failure.
+  [[nodiscard]] core::Result<sketch::DragReport> dragSketchPoint(FeatureId id, const sketch::PointRef& point,
+                                                                 math::Vector2 target);
+  // The entity is carried along by the offset from `from` to `to`.
+  [[nodiscard]] core::Result<sketch::DragReport> dragSketchEntity(FeatureId id, std::uint64_t entity, math::Vector2 from,
+                                                                  math::Vector2 to);
+
+  // Sketch patterns, known by their place in the feature's list. Adding
+  // makes a model parameter of each expression and the instances through
+  // editSketch, and returns the new pattern's place.
+  [[nodiscard]] core::Result<std::uint64_t> addRectangularSketchPattern(FeatureId id, const RectangularPatternSpec& spec);
+  [[nodiscard]] core::Result<std::uint64_t> addCircularSketchPattern(FeatureId id, const CircularPatternSpec& spec);
+  // Removes the instances, then the pattern's parameters; refused while an
+  // expression outside the pattern reads one of them. Later patterns move
+  // down one place.
+  [[nodiscard]] core::Result<bool> removeSketchPattern(FeatureId id, std::uint64_t index);
+
+  // Reference geometry from the model, recorded on the sketch feature so
+  // that regeneration can make it again. A body of another component is
+  // used where it is placed; a body that cannot be moved there is refused.
+  // Each returns the ids of the entities made, in order.
+  // A face stands for its edges; what is projected into the sketch already
+  // is skipped, so the list may be empty.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> projectIntoSketch(FeatureId id, const SubshapeName& what);
+  // An entity of an earlier sketch; 0 when it is projected already.
+  [[nodiscard]] core::Result<std::uint64_t> projectEntityIntoSketch(FeatureId id, std::uint64_t entity);
+  // Where the sketch's plane cuts the body; each call makes a new set.
+  [[nodiscard]] core::Result<std::vector<std::uint64_t>> intersectIntoSketch(FeatureId id, BodyId body);
 
   // Names of faces, edges and corners of the design's bodies as they stand
   // at the end of the timeline.
@@ -340,12 +404,25 @@ class Design {
   // open at `depth`, so a stale handle never ends a newer transaction.
   void endOpenTransaction(std::size_t depth, std::uint64_t serial, bool keep);
 
+  // Checks the pattern, makes a parameter for each (slot, expression) pair
+  // (slots 0 count, 1 spacing, 2 second count, 3 second spacing, 4 angle),
+  // appends the pattern and makes its instances; undone whole on a refusal.
+  [[nodiscard]] core::Result<std::uint64_t> addPattern(FeatureId id, SketchPattern pattern,
+                                                       const std::vector<std::pair<int, std::string>>& expressions);
+
   std::uint64_t lastSerial_ = 0;
 };
 
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
 [[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
+
+// The constraints of the ids in the sketch, in words for messages: labels
+// (with the parameter's name for a dimension that has one), repeats counted,
+// as in "Coincident (2), Horizontal and Distance width". Ids the sketch lacks
+// are left out; empty for a missing feature or one without a sketch.
+[[nodiscard]] std::string describeConstraints(const Design& design, FeatureId sketch,
+                                              const std::vector<std::uint64_t>& ids);
 
 // Copies the material of the name from the catalogue into the design: true
 // when it did, false when the name is empty or the design has it already;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "torv/core/result.hpp"
@@ -31,6 +32,30 @@ struct SketchPattern {
 
   // The non-zero ids of count, spacing, second count, second spacing and angle.
   [[nodiscard]] std::vector<std::uint64_t> parameterIds() const;
+};
+
+// A circular pattern to add: `count` instances in all, the sources included,
+// spread over `angle` about the point (a whole turn spaces them evenly).
+// The numbers are expressions.
+struct CircularPatternSpec {
+  std::vector<std::uint64_t> sources;
+  sketch::PointRef about;
+  std::string count;
+  std::string angle;
+};
+
+// A rectangular pattern to add: rows of `count` instances, the sources
+// included, `spacing` apart along `direction`; `count2` rows `spacing2` apart
+// along `direction2`. The numbers are expressions; the directions may have
+// any length but zero, the second one even for a single row.
+struct RectangularPatternSpec {
+  std::vector<std::uint64_t> sources;
+  std::string count;
+  std::string spacing;
+  math::Vector2 direction{1, 0};
+  std::string count2;    // empty: one row
+  std::string spacing2;  // empty exactly when count2 is
+  math::Vector2 direction2{0, 1};
 };
 
 // Brings every pattern's instances up to date with its parameters and its

@@ -10,6 +10,7 @@
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
 #include "torv/sketch/entity.hpp"
+#include "torv/sketch/sketch.hpp"
 
 // Model geometry as sketch geometry: orthographic projection along a sketch's
 // normal, a point P landing at ((P - origin) . x, (P - origin) . y) of the
@@ -49,6 +50,11 @@ struct SketchProjection {
 // lines go between any two planes, other curves only between parallel ones.
 [[nodiscard]] core::Result<sketch::Entity> projectedEntity(const sketch::Entity& geometry, const SketchFrame& from,
                                                            const SketchFrame& to);
+// Adds each geometry as a reference entity with a new id, appending the ids
+// to `made`; stops at the first geometry the sketch refuses, keeping those
+// added before it (the caller works on a copy).
+[[nodiscard]] core::Result<bool> addReferenceEntities(sketch::Sketch& sketch, const std::vector<sketch::Entity>& geometries,
+                                                      std::vector<std::uint64_t>& made);
 // The plane of a flat face, its normal as the face is oriented.
 [[nodiscard]] core::Result<FacePlane> facePlaneOf(const geom::Body& body, int face);
 // The plane with the normal made unit length; through the point when

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "torv/core/result.hpp"
+#include "torv/model/design.hpp"
+#include "torv/sketch/solve.hpp"
+
+// Shared by the design's feature and sketch units.
+namespace torv::kest::model::design_detail {
+
+// A parameter-table message that starts with the parameter's quoted name,
+// without that name: the caller puts its own label in its place.
+inline std::string dropQuotedName(const std::string& message) {
+  if (message.size() < 3 || message.front() != '"') return message;
+  const std::size_t at = message.find("\": ");
+  return at == std::string::npos ? message : message.substr(at + 3);
+}
+
+// The settings of every solve and drag of a design's sketch.
+inline sketch::SolveOptions sketchSolveSettings() {
+  sketch::SolveOptions options;
+  options.tolerance = 1e-11;
+  options.maxSteps = 200;
+  options.stepDimensions = true;
+  options.reference = nullptr;
+  return options;
+}
+
+// The feature of the id when it holds a sketch; refused with "no such
+// feature", or its quoted name and " is not a sketch".
+inline core::Result<const Feature*> sketchFeatureOf(const Design& design, FeatureId id) {
+  const Feature* f = design.feature(id);
+  if (!f) return core::refused("no such feature");
+  if (!f->sketch) return core::refused(core::quoted(f->name) + " is not a sketch");
+  return f;
+}
+
+}  // namespace torv::kest::model::design_detail
