@@ -194,6 +194,15 @@ TEST(FeatureRegistry, BuildersAndModifiersSetOnlyWhatTheyName) {
   EXPECT_FALSE(plain.compute || plain.manipulators || plain.cosmetics);
 }
 
+TEST(FeatureRecord, HealthWords) {
+  const struct {
+    std::int32_t value;
+    const char* word;
+  } cases[] = {{0, "not_computed"}, {1, "suppressed"}, {2, "ok"}, {3, "warning"},
+               {4, "error"},        {5, "rolled_back"}, {6, "error"}, {-1, "error"}};
+  for (const auto& c : cases) EXPECT_EQ(healthWord(static_cast<FeatureHealth>(c.value)), c.word) << c.value;
+}
+
 TEST(FeatureRegistry, TheProcessRegistryStartsWithTheSketch) {
   FeatureRegistry& process = featureRegistry();
   EXPECT_EQ(&process, &featureRegistry());
