@@ -27,6 +27,18 @@ std::string labelOf(const FeatureType& type, const FeatureInput& in) { return ty
 
 }  // namespace
 
+std::string_view healthWord(FeatureHealth health) {
+  switch (health) {
+    case FeatureHealth::notComputed: return "not_computed";
+    case FeatureHealth::suppressed: return "suppressed";
+    case FeatureHealth::ok: return "ok";
+    case FeatureHealth::warning: return "warning";
+    case FeatureHealth::rolledBack: return "rolled_back";
+    case FeatureHealth::error: break;
+  }
+  return "error";
+}
+
 const FeatureInputValue* Feature::inputValue(std::string_view key) const {
   auto it = inputs.find(key);
   return it == inputs.end() ? nullptr : &it->second;

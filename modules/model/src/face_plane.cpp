@@ -5,6 +5,12 @@
 
 namespace torv::kest::model {
 
+math::Vector3 SketchFrame::pointAt(const math::Vector2& uv) const noexcept {
+  // u along x before v along y, so every user of a frame rounds alike.
+  return {(origin.x + uv.x * x.x) + uv.y * y.x, (origin.y + uv.x * x.y) + uv.y * y.y,
+          (origin.z + uv.x * x.z) + uv.y * y.z};
+}
+
 SketchFrame frameOnPlane(const math::Vector3& origin, const math::Vector3& normal, const math::Vector3& x,
                          const SketchPlacement& placement) {
   // The origin is placed with the plane's own axes; turning and flipping

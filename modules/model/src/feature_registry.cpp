@@ -9,7 +9,6 @@
 namespace torv::kest::model {
 namespace {
 
-
 // Input keys become keyword arguments in scripts, so Python's words are out.
 constexpr std::array<std::string_view, 32> kPythonWords{
     "and",   "as",     "assert", "async",    "await", "break",  "class",  "continue",
@@ -101,7 +100,7 @@ std::string conditionProblem(const FeatureType& type, const FeatureInput& in, co
   return {};
 }
 
-std::string typeProblem(const std::vector<FeatureType>& registered, const FeatureType& type) {
+std::string typeProblem(const std::deque<FeatureType>& registered, const FeatureType& type) {
   if (!wellFormed(type.key)) return kKeyRule;
   for (const FeatureType& t : registered)
     if (t.key == type.key) return "it is registered already";

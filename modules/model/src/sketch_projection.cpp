@@ -26,7 +26,7 @@ math::Vector2 intoSketch(const math::Vector3& p, const SketchFrame& frame) {
 }
 
 math::Vector3 outOfSketch(const math::Vector2& p, const SketchFrame& frame) {
-  return frame.origin + p.x * frame.x + p.y * frame.y;
+  return frame.pointAt(p);
 }
 
 double angleAbout(const math::Vector2& p, const math::Vector2& center) { return std::atan2(p.y - center.y, p.x - center.x); }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "fixtures.hpp"
 #include "torv/model/feature_input_check.hpp"
+#include "torv/model/sketch_feature.hpp"
 
 namespace torv::kest::model {
 namespace {
@@ -45,6 +49,9 @@ TEST(FeatureRegistry, DeclarationsThatAreRefused) {
       {[](FeatureType& t) { t.label = ""; }, "feature type \"extrude\": it needs a label"},
       {[](FeatureType& t) { t.inputs[2].key = "import"; },
        "feature type \"extrude\": input \"import\": its key is a word of Python, and inputs are given by name from "
+       "scripts"},
+      {[](FeatureType& t) { t.inputs[2].key = "class"; },
+       "feature type \"extrude\": input \"class\": its key is a word of Python, and inputs are given by name from "
        "scripts"},
       {[](FeatureType& t) { t.inputs[2].key = "name"; },
        "feature type \"extrude\": input \"name\": \"name\" is the feature's own name, given beside its inputs"},
@@ -135,7 +142,81 @@ TEST(FeatureRegistry, WordsForKinds) {
   EXPECT_EQ(optionKeyList({{"a", "A"}, {"b", "B"}, {"c", "C"}}), "a, b or c");
 }
 
-TEST(FeatureRegistry, TheProcessRegistryIsOneObject) { EXPECT_EQ(&featureRegistry(), &featureRegistry()); }
+TEST(FeatureRegistry, AFlagThatIsOptionalAndSeveralIsRefusedAsSeveral) {
+  FeatureType t;
+  t.key = "t";
+  t.label = "T";
+  t.inputs = {flagInput("f", "F", false).asOptional().asMany()};
+  FeatureRegistry r;
+  expectRefusal(r.add(t), core::code::refused, "feature type \"t\": input \"f\": a flag cannot be several");
+  EXPECT_TRUE(r.types().empty());
+}
+
+TEST(FeatureRegistry, FoundTypesStayPutWhileMoreAreAdded) {
+  FeatureRegistry r;
+  ASSERT_FALSE(core::isError(r.add(extrude())));
+  const FeatureType* first = r.find("extrude");
+  const FeatureInput* both = first->input("both");
+  for (int i = 0; i < 200; ++i) {
+    FeatureType more = extrude();
+    more.key = "kind_" + std::to_string(i);
+    ASSERT_FALSE(core::isError(r.add(std::move(more))));
+  }
+  EXPECT_EQ(r.find("extrude"), first);
+  EXPECT_EQ(first->key, "extrude");
+  EXPECT_EQ(first->input("both"), both);
+  EXPECT_EQ(r.find("kind_199"), &r.types().back());
+}
+
+TEST(FeatureRegistry, BuildersAndModifiersSetOnlyWhatTheyName) {
+  const FeatureInput choice = choiceInput("side", "Side", {{"left", "Left"}, {"right", "Right"}}, "");
+  EXPECT_EQ(choice.kind, FeatureInputKind::choice);
+  EXPECT_EQ(choice.defaultOption, "");
+  EXPECT_EQ(choice.options.size(), 2u);
+  EXPECT_TRUE(choice.objectKinds.empty());
+  EXPECT_FALSE(choice.optional || choice.many || choice.defaultFlag);
+
+  const FeatureInput flag = flagInput("flip", "Flip", true);
+  EXPECT_EQ(flag.kind, FeatureInputKind::flag);
+  EXPECT_TRUE(flag.defaultFlag);
+
+  const FeatureInput profiles = profileInput("profiles", "Profiles");
+  const FeatureInput chained = profiles.asOptional().asMany().withHelp("Closed regions.");
+  EXPECT_TRUE(chained.optional && chained.many);
+  EXPECT_EQ(chained.help, "Closed regions.");
+  EXPECT_EQ(chained.kind, FeatureInputKind::profile);
+  // The modifiers hand back copies; the declaration they start from is kept.
+  EXPECT_FALSE(profiles.optional || profiles.many);
+  EXPECT_EQ(profiles.help, "");
+
+  const FeatureType plain;
+  EXPECT_EQ(plain.objectKind, ObjectKind::feature);
+  EXPECT_FALSE(plain.compute || plain.manipulators || plain.cosmetics);
+}
+
+TEST(FeatureRecord, HealthWords) {
+  const struct {
+    std::int32_t value;
+    const char* word;
+  } cases[] = {{0, "not_computed"}, {1, "suppressed"}, {2, "ok"}, {3, "warning"},
+               {4, "error"},        {5, "rolled_back"}, {6, "error"}, {-1, "error"}};
+  for (const auto& c : cases) EXPECT_EQ(healthWord(static_cast<FeatureHealth>(c.value)), c.word) << c.value;
+}
+
+TEST(FeatureRegistry, TheProcessRegistryStartsWithTheSketch) {
+  FeatureRegistry& process = featureRegistry();
+  EXPECT_EQ(&process, &featureRegistry());
+  ASSERT_FALSE(process.types().empty());
+  EXPECT_EQ(process.types().front().key, "sketch");
+  const FeatureType* sketch = process.find("sketch");
+  FeatureType again = sketchFeatureType();
+  expectRefusal(process.add(std::move(again)), core::code::refused,
+                "feature type \"sketch\": it is registered already");
+  EXPECT_EQ(std::count_if(process.types().begin(), process.types().end(),
+                          [](const FeatureType& t) { return t.key == "sketch"; }),
+            1);
+  EXPECT_EQ(process.find("sketch"), sketch);
+}
 
 }  // namespace
 }  // namespace torv::kest::model

@@ -18,6 +18,15 @@ SubshapeName edgeName(std::string tag, BodyId body = {}) { return SubshapeName{1
 
 const FeatureType& part() { return *sharedRegistry().find("part"); }
 
+TEST(FeatureTypeOf, FindsTheRegisteredTypeOrNothing) {
+  Design d(sharedRegistry());
+  FeatureId id = ok(d.addFeature("part", d.root, {}, ""));
+  EXPECT_EQ(d.featureTypeOf(id), &part());
+  EXPECT_EQ(d.featureTypeOf(FeatureId(id.value + 1000)), nullptr);
+  d.feature(id)->type = "gear";
+  EXPECT_EQ(d.featureTypeOf(id), nullptr);
+}
+
 TEST(AddFeature, DefaultsNamesAndParameters) {
   Design d(sharedRegistry());
   FeatureId id = ok(d.addFeature("part", d.root, {}, ""));

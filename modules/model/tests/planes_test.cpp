@@ -10,6 +10,16 @@ namespace {
 
 using testing::expectNear;
 using testing::expectRefusal;
+
+TEST(SketchFramePointAt, WalksAlongTheFrameAxes) {
+  SketchFrame frame;
+  frame.origin = {1, 2, 3};
+  frame.x = {0, 1, 0};
+  frame.y = {0, 0, -1};
+  EXPECT_EQ(frame.pointAt({0, 0}), frame.origin);
+  EXPECT_EQ(frame.pointAt({1, 0}), (math::Vector3{1, 3, 3}));
+  EXPECT_EQ(frame.pointAt({2, 5}), (math::Vector3{1, 4, -2}));
+}
 using testing::ok;
 using testing::sharedRegistry;
 

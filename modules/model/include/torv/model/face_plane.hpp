@@ -41,6 +41,8 @@ struct SketchFrame {
   math::Vector3 y{0, 1, 0};
   math::Vector3 normal{0, 0, 1};
 
+  // The model-space point at sketch coordinates (u, v).
+  [[nodiscard]] math::Vector3 pointAt(const math::Vector2& uv) const noexcept;
   [[nodiscard]] bool operator==(const SketchFrame&) const = default;
 };
 

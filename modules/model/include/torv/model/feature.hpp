@@ -25,6 +25,10 @@ struct FrozenResult;
 
 enum class FeatureHealth : std::int32_t { notComputed = 0, suppressed = 1, ok = 2, warning = 3, error = 4, rolledBack = 5 };
 
+// The word for a health in lists and JSON: "not_computed", "suppressed", "ok",
+// "warning", "error", "rolled_back"; a value outside these reads "error".
+[[nodiscard]] std::string_view healthWord(FeatureHealth health);
+
 // The stored value of one input. The alternative's index is part of the
 // model: 0 unset, 1 parameter id, 2 object ids, 3 sub-shape names, 4 option
 // key, 5 flag, 6 profiles.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,17 +84,19 @@ struct FeatureType {
   void applyWhen(const std::vector<std::string>& keys, const std::string& by, const std::vector<std::string>& values);
 };
 
-// The known feature types in registration order. Lookups point into the
-// list and stay valid while no type is added.
+// The known feature types in registration order. Types are only ever
+// appended, into storage that never moves them, so a pointer from `find`
+// stays valid for the registry's life: the process registry is looked up
+// before the catalogue is added to it.
 class FeatureRegistry {
  public:
   // Checks the declaration; a refused type is not stored.
   [[nodiscard]] core::Result<bool> add(FeatureType type);
   [[nodiscard]] const FeatureType* find(std::string_view key) const;
-  [[nodiscard]] const std::vector<FeatureType>& types() const { return types_; }
+  [[nodiscard]] const std::deque<FeatureType>& types() const { return types_; }
 
  private:
-  std::vector<FeatureType> types_;
+  std::deque<FeatureType> types_;
 };
 
 // The registry of the process, made on first use (safe from any thread).
