@@ -1,18 +1,23 @@
-// Feeds arbitrary text to the DWG library's DXF pair reader and its ATTDEF
-// and ATTRIB readers, and checks what must hold for any input: lines stay
+// Feeds arbitrary text to the DWG library's DXF pair reader and its entity
+// and object readers, and checks what must hold for any input: lines stay
 // within their cut, an entity reader stops at a code-0 pair or the end, and
 // the colour and material of what it read keep their invariants.
 //
-// Input: DXF text. Each code-0 pair named ATTDEF or ATTRIB is read as that
-// entity; every other pair is only parsed.
+// Input: DXF text. Each code-0 pair named ATTDEF, ATTRIB, BODY, REGION,
+// 3DSOLID, IMAGE or WIPEOUT is read as that entity, one named MATERIAL or
+// VISUALSTYLE as that object; every other pair is only parsed.
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "torv/dwg/dxf_acis_entities.hpp"
 #include "torv/dwg/dxf_attributes.hpp"
+#include "torv/dwg/dxf_material.hpp"
 #include "torv/dwg/dxf_pairs.hpp"
+#include "torv/dwg/visual_style.hpp"
 
 namespace {
 
@@ -60,6 +65,29 @@ void checkStoppedAtNextEntity(kdraw::DxfPairReader& reader) {
   reader.pushBack(pair);
 }
 
+// The groups of one object up to the next code-0 pair, which stays unread.
+std::vector<kdraw::DxfGroup> objectGroups(kdraw::DxfPairReader& reader) {
+  std::vector<kdraw::DxfGroup> groups;
+  kdraw::DxfPair pair;
+  while (reader.next(pair)) {
+    if (pair.code == 0) {
+      reader.pushBack(pair);
+      break;
+    }
+    groups.push_back(kdraw::makeDxfGroup(pair.code, pair.value));
+  }
+  return groups;
+}
+
+template <class Raster>
+void checkRaster(const Raster& e) {
+  checkCommonPart(e);
+  if (e.clipBoundaryType == 2 && e.clipBoundary.size() >= 4) {
+    require(e.clipBoundary.back().x != e.clipBoundary.front().x ||
+            e.clipBoundary.back().y != e.clipBoundary.front().y);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,6 +108,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (pair.value == "ATTRIB") {
       checkAttribute(*kdraw::readDxfAttrib(reader));
       checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "BODY") {
+      checkCommonPart(*kdraw::readDxfBody(reader));
+      checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "REGION") {
+      checkCommonPart(*kdraw::readDxfRegion(reader));
+      checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "3DSOLID") {
+      checkCommonPart(*kdraw::readDxfSolid3d(reader));
+      checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "IMAGE") {
+      checkRaster(*kdraw::readDxfImage(reader));
+      checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "WIPEOUT") {
+      checkRaster(*kdraw::readDxfWipeout(reader));
+      checkStoppedAtNextEntity(reader);
+    } else if (pair.value == "MATERIAL") {
+      kdraw::Material material;
+      kdraw::parseDxfMaterial(material, objectGroups(reader));
+      checkText(material.name);
+    } else if (pair.value == "VISUALSTYLE") {
+      (void)kdraw::parseDxfVisualStyle(objectGroups(reader));
     }
   }
   const std::string& failure = reader.failure();

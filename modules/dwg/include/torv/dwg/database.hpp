@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,6 +99,11 @@ struct Database {
   // hexadecimal handle (blanks and tabs ignored) that the index holds gets
   // the index's table name ("LAYER") and record name in refTable and
   // refName. Other items stay as they are.
+  // Completes the name, number and shape file of every shape entity from
+  // the shape files the database names (its list, then the shapes' own),
+  // found in the folders in order. Returns how many shapes stay unresolved.
+  std::uint64_t resolveShapeNames(const std::vector<std::filesystem::path>& folders);
+
   void resolveXdataHandles(const std::map<std::uint64_t, std::pair<std::string, std::string>>& index);
 };
 

@@ -79,6 +79,11 @@ struct ObjectReader {
   // and left at most the 1-bit padding of the handle stream.
   [[nodiscard]] bool consumedExactly() const;
 
+  // Reads the stream form of ACIS data: raw bytes up to and including an end
+  // marker, never past dataEnd. Without a marker before it the result is
+  // empty (no model).
+  void readAcisData(std::vector<std::uint8_t>& out);
+
   HandleRef readHandle();      // from the handle stream
   HandleRef readDataHandle();  // from the data stream
 
