@@ -64,6 +64,14 @@ std::optional<math::Vector3> threeNumbers(const Json& value) {
   return math::Vector3{*x, *y, *z};
 }
 
+std::optional<sketch::PointRole> pointRole(const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string& key = value.get_ref<const std::string&>();
+  for (int r = 0; r <= static_cast<int>(sketch::PointRole::node); ++r)
+    if (sketch::pointRoleKey(static_cast<sketch::PointRole>(r)) == key) return static_cast<sketch::PointRole>(r);
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::uint64_t>> ids(const Json& value) {
   if (!value.is_array()) return std::nullopt;
   std::vector<std::uint64_t> out;

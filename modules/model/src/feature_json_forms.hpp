@@ -10,6 +10,7 @@
 
 #include "torv/math/vector.hpp"
 #include "torv/model/naming.hpp"
+#include "torv/sketch/constraint.hpp"
 
 // The value forms shared by the readers and writers of feature records,
 // sketches, sub-shape names and profile references. Each reader of a form
@@ -39,6 +40,8 @@ struct Bad {
 // An array of exactly two or three numbers.
 [[nodiscard]] std::optional<math::Vector2> twoNumbers(const Json& value);
 [[nodiscard]] std::optional<math::Vector3> threeNumbers(const Json& value);
+// One of the point role keys: "point", "start", "end", "center", "node".
+[[nodiscard]] std::optional<sketch::PointRole> pointRole(const Json& value);
 // An array of ids, in array order.
 [[nodiscard]] std::optional<std::vector<std::uint64_t>> ids(const Json& value);
 // An array of arrays of texts.

@@ -137,19 +137,14 @@ std::optional<SketchProjection> projectionOf(const Json& value, const sketch::Sk
 }
 
 // [entity, role] or [entity, role, index]; the index is taken whatever the
-// role, and the point must then be in the sketch.
+// role, and the point must then be in the sketch, which knows an index for
+// a node only: a centre must be a point that regeneration can find.
 std::optional<sketch::PointRef> aboutOf(const Json& value, const sketch::Sketch& sketch) {
   if (!value.is_array() || value.size() < 2 || value.size() > 3) return std::nullopt;
   auto entity = jsonform::wholeNumber(value[0]);
-  if (!entity || !value[1].is_string()) return std::nullopt;
-  sketch::PointRef ref{*entity, sketch::PointRole::point, 0};
-  const std::string& key = value[1].get_ref<const std::string&>();
-  int role = 0;
-  while (role <= static_cast<int>(sketch::PointRole::node) &&
-         sketch::pointRoleKey(static_cast<sketch::PointRole>(role)) != key)
-    ++role;
-  if (role > static_cast<int>(sketch::PointRole::node)) return std::nullopt;
-  ref.role = static_cast<sketch::PointRole>(role);
+  auto role = jsonform::pointRole(value[1]);
+  if (!entity || !role) return std::nullopt;
+  sketch::PointRef ref{*entity, *role, 0};
   if (value.size() == 3) {
     auto index = jsonform::integer(value[2]);
     if (!index || *index < std::numeric_limits<std::int32_t>::min() || *index > std::numeric_limits<std::int32_t>::max())

@@ -248,19 +248,11 @@ std::optional<sketch::ConstraintKind> constraintKindOf(const std::string& key) {
   return std::nullopt;
 }
 
-std::optional<sketch::PointRole> roleOf(const Json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const std::string& key = value.get_ref<const std::string&>();
-  for (int r = 0; r <= static_cast<int>(sketch::PointRole::node); ++r)
-    if (sketch::pointRoleKey(static_cast<sketch::PointRole>(r)) == key) return static_cast<sketch::PointRole>(r);
-  return std::nullopt;
-}
-
 // [entity id, role] or [entity id, "node", index].
 std::optional<sketch::PointRef> readPointRef(const Json& value) {
   if (!value.is_array() || value.size() < 2) return std::nullopt;
   auto entity = jsonform::wholeNumber(value[0]);
-  auto role = roleOf(value[1]);
+  auto role = jsonform::pointRole(value[1]);
   if (!entity || !role) return std::nullopt;
   const bool node = *role == sketch::PointRole::node;
   if (value.size() != (node ? 3u : 2u)) return std::nullopt;
