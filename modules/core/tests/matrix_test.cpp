@@ -34,6 +34,29 @@ TEST(Vector, IsNearZeroIsStrictAndFalseForNaN) {
   EXPECT_FALSE(isNearZero(std::numeric_limits<double>::quiet_NaN(), 1.0));
 }
 
+TEST(Vector, DividedDividesEachComponentAndDoesNotTestForZero) {
+  // 49 x (1/49) is not 1 in doubles; 49 / 49 is.
+  EXPECT_EQ((Vector3{49, -98, 0}).divided(49), (Vector3{1, -2, 0}));
+  EXPECT_NE(49 * (1.0 / 49), 1.0);
+  const Vector3 byZero = (Vector3{1, -1, 0}).divided(0);
+  EXPECT_EQ(byZero.x, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(byZero.y, -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(byZero.z));
+  EXPECT_EQ(square(-3.0), 9.0);
+}
+
+TEST(Matrix4, InverseIsTheSameReadByColumnsOrByRows) {
+  Matrix4 a;
+  const double values[16] = {2, 0.5, 0, 0.1, -1, 3, 0.2, 0, 0.3, 0, 4, -0.2, 5, 6, 7, 1};
+  for (int i = 0; i < 16; ++i) a.m[i] = values[i];
+  Matrix4 transposed;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) transposed.at(r, c) = a.at(c, r);
+  const Matrix4 inv = inverse(a), invT = inverse(transposed);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(invT.at(r, c), inv.at(c, r), 1e-12) << r << ", " << c;
+}
+
 TEST(Matrix4, StoresColumnsWithTheTranslationAt12To14) {
   Matrix4 t = Matrix4::translation({1, 2, 3});
   EXPECT_EQ(t.m[12], 1);

@@ -41,6 +41,8 @@ struct Quantity {
 
 // The words for a dimension inside messages ("a length", "mass / time").
 [[nodiscard]] std::string dimensionName(Dimension d);
+// The same words, under the name feature type descriptions use.
+[[nodiscard]] inline std::string dimensionPhrase(Dimension d) { return dimensionName(d); }
 
 // A value that cannot be computed (code 2).
 [[nodiscard]] core::Error valueError(std::string message);
