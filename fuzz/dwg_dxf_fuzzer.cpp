@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the DWG library's DXF pair reader and its entity
 // and object readers, and checks what must hold for any input: lines stay
-// within their cut, an entity reader stops at a code-0 pair or the end, and
-// the colour and material of what it read keep their invariants.
+// within their cut, an entity reader stops at a code-0 pair or the end, the
+// colour and material of what it read keep their invariants, and an image or
+// wipeout boundary keeps every vertex read but one closing copy.
 //
 // Input: DXF text. Each code-0 pair named ATTDEF, ATTRIB, BODY, REGION,
 // 3DSOLID, IMAGE or WIPEOUT is read as that entity, one named MATERIAL or
@@ -79,19 +80,46 @@ std::vector<kdraw::DxfGroup> objectGroups(kdraw::DxfPairReader& reader) {
   return groups;
 }
 
+// Where the pair reader stands in the text. Straight from the buffer: the
+// stream's own tellg fails once the end of the text has been seen.
+std::streamoff readPosition(std::istringstream& in) {
+  return in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+}
+
+// How many boundary vertices (group 24) the image or wipeout whose pairs
+// start at `from` gives, counted by a reader of its own over the same text.
+// It reads a first pair of its own, so that it takes no byte-order mark off
+// a line in the middle of the text.
+std::size_t boundaryVertexCount(const std::string& text, std::streamoff from) {
+  if (from < 0 || static_cast<std::size_t>(from) > text.size()) return 0;
+  std::istringstream in("0\nSTART\n" + text.substr(static_cast<std::size_t>(from)));
+  kdraw::DxfPairReader counter(in);
+  kdraw::DxfPair pair;
+  counter.next(pair);
+  std::size_t count = 0;
+  while (counter.next(pair) && pair.code != 0) count += pair.code == 24;
+  return count;
+}
+
+// The boundary keeps every vertex read, except that a polygonal one of four
+// or more drops one closing copy of its first vertex; a boundary that ended
+// with two copies keeps the other.
 template <class Raster>
-void checkRaster(const Raster& e) {
+void checkRaster(const Raster& e, std::size_t verticesRead) {
   checkCommonPart(e);
-  if (e.clipBoundaryType == 2 && e.clipBoundary.size() >= 4) {
-    require(e.clipBoundary.back().x != e.clipBoundary.front().x ||
-            e.clipBoundary.back().y != e.clipBoundary.front().y);
+  const auto& boundary = e.clipBoundary;
+  const bool mayDrop = e.clipBoundaryType == 2 && verticesRead >= 4;
+  require(boundary.size() == verticesRead || (mayDrop && boundary.size() + 1 == verticesRead));
+  if (mayDrop && boundary.size() == verticesRead) {
+    require(boundary.back().x != boundary.front().x || boundary.back().y != boundary.front().y);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(text);
   kdraw::DxfPairReader reader(in);
   kdraw::DxfPair pair;
   while (reader.next(pair)) {
@@ -118,10 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkCommonPart(*kdraw::readDxfSolid3d(reader));
       checkStoppedAtNextEntity(reader);
     } else if (pair.value == "IMAGE") {
-      checkRaster(*kdraw::readDxfImage(reader));
+      const std::size_t vertices = boundaryVertexCount(text, readPosition(in));
+      checkRaster(*kdraw::readDxfImage(reader), vertices);
       checkStoppedAtNextEntity(reader);
     } else if (pair.value == "WIPEOUT") {
-      checkRaster(*kdraw::readDxfWipeout(reader));
+      const std::size_t vertices = boundaryVertexCount(text, readPosition(in));
+      checkRaster(*kdraw::readDxfWipeout(reader), vertices);
       checkStoppedAtNextEntity(reader);
     } else if (pair.value == "MATERIAL") {
       kdraw::Material material;

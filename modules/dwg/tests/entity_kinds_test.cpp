@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "entity_fields.hpp"
+#include "torv/dwg/acis_entities.hpp"
 #include "torv/dwg/annotation_entities.hpp"
 #include "torv/dwg/attribute_entities.hpp"
 #include "torv/dwg/entity.hpp"
@@ -13,13 +14,15 @@
 #include "torv/dwg/mesh_entity.hpp"
 #include "torv/dwg/mline_entity.hpp"
 #include "torv/dwg/polyline_entities.hpp"
+#include "torv/dwg/raster_entities.hpp"
 #include "torv/dwg/simple_entities.hpp"
 #include "torv/dwg/spline_entity.hpp"
 #include "torv/dwg/table_entity.hpp"
+#include "torv/dwg/view_entities.hpp"
 
 // One table over the entity classes: each row makes an entity by default,
 // checks its kind and its defaults, fills every field and checks that a
-// clone is a deep copy. Rows for the other classes join the table.
+// clone is a deep copy. Every class has its row.
 namespace kdraw::testing {
 
 // Nested records, found through the Fields argument when a list holds them.
@@ -68,6 +71,40 @@ Fields& operator<<(Fields& f, const MultiLeaderLeader& l) {
 }
 Fields& operator<<(Fields& f, const TableCellFormat& c) {
   return f << c.alignment << c.textHeight << c.textStyle << c.merged << c.columnSpan << c.rowSpan;
+}
+Fields& operator<<(Fields& f, const NamedItemList& l) { return f << l.name << l.items; }
+Fields& operator<<(Fields& f, const SurfacePropertyChunk& c) { return f << c.tag << c.bitCount << c.bytes; }
+Fields& operator<<(Fields& f, const SurfaceProperty& p) {
+  return f << p.intValue << p.realValue << p.point << p.matrix << p.chunks;
+}
+// A solid's history, every part of it, so that a clone shows an equal one.
+Fields& operator<<(Fields& f, const SolidHistoryCurve& c) {
+  f << c.closed << c.constantWidth << c.elevation << c.thickness << c.normal << c.points << c.bulges;
+  return f << c.widths;
+}
+Fields& operator<<(Fields& f, const SolidHistoryEntityData& d) { return f << d.entityType << d.bitCount << d.bits; }
+Fields& operator<<(Fields& f, const SolidHistoryEntry& e) { return f << e.entityType << e.bitCount << e.bits << e.curve; }
+Fields& operator<<(Fields& f, const SolidHistorySweepPart& s) {
+  f << s.direction << s.draftAngle << s.startDraftDistance << s.endDraftDistance << s.twistAngle << s.scaleFactor;
+  f << s.alignAngle << s.solid << s.alignment << s.option71 << s.alignStart << s.bank << s.basePointSet;
+  f << s.sweepTransformComputed << s.pathTransformComputed << s.extraVector << s.referenceVector;
+  f << s.sweepTransform << s.pathTransform << s.profileCurve << s.pathCurve << s.profileData;
+  return f << s.pathData;
+}
+Fields& operator<<(Fields& f, const SolidHistoryRevolvePart& r) {
+  f << r.axisPoint << r.axisDirection << r.revolveAngle << r.startAngle << r.profileCurve << r.profileData;
+  f << r.draftAngle << r.startDraftDistance << r.endDraftDistance << r.twistAngle << r.solid;
+  return f << r.closeToAxis;
+}
+Fields& operator<<(Fields& f, const SolidHistoryLoftPart& l) {
+  f << l.crossSections << l.guides << l.path << l.normalOption << l.startDraftAngle << l.endDraftAngle;
+  f << l.startDraftMagnitude << l.endDraftMagnitude << l.arcLengthParameterization << l.noTwist;
+  f << l.alignDirection << l.simpleSurfaces << l.closedSurfaces << l.solid << l.ruledSurface;
+  return f << l.virtualGuide;
+}
+Fields& operator<<(Fields& f, const SolidHistory& h) {
+  f << h.className << h.transform << h.primitiveValues << h.sideCount << h.stepId << h.showHistory;
+  return f << h.recordHistory << h.sweep << h.revolve << h.loft;
 }
 
 namespace {
@@ -952,6 +989,394 @@ void changeOwnList(TableEntity& e) {
   e.cellFormats[0].textStyle = "Light";
 }
 
+// The classes that carry a solid modeller's model: its fields first.
+template <class T>
+void defaultsOfAcisModel(const T& e) {
+  EXPECT_TRUE(e.satLines.empty());
+  EXPECT_EQ(e.modelerVersion, 1);
+  EXPECT_TRUE(e.sabData.empty());
+  EXPECT_EQ(e.guid, "");
+}
+template <class T>
+Fields acisFields(const T& e) {
+  return commonFields(e) << e.satLines << e.modelerVersion << e.sabData << e.guid;
+}
+
+// RegionEntity: a model as SAT text.
+void defaults(const RegionEntity& e) { defaultsOfAcisModel(e); }
+void fill(RegionEntity& e) {
+  e.satLines = {"700 0 1 0", "region $-1 #", "End-of-ACIS-data"};
+  e.modelerVersion = 2;
+  e.guid = "{2C0B5F7A-1D2E-4F00-8A9B-0C1D2E3F4A5B}";
+}
+Fields fields(const RegionEntity& e) { return acisFields(e); }
+void changeOwnList(RegionEntity& e) { e.satLines[1][0] = 'R'; }
+
+// BodyEntity: a model as SAB bytes.
+void defaults(const BodyEntity& e) { defaultsOfAcisModel(e); }
+void fill(BodyEntity& e) {
+  const std::string head = "ASM BinaryFile4";
+  e.sabData.assign(head.begin(), head.end());
+  e.modelerVersion = 2;
+  e.guid = "{B0D1}";
+}
+Fields fields(const BodyEntity& e) { return acisFields(e); }
+void changeOwnList(BodyEntity& e) { e.sabData[3] = 'x'; }
+
+// Solid3DEntity
+void defaults(const Solid3DEntity& e) {
+  defaultsOfAcisModel(e);
+  EXPECT_FALSE(e.history.has_value());
+}
+SolidHistoryCurve squareProfile() {
+  SolidHistoryCurve square;
+  square.closed = 1;
+  square.constantWidth = 0.5;
+  square.elevation = 2;
+  square.thickness = 1;
+  square.normal = {0, 1, 0};
+  square.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  square.bulges = {0, 0.5, 0, 0};
+  square.widths = {{0, 1}, {1, 0}, {0, 0}, {0, 0}};
+  return square;
+}
+// Every part of a history set, though a real one holds one of them: a
+// clone must carry all of them.
+SolidHistory everyHistoryPart() {
+  SolidHistory history;
+  history.className = "ACSH_LOFT_CLASS";
+  history.transform[3] = 10;
+  history.primitiveValues = {1, 2, 3};
+  history.sideCount = 5;
+  history.stepId = 4;
+  history.showHistory = true;
+  history.recordHistory = true;
+  SolidHistoryEntry section;
+  section.bitCount = 12;
+  section.bits = {0xAB, 0xC0};
+  section.curve = squareProfile();
+  SolidHistoryEntry guide;
+  guide.entityType = 19;
+  guide.bitCount = 8;
+  guide.bits = {0x11};
+  SolidHistoryLoftPart loft;
+  loft.crossSections = {section, section};
+  loft.guides = {guide};
+  loft.path = section;
+  loft.normalOption = 2;
+  loft.startDraftAngle = 0.5;
+  loft.endDraftMagnitude = 3;
+  loft.ruledSurface = true;
+  loft.virtualGuide = false;
+  history.loft = loft;
+  SolidHistorySweepPart sweep;
+  sweep.direction = {0, 0, 5};
+  sweep.twistAngle = 0.25;
+  sweep.bank = true;
+  sweep.referenceVector = {1, 0, 0};
+  sweep.sweepTransform[12] = 3;
+  sweep.profileCurve = squareProfile();
+  sweep.pathData = SolidHistoryEntityData{17, 9, {0xFF, 0x80}};
+  history.sweep = sweep;
+  SolidHistoryRevolvePart revolve;
+  revolve.axisDirection = {1, 0, 0};
+  revolve.revolveAngle = 3.5;
+  revolve.closeToAxis = true;
+  revolve.profileData = SolidHistoryEntityData{18, 1, {0x80}};
+  history.revolve = revolve;
+  return history;
+}
+void fill(Solid3DEntity& e) {
+  e.satLines = {"700 0 1 0", "body $-1 -1 $-1 $2 $-1 $-1 #"};
+  e.modelerVersion = 3;
+  e.guid = "{5011D}";
+  e.history = everyHistoryPart();
+}
+Fields fields(const Solid3DEntity& e) { return acisFields(e) << e.history; }
+void changeOwnList(Solid3DEntity& e) {
+  e.satLines[0] = "changed";
+  e.history->loft->crossSections[1].curve->points[2].x = 42;
+  e.history->sweep->pathData->bits[0] = 0;
+  e.history->revolve->profileData->bits.push_back(1);
+  e.history->primitiveValues[2] = 42;
+}
+
+// SurfaceEntity: one property of each slot kind.
+void defaults(const SurfaceEntity& e) {
+  defaultsOfAcisModel(e);
+  EXPECT_EQ(e.surfaceClass, "SURFACE");
+  EXPECT_EQ(e.uIsolines, 6);
+  EXPECT_EQ(e.vIsolines, 6);
+  EXPECT_TRUE(e.properties.empty());
+  const SurfaceProperty property;
+  EXPECT_EQ(property.intValue, 0);
+  EXPECT_EQ(property.realValue, 0.0);
+  expectOrigin(property.point);
+  EXPECT_EQ(property.matrix, kIdentityTransform);
+  EXPECT_TRUE(property.chunks.empty());
+}
+void fill(SurfaceEntity& e) {
+  e.satLines = {"700 0 1 0"};
+  e.guid = "{5F}";
+  e.surfaceClass = "EXTRUDEDSURFACE";
+  e.uIsolines = 3;
+  e.vIsolines = 4;
+  e.properties.resize(5);
+  e.properties[0].intValue = 1;
+  e.properties[1].realValue = 2.5;
+  e.properties[2].point = {1, 2, 3};
+  e.properties[3].matrix[12] = 7;
+  e.properties[4].chunks = {{1, 12, {0xAB, 0xC0}}, {2, 3, {0xE0}}};
+}
+Fields fields(const SurfaceEntity& e) {
+  return acisFields(e) << e.surfaceClass << e.uIsolines << e.vIsolines << e.properties;
+}
+void changeOwnList(SurfaceEntity& e) {
+  e.properties[4].chunks[1].bytes[0] = 0;
+  e.properties[3].matrix[12] = 0;
+}
+
+// ImageEntity and WipeoutEntity: the placement and display fields they share.
+template <class T>
+void defaultsOfRaster(const T& e) {
+  expectOrigin(e.insertionPoint);
+  expectPoint(e.uVector, 1, 0, 0);
+  expectPoint(e.vVector, 0, 1, 0);
+  EXPECT_EQ(e.imageSize.x, 1.0);
+  EXPECT_EQ(e.imageSize.y, 1.0);
+  EXPECT_TRUE(e.clipBoundary.empty());
+  EXPECT_EQ(e.displayFlags, 1);
+  EXPECT_FALSE(e.clipping);
+  EXPECT_EQ(e.brightness, 50);
+  EXPECT_EQ(e.contrast, 50);
+  EXPECT_EQ(e.fade, 0);
+  EXPECT_FALSE(e.clipInverted);
+}
+template <class T>
+void fillRaster(T& e) {
+  e.insertionPoint = {10, 20, 0};
+  e.uVector = {0.5, 0, 0};
+  e.vVector = {0, 0.5, 0};
+  e.imageSize = {640, 480};
+  e.clipBoundary = {{0, 0}, {640, 0}, {320, 480}};
+  e.displayFlags = 7;
+  e.clipping = true;
+  e.brightness = 60;
+  e.contrast = 40;
+  e.fade = 10;
+  e.clipInverted = true;
+}
+template <class T>
+Fields rasterFields(const T& e) {
+  Fields f = commonFields(e) << e.insertionPoint << e.uVector << e.vVector << e.imageSize << e.clipBoundary;
+  return f << e.displayFlags << e.clipping << e.brightness << e.contrast << e.fade << e.clipInverted
+           << e.clipBoundaryType;
+}
+
+void defaults(const ImageEntity& e) {
+  defaultsOfRaster(e);
+  EXPECT_EQ(e.clipBoundaryType, 1);
+  EXPECT_EQ(e.imageDefHandle, 0u);
+  EXPECT_EQ(e.imageFile, "");
+  EXPECT_EQ(e.pixelSize.x, 1.0);
+  EXPECT_EQ(e.pixelSize.y, 1.0);
+  EXPECT_EQ(e.resolutionUnits, 0);
+}
+void fill(ImageEntity& e) {
+  fillRaster(e);
+  e.clipBoundaryType = 2;
+  e.imageDefHandle = 0x3C;
+  e.imageFile = "site/photo.png";
+  e.pixelSize = {0.01, 0.02};
+  e.resolutionUnits = 5;
+}
+Fields fields(const ImageEntity& e) {
+  return rasterFields(e) << e.imageDefHandle << e.imageFile << e.pixelSize << e.resolutionUnits;
+}
+void changeOwnList(ImageEntity& e) { e.clipBoundary[1].x = 42; }
+
+void defaults(const WipeoutEntity& e) {
+  defaultsOfRaster(e);
+  EXPECT_EQ(e.clipBoundaryType, 2);
+}
+void fill(WipeoutEntity& e) {
+  fillRaster(e);
+  e.clipBoundaryType = 1;
+}
+Fields fields(const WipeoutEntity& e) { return rasterFields(e); }
+void changeOwnList(WipeoutEntity& e) { e.clipBoundary[2].y = 42; }
+
+// ViewportEntity
+void defaults(const ViewportEntity& e) {
+  expectOrigin(e.center);
+  EXPECT_EQ(e.width, 1.0);
+  EXPECT_EQ(e.height, 1.0);
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.id, 1);
+  EXPECT_TRUE(e.on);
+  EXPECT_EQ(e.statusFlags, 0);
+  expectOrigin(e.viewTarget);
+  expectUpward(e.viewDirection);
+  EXPECT_EQ(e.twistAngle, 0.0);
+  EXPECT_EQ(e.viewHeight, 1.0);
+  expectOrigin(e.viewCenter);
+  EXPECT_EQ(e.lensLength, 50.0);
+  EXPECT_EQ(e.frontClip, 0.0);
+  EXPECT_EQ(e.backClip, 0.0);
+  EXPECT_EQ(e.snapAngle, 0.0);
+  expectOrigin(e.snapBase);
+  EXPECT_EQ(e.snapSpacing.x, 1.0);
+  EXPECT_EQ(e.snapSpacing.y, 1.0);
+  EXPECT_EQ(e.gridSpacing.x, 1.0);
+  EXPECT_EQ(e.gridSpacing.y, 1.0);
+  EXPECT_TRUE(e.frozenLayers.empty());
+  EXPECT_EQ(e.visualStyle, "");
+  EXPECT_EQ(e.renderMode, 0);
+  EXPECT_EQ(e.shadePlotMode, 0);
+  expectOrigin(e.ucsOrigin);
+  expectPoint(e.ucsXAxis, 1, 0, 0);
+  expectPoint(e.ucsYAxis, 0, 1, 0);
+  EXPECT_EQ(e.elevation, 0.0);
+  EXPECT_EQ(e.ucsOrthoType, 0);
+  EXPECT_TRUE(e.ucsPerViewport);
+  EXPECT_FALSE(e.ucsIconAtOrigin);
+}
+// A viewport switched off, looking down a tilted axis through a clipped lens.
+void fill(ViewportEntity& e) {
+  e.center = {150, 100, 0};
+  e.width = 200;
+  e.height = 120;
+  e.status = 0;
+  e.id = 3;
+  e.on = false;
+  e.statusFlags = 0x8060;
+  e.viewTarget = {5, 5, 0};
+  e.viewDirection = {1, 1, 1};
+  e.twistAngle = 15;
+  e.viewHeight = 80;
+  e.viewCenter = {5, 6};
+  e.lensLength = 35;
+  e.frontClip = 2;
+  e.backClip = -2;
+  e.snapAngle = 30;
+  e.snapBase = {1, 1};
+  e.snapSpacing = {0.5, 0.5};
+  e.gridSpacing = {10, 10};
+  e.frozenLayers = {"Hidden", "Dims"};
+  e.visualStyle = "Shaded";
+  e.renderMode = 5;
+  e.shadePlotMode = 2;
+  e.ucsOrigin = {1, 2, 3};
+  e.ucsXAxis = {0, 1, 0};
+  e.ucsYAxis = {0, 0, 1};
+  e.elevation = 4;
+  e.ucsOrthoType = 2;
+  e.ucsPerViewport = false;
+  e.ucsIconAtOrigin = true;
+}
+Fields fields(const ViewportEntity& e) {
+  Fields f = commonFields(e) << e.center << e.width << e.height << e.status << e.id << e.on << e.statusFlags;
+  f << e.viewTarget << e.viewDirection << e.twistAngle << e.viewHeight << e.viewCenter << e.lensLength;
+  f << e.frontClip << e.backClip << e.snapAngle << e.snapBase << e.snapSpacing << e.gridSpacing;
+  f << e.frozenLayers << e.visualStyle << e.renderMode << e.shadePlotMode << e.ucsOrigin << e.ucsXAxis;
+  return f << e.ucsYAxis << e.elevation << e.ucsOrthoType << e.ucsPerViewport << e.ucsIconAtOrigin;
+}
+void changeOwnList(ViewportEntity& e) { e.frozenLayers[1] = "Walls"; }
+
+// LightEntity: a white point light of intensity 1 casting shadows.
+void defaults(const LightEntity& e) {
+  EXPECT_EQ(e.version, 1);
+  EXPECT_EQ(e.name, "");
+  EXPECT_EQ(e.lightType, 2);
+  EXPECT_TRUE(e.on);
+  EXPECT_EQ(e.color, 0xC2FFFFFFu);
+  EXPECT_EQ(e.colorIndex, -1);
+  EXPECT_FALSE(e.plotGlyph);
+  EXPECT_EQ(e.intensity, 1.0);
+  expectOrigin(e.position);
+  expectPoint(e.target, 0, 0, -1);
+  EXPECT_EQ(e.attenuationType, 0);
+  EXPECT_FALSE(e.useAttenuationLimits);
+  EXPECT_EQ(e.attenuationStart, 1.0);
+  EXPECT_EQ(e.attenuationEnd, 10.0);
+  EXPECT_EQ(e.hotspotAngle, 0.7853981633974483);
+  EXPECT_EQ(e.falloffAngle, 0.8726646259971648);
+  EXPECT_TRUE(e.castShadows);
+  EXPECT_EQ(e.shadowType, 0);
+  EXPECT_EQ(e.shadowMapSize, 256);
+  EXPECT_EQ(e.shadowSoftness, 1);
+  EXPECT_TRUE(e.extensionRecords.empty());
+}
+// A red spot light with attenuation limits and two extension records.
+void fill(LightEntity& e) {
+  e.version = 2;
+  e.name = "Spot 1";
+  e.lightType = 3;
+  e.on = false;
+  e.color = 0xC2FF0000;
+  e.colorIndex = 1;
+  e.plotGlyph = true;
+  e.intensity = 2.5;
+  e.position = {0, 0, 10};
+  e.target = {1, 1, 0};
+  e.attenuationType = 2;
+  e.useAttenuationLimits = true;
+  e.attenuationStart = 2;
+  e.attenuationEnd = 20;
+  e.hotspotAngle = 0.5;
+  e.falloffAngle = 0.75;
+  e.castShadows = false;
+  e.shadowType = 1;
+  e.shadowMapSize = 512;
+  e.shadowSoftness = 3;
+  e.extensionRecords = {{"ADSK_XREC_PHOTOMETRIC", {{.code = 1, .text = "web.ies"}, {.code = 40, .x = 1500}}},
+                        {"ADSK_XREC_SKY", {}}};
+}
+Fields fields(const LightEntity& e) {
+  Fields f = commonFields(e) << e.version << e.name << e.lightType << e.on << e.color << e.colorIndex;
+  f << e.plotGlyph << e.intensity << e.position << e.target << e.attenuationType << e.useAttenuationLimits;
+  f << e.attenuationStart << e.attenuationEnd << e.hotspotAngle << e.falloffAngle << e.castShadows;
+  return f << e.shadowType << e.shadowMapSize << e.shadowSoftness << e.extensionRecords;
+}
+void changeOwnList(LightEntity& e) { e.extensionRecords[0].items[1].text = "changed"; }
+
+// SectionEntity
+void defaults(const SectionEntity& e) {
+  EXPECT_EQ(e.state, 1);
+  EXPECT_EQ(e.flags, 0);
+  EXPECT_EQ(e.name, "");
+  expectUpward(e.verticalDirection);
+  EXPECT_EQ(e.topHeight, 0.0);
+  EXPECT_EQ(e.bottomHeight, 0.0);
+  EXPECT_EQ(e.indicatorTransparency, 70);
+  EXPECT_EQ(e.indicatorColor, 0xC3000009u);
+  EXPECT_TRUE(e.vertices.empty());
+  EXPECT_TRUE(e.backLineVertices.empty());
+  EXPECT_EQ(e.sectionType, 2);
+}
+void fill(SectionEntity& e) {
+  e.state = 4;
+  e.flags = 1;
+  e.name = "A-A";
+  e.verticalDirection = {0, 1, 0};
+  e.topHeight = 12;
+  e.bottomHeight = -3;
+  e.indicatorTransparency = 20;
+  e.indicatorColor = 0xC2336699;
+  e.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  e.backLineVertices = {{0, 8, 0}, {10, 8, 0}};
+  e.sectionType = 1;
+}
+Fields fields(const SectionEntity& e) {
+  Fields f = commonFields(e) << e.state << e.flags << e.name << e.verticalDirection << e.topHeight;
+  f << e.bottomHeight << e.indicatorTransparency << e.indicatorColor << e.vertices << e.backLineVertices;
+  return f << e.sectionType;
+}
+void changeOwnList(SectionEntity& e) {
+  e.vertices[1].y = 42;
+  e.backLineVertices[0].z = 42;
+}
+
 // A row of the table, made from the overloads above for one class.
 struct KindCase {
   const char* name;
@@ -997,10 +1422,19 @@ const KindCase kindCases[] = {
     row<LeaderEntity>("LeaderEntity", 19),
     row<MLineEntity>("MLineEntity", 20),
     row<MultiLeaderEntity>("MultiLeaderEntity", 21),
+    row<WipeoutEntity>("WipeoutEntity", 22),
+    row<ImageEntity>("ImageEntity", 23),
+    row<RegionEntity>("RegionEntity", 24),
     row<ToleranceEntity>("ToleranceEntity", 25),
     row<TableEntity>("TableEntity", 26),
+    row<ViewportEntity>("ViewportEntity", 27),
     row<MeshEntity>("MeshEntity", 28),
+    row<Solid3DEntity>("Solid3DEntity", 29),
+    row<BodyEntity>("BodyEntity", 30),
     row<ShapeEntity>("ShapeEntity", 31),
+    row<SurfaceEntity>("SurfaceEntity", 32),
+    row<LightEntity>("LightEntity", 33),
+    row<SectionEntity>("SectionEntity", 34),
 };
 
 void expectCommonDefaults(const Entity& e) {
@@ -1071,7 +1505,7 @@ TEST(EntityKinds, EachClassHasItsKindDefaultsAndADeepClone) {
   }
 }
 
-TEST(EntityKinds, EachTabledKindBelongsToOneClass) {
+TEST(EntityKinds, EachKindBelongsToExactlyOneClass) {
   bool seen[35] = {};
   for (const KindCase& c : kindCases) {
     ASSERT_GE(c.kind, 0);
@@ -1079,6 +1513,7 @@ TEST(EntityKinds, EachTabledKindBelongsToOneClass) {
     EXPECT_FALSE(seen[c.kind]) << c.name;
     seen[c.kind] = true;
   }
+  for (int kind = 0; kind < 35; ++kind) EXPECT_TRUE(seen[kind]) << "no class of kind " << kind;
 }
 
 TEST(HatchEdge, NewEdgeIsALineWithArcAndSplineDefaults) {
