@@ -97,7 +97,7 @@ void readR2000Fields(BitReader& data, CommonEntityData& common) {
 
 // ---- LINE, POINT, CIRCLE, ARC, ELLIPSE, RAY and XLINE, read in place ----
 
-std::unique_ptr<Entity> readLine(BitReader& data) {
+std::unique_ptr<Entity> readLineFields(BitReader& data) {
   auto line = std::make_unique<LineEntity>();
   const bool zIsZero = data.readBit() != 0;
   line->start.x = data.readRawDouble();
@@ -112,14 +112,14 @@ std::unique_ptr<Entity> readLine(BitReader& data) {
   return line;  // the line keeps no extrusion: the BE after it is not read
 }
 
-std::unique_ptr<Entity> readPoint(BitReader& data) {
+std::unique_ptr<Entity> readPointFields(BitReader& data) {
   auto point = std::make_unique<PointEntity>();
   point->position = data.read3BitDouble();
   point->thickness = data.readBitThickness();
   return point;
 }
 
-std::unique_ptr<Entity> readCircle(BitReader& data) {
+std::unique_ptr<Entity> readCircleFields(BitReader& data) {
   auto circle = std::make_unique<CircleEntity>();
   circle->center = data.read3BitDouble();
   circle->radius = data.readBitDouble();
@@ -128,7 +128,7 @@ std::unique_ptr<Entity> readCircle(BitReader& data) {
   return circle;
 }
 
-std::unique_ptr<Entity> readArc(BitReader& data) {
+std::unique_ptr<Entity> readArcFields(BitReader& data) {
   auto arc = std::make_unique<ArcEntity>();
   arc->center = data.read3BitDouble();
   arc->radius = data.readBitDouble();
@@ -139,7 +139,7 @@ std::unique_ptr<Entity> readArc(BitReader& data) {
   return arc;
 }
 
-std::unique_ptr<Entity> readEllipse(BitReader& data) {
+std::unique_ptr<Entity> readEllipseFields(BitReader& data) {
   auto ellipse = std::make_unique<EllipseEntity>();
   ellipse->center = data.read3BitDouble();
   ellipse->majorAxis = data.read3BitDouble();
@@ -151,7 +151,7 @@ std::unique_ptr<Entity> readEllipse(BitReader& data) {
 }
 
 template <class T>
-std::unique_ptr<Entity> readRayLike(BitReader& data) {
+std::unique_ptr<Entity> readRayFields(BitReader& data) {
   auto ray = std::make_unique<T>();
   ray->basePoint = data.read3BitDouble();
   ray->direction = data.read3BitDouble();
@@ -162,17 +162,17 @@ std::unique_ptr<Entity> readRayLike(BitReader& data) {
 // this reader does not have, which the building step counts as failed.
 std::unique_ptr<Entity> decodeByType(std::uint32_t type, BitReader& data) {
   switch (type) {
-    case 17: return readArc(data);
-    case 18: return readCircle(data);
-    case 19: return readLine(data);
-    case 27: return readPoint(data);
+    case 17: return readArcFields(data);
+    case 18: return readCircleFields(data);
+    case 19: return readLineFields(data);
+    case 27: return readPointFields(data);
     case 28: return decodeFace3D(data);
     case 31: return decodeSolidOrTrace(data, false);
     case 32: return decodeSolidOrTrace(data, true);
     case 33: return decodeShape(data);
-    case 35: return readEllipse(data);
-    case 40: return readRayLike<RayEntity>(data);
-    case 41: return readRayLike<XlineEntity>(data);
+    case 35: return readEllipseFields(data);
+    case 40: return readRayFields<RayEntity>(data);
+    case 41: return readRayFields<XlineEntity>(data);
     default: return nullptr;
   }
 }

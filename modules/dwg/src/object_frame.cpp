@@ -96,14 +96,14 @@ FramePositions positionsOf(std::uint64_t offset, const ObjectFrame& frame) {
   return at;
 }
 
-std::uint32_t rawShortAt(const std::uint8_t* buffer, std::uint64_t sizeBits, std::uint64_t bit) {
+std::uint32_t frameRawShortAt(const std::uint8_t* buffer, std::uint64_t sizeBits, std::uint64_t bit) {
   BitReader cursor(buffer, sizeBits);
   cursor.position = bit;
   const unsigned first = cursor.readRawChar();
   return first + 256u * cursor.readRawChar();
 }
 
-bool bitAt(const std::uint8_t* buffer, std::uint64_t bit) { return (buffer[bit >> 3] >> (7 - (bit & 7))) & 1; }
+bool frameBitAt(const std::uint8_t* buffer, std::uint64_t bit) { return (buffer[bit >> 3] >> (7 - (bit & 7))) & 1; }
 
 bool isOfClass(const ObjectFrame& frame, const ObjectClass& wanted, const DwgClasses* classes) {
   if (wanted.dxfName.empty()) return frame.type == wanted.type;
@@ -150,12 +150,12 @@ StringStreamRange locateStringStream(const std::uint8_t* buffer, std::uint64_t s
   const std::uint64_t bodyStart = at.bodyStart;
   if (at.handleStart == 0) return range;
   const std::uint64_t flagBit = at.handleStart - 1;
-  if (flagBit >= size * 8 || !bitAt(buffer, flagBit) || flagBit < bodyStart + 16) return range;
-  std::uint64_t length = rawShortAt(buffer, size * 8, at.handleStart - 17);
+  if (flagBit >= size * 8 || !frameBitAt(buffer, flagBit) || flagBit < bodyStart + 16) return range;
+  std::uint64_t length = frameRawShortAt(buffer, size * 8, at.handleStart - 17);
   std::uint64_t wordBits = 16;
   if (length & 0x8000) {
     if (flagBit < bodyStart + 32) return range;
-    const std::uint64_t high = rawShortAt(buffer, size * 8, at.handleStart - 33);
+    const std::uint64_t high = frameRawShortAt(buffer, size * 8, at.handleStart - 33);
     length = (high << 15) | (length & 0x7FFF);
     wordBits = 32;
   }
