@@ -154,32 +154,43 @@ TEST(BuildDatabase, EntitiesGoWhereTheirModeAndOwnerSay) {
   EXPECT_EQ(db.modelSpace[0]->handle, 0x61u);
 }
 
-TEST(BuildDatabase, LaterMaterialsAreNamedByHandle) {
+// The CRC of a record counts only where the whole record is read again:
+// a line with a wrong one is placed all the same, a material is dropped.
+void readMaterialDrawing(const char* magic, bool damagedCrc) {
   const std::vector<dwg::testing::ClassSpec> classes = {{500, 0x1F3, "MATERIAL"}};
-  for (const char* magic : kLaterMagics) {
-    SCOPED_TRACE(magic);
-    const DwgVersion version = versionFromMagic(magic, 6);
-    const std::vector<DrawingObject> objects = {
-        {0x70, dwg::testing::materialRecord(0x70, "Steel", 500, version)},
-        lineObject(0x71, version, {}, {1, 1, 1}),
-    };
-    const Bytes file = dwg::testing::r2004Drawing(objects, classes, magic);
-    dwg::R2004Container container = dwg::readR2004Container(file.data(), file.size());
-    const auto section = [&](const char* name) { return dwg::readR2004Section(file.data(), file.size(), container, name); };
-    const std::vector<std::uint8_t> objectBytes = section("AcDb:AcDbObjects");
-    const std::vector<std::uint8_t> handles = section("AcDb:Handles");
-    const std::vector<std::uint8_t> classBytes = section("AcDb:Classes");
-    const dwg::DwgClasses decoded = dwg::decodeClasses(classBytes.data(), classBytes.size(), version);
-    ASSERT_TRUE(decoded.ok);
-    Database db;
-    DwgReadResult result;
-    SymbolNames names;
-    EXPECT_TRUE(buildDatabase(db, objectBytes, handles, &decoded, version, result, names));
-    // Only R2010 and later read the class objects of the first pass.
-    EXPECT_EQ(names.materials, (version >= DwgVersion::R2010 ? std::map<std::uint64_t, std::string>{{0x70, "Steel"}}
-                                                             : std::map<std::uint64_t, std::string>{}));
-    EXPECT_EQ(result.entityCount, 1u);
-    EXPECT_TRUE(result.unsupportedByClass.empty());  // a MATERIAL is no entity class
+  const DwgVersion version = versionFromMagic(magic, 6);
+  std::vector<DrawingObject> objects = {
+      {0x70, dwg::testing::materialRecord(0x70, "Steel", 500, version)},
+      lineObject(0x71, version, {}, {1, 1, 1}),
+  };
+  if (damagedCrc)
+    for (DrawingObject& o : objects) o.record.back() ^= 0x5A;
+  const Bytes file = dwg::testing::r2004Drawing(objects, classes, magic);
+  dwg::R2004Container container = dwg::readR2004Container(file.data(), file.size());
+  const auto section = [&](const char* name) { return dwg::readR2004Section(file.data(), file.size(), container, name); };
+  const std::vector<std::uint8_t> objectBytes = section("AcDb:AcDbObjects");
+  const std::vector<std::uint8_t> handles = section("AcDb:Handles");
+  const std::vector<std::uint8_t> classBytes = section("AcDb:Classes");
+  const dwg::DwgClasses decoded = dwg::decodeClasses(classBytes.data(), classBytes.size(), version);
+  ASSERT_TRUE(decoded.ok);
+  Database db;
+  DwgReadResult result;
+  SymbolNames names;
+  EXPECT_TRUE(buildDatabase(db, objectBytes, handles, &decoded, version, result, names));
+  // Only R2010 and later read the class objects of the first pass.
+  const bool named = version >= DwgVersion::R2010 && !damagedCrc;
+  EXPECT_EQ(names.materials, (named ? std::map<std::uint64_t, std::string>{{0x70, "Steel"}}
+                                    : std::map<std::uint64_t, std::string>{}));
+  EXPECT_EQ(result.entityCount, 1u);
+  EXPECT_TRUE(result.unsupportedByClass.empty());  // a MATERIAL is no entity class
+}
+
+TEST(BuildDatabase, LaterMaterialsAreNamedByHandle) {
+  for (const bool damagedCrc : {false, true}) {
+    for (const char* magic : kLaterMagics) {
+      SCOPED_TRACE(std::string(magic) + (damagedCrc ? " with wrong CRCs" : ""));
+      readMaterialDrawing(magic, damagedCrc);
+    }
   }
 }
 
