@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <fstream>
@@ -106,6 +107,12 @@ void BM_ReadDwg(benchmark::State& state) {
   std::uint64_t entities = 0;
   resetPeakRss();
   for (auto _ : state) {
+    // Each read starts on a heap handed back to the system, as in a fresh
+    // process; otherwise a small read reuses the pages of the one before
+    // and a large one pays for its own, and the two are not comparable.
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
     Database db;
     const DwgReadResult result = readDwgBytes(file.data(), file.size(), db);
     if (!result.ok) state.SkipWithError(result.message.c_str());
