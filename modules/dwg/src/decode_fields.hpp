@@ -10,6 +10,10 @@
 // Field readers and count bounds shared by the object decoders.
 namespace kdraw::dwg::detail {
 
+// The file keeps radians; the database keeps the angles of arcs, text-like
+// entities, shapes and block references in degrees.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+
 // BD: 00 a raw double, 01 one, 10 and 11 zero.
 inline double bitDoubleOf(BitReader& cursor) {
   switch (cursor.readBitPair()) {

@@ -1,19 +1,8 @@
 #include "torv/dwg/read_steps.hpp"
 
-// The object pass, the header steps and the R2007 container arrive one by
-// one; until then each step does the part that the reading entry relies on.
+// The header steps and the R2007 container arrive one by one; until then
+// each step does the part that the reading entry relies on.
 namespace kdraw {
-
-bool buildDatabase(Database& /*database*/, std::span<const std::uint8_t> objects, std::span<const std::uint8_t> handles,
-                   const dwg::DwgClasses* /*classes*/, DwgVersion /*version*/, DwgReadResult& result,
-                   SymbolNames& /*names*/) {
-  if (objects.empty() || handles.empty()) {
-    result.message = "could not load the object / handle sections";
-    return false;
-  }
-  result.ok = true;
-  return true;
-}
 
 void applyHeaderValues(Database&, std::span<const std::uint8_t>, DwgVersion, DwgReadResult&) {}
 

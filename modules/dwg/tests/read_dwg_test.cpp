@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_builder.hpp"
 #include "dwg_file_builder.hpp"
 #include "torv/dwg/database.hpp"
 #include "torv/dwg/read_dwg.hpp"
@@ -72,10 +73,9 @@ TEST(ReadDwgBytes, RefusedImages) {
 }
 
 TEST(ReadDwgBytes, R2000FileReachesTheBuildingStep) {
-  const Bytes classes =
-      dwg::testing::classesSection(dwg::testing::r2000ClassRecords({{500, 0x1F3, "LAYOUT"}}), 0, 8);
+  const Bytes object = dwg::testing::plainObjectRecord(0x20, 42, DwgVersion::R2000);
   Database db;
-  const DwgReadResult result = readImage(dwg::testing::r2000File({1, 2, 3, 4}, classes, {9, 9}), db);
+  const DwgReadResult result = readImage(dwg::testing::r2000Drawing({{0x20, object}}, {{500, 0x1F3, "LAYOUT"}}), db);
   EXPECT_TRUE(result.ok) << result.message;
   EXPECT_EQ(result.version, DwgVersion::R2000);
   EXPECT_EQ(db.headerString("$ACADVER", ""), "AC1015");
@@ -85,10 +85,14 @@ TEST(ReadDwgBytes, R2004FamilyFetchesSectionsAndThePreview) {
   const Bytes png = {0x89, 'P', 'N', 'G', 1, 2, 3};
   const Bytes preview = dwg::testing::previewSection({{3, Bytes(12, 7)}, {6, png}});
   for (const char* magic : {"AC1018", "AC1024", "AC1032"}) {
+    const DwgVersion version = versionFromMagic(magic, 6);
+    std::vector<dwg::testing::MapEntry> map;
+    const Bytes objects =
+        dwg::testing::objectsSection({{0x20, dwg::testing::plainObjectRecord(0x20, 42, version)}}, map);
     dwg::testing::R2004FileBuilder builder;
     builder.magic = magic;
-    const Bytes file = builder.build({{"AcDb:AcDbObjects", Bytes(40, 1)},
-                                      {"AcDb:Handles", Bytes(10, 2)},
+    const Bytes file = builder.build({{"AcDb:AcDbObjects", objects},
+                                      {"AcDb:Handles", dwg::testing::objectMapSection(map)},
                                       {"AcDb:Preview", preview, false}});
     Database db;
     const DwgReadResult result = readImage(file, db);

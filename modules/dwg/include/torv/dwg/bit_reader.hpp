@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "torv/dwg/basic_types.hpp"
+
 namespace kdraw::dwg {
 
 // A handle reference (H) as read: the reference code and the handle value.
@@ -33,6 +35,12 @@ struct BitReader {
   double readRawDouble();                // RD: eight bytes, lowest first
   std::uint32_t readModularChar();       // MC: unsigned, at most five bytes
   HandleRef readHandle();                // H
+
+  // The composite fields of entities.
+  Point3 read3BitDouble();                       // 3BD: x, y, z
+  double readBitDoubleDefault(double fallback);  // DD: the default's bytes replaced as the code says
+  Point3 readBitExtrusion();                     // BE: 1 is (0, 0, 1), 0 three BD
+  double readBitThickness();                     // BT: 1 is 0.0, 0 one BD
 };
 
 }  // namespace kdraw::dwg
