@@ -86,6 +86,36 @@ inline Bytes repacked(const Design& d, const FileJson& manifest, const FileJson&
   return packageOf(entries);
 }
 
+// Everything a refused load must leave as it was.
+struct Before {
+  std::string recipe;
+  std::uint64_t counter = 0;
+  std::string identifier;
+  std::vector<std::string> undo, redo;
+  std::size_t open = 0;
+
+  explicit Before(const Design& d)
+      : recipe(recipeText(d)), counter(d.ids.value), identifier(d.identifier), undo(d.undoNames()),
+        redo(d.redoNames()), open(d.openTransactions.size()) {}
+  bool operator==(const Before&) const = default;
+};
+
+// A design with an undo and a redo step, so that a refused load shows
+// whether it kept the history.
+inline void withHistory(Design& d) {
+  {
+    auto t = d.beginTransaction("First");
+    (void)ok(d.parameters.add(params::Parameter::user, "h1", params::kLength, "1 mm", ""));
+    t.commit();
+  }
+  {
+    auto t = d.beginTransaction("Second");
+    (void)ok(d.parameters.add(params::Parameter::user, "h2", params::kLength, "2 mm", ""));
+    t.commit();
+  }
+  ASSERT_TRUE(d.undo());
+}
+
 // A fresh folder per test, removed afterwards.
 class ScratchFolder {
  public:

@@ -11,36 +11,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-// Everything a refused load must leave as it was.
-struct Before {
-  std::string recipe;
-  std::uint64_t counter = 0;
-  std::string identifier;
-  std::vector<std::string> undo, redo;
-  std::size_t open = 0;
-
-  explicit Before(const Design& d)
-      : recipe(recipeText(d)), counter(d.ids.value), identifier(d.identifier), undo(d.undoNames()),
-        redo(d.redoNames()), open(d.openTransactions.size()) {}
-  bool operator==(const Before&) const = default;
-};
-
-// A design with an undo and a redo step, so that a refused load shows
-// whether it kept the history.
-void withHistory(Design& d) {
-  {
-    auto t = d.beginTransaction("First");
-    (void)ok(d.parameters.add(params::Parameter::user, "h1", params::kLength, "1 mm", ""));
-    t.commit();
-  }
-  {
-    auto t = d.beginTransaction("Second");
-    (void)ok(d.parameters.add(params::Parameter::user, "h2", params::kLength, "2 mm", ""));
-    t.commit();
-  }
-  ASSERT_TRUE(d.undo());
-}
-
 FileJson goodManifest(const Design& d) { return entryJson(packedDesign(d), "manifest.json"); }
 FileJson goodDocument(const Design& d) { return entryJson(packedDesign(d), "design.json"); }
 
