@@ -102,6 +102,32 @@ TEST(DesignFile, MissingAndForeignFilesAreRefused) {
   expectRefusal(DesignFile::unpack(d, text), core::code::damaged, notDesign);
 }
 
+// The directory record of `name` in a package, patched to declare `size`
+// uncompressed bytes: an entry claimed larger than 1 GiB is never inflated.
+Bytes withDeclaredSize(Bytes file, const std::string& name, std::uint32_t size) {
+  for (std::size_t at = 0; at + 46 + name.size() <= file.size(); ++at) {
+    if (file[at] != 'P' || file[at + 1] != 'K' || file[at + 2] != 1 || file[at + 3] != 2) continue;
+    if (std::string(file.begin() + at + 46, file.begin() + at + 46 + name.size()) != name) continue;
+    for (int i = 0; i < 4; ++i) file[at + 24 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return file;
+  }
+  ADD_FAILURE() << "no directory record for " << name;
+  return file;
+}
+
+TEST(DesignFile, AnEntryOverOneGibibyteCountsAsAbsent) {
+  Design d(sharedRegistry());
+  const Bytes file = packedDesign(d);
+  ZipReader good(file);
+  EXPECT_TRUE(good.readEntry("design.json"));
+  const Bytes huge = withDeclaredSize(file, "design.json", (1u << 30) + 1);
+  ZipReader zip(huge);
+  EXPECT_FALSE(zip.readEntry("design.json"));
+  EXPECT_TRUE(zip.readEntry("manifest.json"));
+  expectRefusal(DesignFile::unpack(d, huge), core::code::damaged,
+                "The file cannot be opened: it is not a Quorvane design.");
+}
+
 TEST(DesignFile, ANewerFormatIsRefusedWithTheNewerProgramsName) {
   Design d(sharedRegistry());
   fillDesign(d);
