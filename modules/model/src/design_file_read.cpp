@@ -1,6 +1,5 @@
 #include "recipe_internal.hpp"
 #include "torv/core/number_text.hpp"
-#include "torv/geom/kernel_version.hpp"
 
 // Reading an open design file: the manifest's checks, design.json, the
 // links, and whether the file's stored results are used.
