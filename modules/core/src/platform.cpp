@@ -93,4 +93,30 @@ Result<bool> writeWhole(const fs::path& target, std::string_view bytes, std::str
   return moveOver(neighbour, target);
 }
 
+std::optional<WriteFailure> replaceWhole(const fs::path& target, std::string_view bytes, std::string_view suffix) {
+  const fs::path neighbour = neighbourOf(target, suffix);
+  auto fail = [&](WriteFailure::Step step, int err) {
+    std::error_code ignored;
+    fs::remove(neighbour, ignored);
+    return WriteFailure{step, err};
+  };
+  const int fd = ::open(neighbour.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return WriteFailure{WriteFailure::create, errno};
+  if (!writeAll(fd, bytes)) {
+    const int err = errno;
+    ::close(fd);
+    return fail(WriteFailure::write, err);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(WriteFailure::commit, err);
+  }
+  // A delayed write error can surface only when the file is closed.
+  if (::close(fd) != 0) return fail(WriteFailure::commit, errno);
+  if (std::rename(neighbour.c_str(), target.c_str()) != 0) return fail(WriteFailure::move, errno);
+  syncFolderOf(target);
+  return std::nullopt;
+}
+
 }  // namespace torv::core::platform

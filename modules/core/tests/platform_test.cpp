@@ -81,5 +81,26 @@ TEST(WriteWhole, MissingFolderIsAWriteFailure) {
   EXPECT_EQ(errorOf(r).code, code::writeFailed);
 }
 
+TEST(ReplaceWhole, TellsTheStepThatFailed) {
+  ScratchFolder folder("replace-steps");
+  const fs::path target = folder.path() / "d.kxdesign";
+  EXPECT_FALSE(replaceWhole(target, "new", ".saving"));
+  EXPECT_EQ(contentOf(target), "new");
+
+  auto missing = replaceWhole(folder.path() / "absent" / "d.kxdesign", "x", ".saving");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->step, WriteFailure::create);
+  EXPECT_EQ(missing->error, ENOENT);
+  EXPECT_FALSE(fs::exists(folder.path() / "absent"));
+
+  const fs::path busy = folder.path() / "busy";
+  fs::create_directories(busy / "inside");
+  auto moved = replaceWhole(busy, "x", ".saving");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->step, WriteFailure::move);
+  EXPECT_FALSE(fs::exists(neighbourOf(busy, ".saving")));
+  EXPECT_TRUE(fs::is_directory(busy / "inside"));
+}
+
 }  // namespace
 }  // namespace torv::core::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,21 @@ namespace torv::core::platform {
 // `suffix`, so that a failed write never changes the target (code 6).
 [[nodiscard]] Result<bool> writeWhole(const std::filesystem::path& target, std::string_view bytes,
                                       std::string_view suffix);
+
+// The step at which writing a whole file stopped, with the system's error
+// number: the neighbour could not be created, not all bytes could be written
+// or committed to the disk (closing included), or it could not be moved over
+// the target.
+struct WriteFailure {
+  enum Step : int { create = 0, write = 1, commit = 2, move = 3 };
+  Step step = create;
+  int error = 0;
+};
+
+// What writeWhole does, for callers that word each failed step themselves:
+// nothing when the target was replaced. On failure the neighbour is removed
+// and the target is as it was.
+[[nodiscard]] std::optional<WriteFailure> replaceWhole(const std::filesystem::path& target, std::string_view bytes,
+                                                       std::string_view suffix);
 
 }  // namespace torv::core::platform

@@ -116,6 +116,8 @@ class Design {
   bool setOccurrenceVisible(OccurrenceId id, bool visible);
   bool setOccurrenceGrounded(OccurrenceId id, bool grounded);
   bool setOccurrenceAppearance(OccurrenceId id, const Appearance& look);
+  // Rigid clears the occurrence's inner placements; false for a missing occurrence.
+  bool setFlexible(OccurrenceId id, bool flexible);
   bool setOriginVisible(ComponentId id, std::int32_t index, bool visible);
   bool setBomKind(ComponentId id, BomKind bom);
   bool setComponentMaterial(ComponentId id, std::string_view material);

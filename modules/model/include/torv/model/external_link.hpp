@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "torv/model/id.hpp"
 
 namespace torv::kest::model {
 
@@ -14,6 +17,23 @@ struct ExternalLink {
   std::filesystem::path found;  // where it was found this time; empty if never looked for
   bool resolved = false;
   bool outOfDate = false;
+};
+
+// How the file of a link was found.
+enum class LinkResolution : std::int32_t { storedPath = 0, parentFolder = 1, searchPath = 2, asked = 3, notFound = 4 };
+
+// What looking for one link's file found: one per external component, then
+// one per feature that takes from another design.
+struct LinkStatus {
+  ComponentId component;  // for a feature, the feature's component
+  FeatureId feature;      // 0 for a component's link
+  std::string name;       // the component's or the feature's
+  std::string path;       // the stored path text
+  bool resolved = false;
+  bool outOfDate = false;
+  std::filesystem::path found;
+  LinkResolution by = LinkResolution::notFound;
+  std::string note;  // empty, or one sentence for the user
 };
 
 }  // namespace torv::kest::model

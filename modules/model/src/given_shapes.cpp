@@ -1,0 +1,40 @@
+#include <unordered_map>
+
+#include "recipe_internal.hpp"
+#include "torv/core/number_text.hpp"
+#include "torv/geom/body_io.hpp"
+
+// The shapes a design file carries because its recipe cannot make them.
+namespace torv::kest::model {
+
+// Base bodies, component by component in each one's body order. Derive
+// features' and frozen features' shapes join the list with the timeline's
+// records; until then packDesign refuses a design with features.
+std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& design) {
+  std::unordered_map<std::uint64_t, const DesignBody*> bodies;
+  for (const DesignBody& b : design.bodies) bodies.emplace(b.id.value, &b);
+  std::vector<std::pair<std::string, geom::Body>> list;
+  for (const Component& c : design.components)
+    for (BodyId id : c.bodies) {
+      auto it = bodies.find(id.value);
+      if (it == bodies.end()) continue;
+      const DesignBody& b = *it->second;
+      if (b.createdBy || b.givenShape.isEmpty()) continue;
+      list.emplace_back("base/" + core::integerText(static_cast<std::int64_t>(id.value)) + ".brep", b.givenShape);
+    }
+  return list;
+}
+
+core::Result<std::vector<std::pair<std::string, std::vector<std::uint8_t>>>> givenShapes(const Design& design) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> saved;
+  for (auto& [name, body] : givenShapeList(design)) {
+    auto bytes = geom::saveBody(body);
+    if (core::isError(bytes))
+      return core::Error(core::code::writeFailed,
+                         "a given shape (" + name + ") could not be written: " + core::errorOf(bytes).message);
+    saved.emplace_back(name, std::move(core::valueOf(bytes)));
+  }
+  return saved;
+}
+
+}  // namespace torv::kest::model
