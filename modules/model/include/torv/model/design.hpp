@@ -120,6 +120,9 @@ class Design {
   bool setBomKind(ComponentId id, BomKind bom);
   bool setComponentMaterial(ComponentId id, std::string_view material);
   bool setComponentProperties(ComponentId id, Properties properties);
+  // Into the target, keeping where they are in space; a body the target
+  // holds already is passed over. True when one moved.
+  [[nodiscard]] core::Result<bool> moveBodies(const std::vector<BodyId>& bodies, ComponentId target);
   [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
   // Takes the occurrence out of the assembly; when it was its component's
   // last, deletes the component with all it holds. The ids of everything
