@@ -12,7 +12,7 @@ using core::refused;
 
 // The name itself when free; else its stem without trailing digits (the
 // whole name when that leaves nothing) followed by 2, 3, ...
-std::string freeBodyName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+std::string movedBodyName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
   if (!taken(name)) return name;
   std::size_t end = name.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
@@ -40,7 +40,7 @@ core::Result<bool> Design::moveBodies(const std::vector<BodyId>& list, Component
     DesignBody& b = *findBody(id);
     if (Component* from = findComponent(b.component)) std::erase(from->bodies, id);
     Component& to = *findComponent(target);
-    b.name = freeBodyName(b.name, [&](const std::string& name) {
+    b.name = movedBodyName(b.name, [&](const std::string& name) {
       return std::any_of(to.bodies.begin(), to.bodies.end(),
                          [&](BodyId other) { return findBody(other)->name == name; });
     });

@@ -15,7 +15,7 @@ bool listHolds(const List& list, const Item& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-bool refersTo(const Feature& f, std::uint64_t id) {
+bool namesInAnInput(const Feature& f, std::uint64_t id) {
   for (const auto& [key, value] : f.inputs) {
     if (const auto* parameter = std::get_if<1>(&value); parameter && *parameter == id) return true;
     if (const auto* ids = std::get_if<2>(&value); ids && listHolds(*ids, id)) return true;
@@ -65,7 +65,7 @@ void removeInPasses(params::ParameterTable& table, std::vector<std::uint64_t> li
 std::vector<FeatureId> Design::featuresReferringTo(std::uint64_t id) const {
   std::vector<FeatureId> out;
   for (const Feature& f : features)
-    if (refersTo(f, id)) out.push_back(f.id);
+    if (namesInAnInput(f, id)) out.push_back(f.id);
   return out;
 }
 

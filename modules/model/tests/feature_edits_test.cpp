@@ -347,6 +347,18 @@ TEST(InsertFeature, Refusals) {
   }
 }
 
+TEST(InsertFeature, TwoObjectsWhereOneGoesDoNotFit) {
+  Design d(timelineRegistry());
+  Feature f;
+  f.id = FeatureId(500);
+  f.type = "thread";
+  f.name = "T";
+  f.inputs["bodies"] = FeatureInputValue(std::in_place_index<2>, IdList{3, 4});
+  expectRefusal(d.insertFeature(f), core::code::refused, "\"T\": Bodies does not fit what Thread takes");
+  f.inputs["bodies"] = FeatureInputValue(std::in_place_index<2>, IdList{3});
+  EXPECT_TRUE(ok(d.insertFeature(f))) << "what the ids name is not looked at";
+}
+
 TEST(InsertFeature, SketchIdsMustBeNewAndRaiseTheCounter) {
   Design d(timelineRegistry());
   sketch::Sketch s;

@@ -27,14 +27,14 @@ std::vector<FeatureId> lettered(Design& d, int count) {
   return out;
 }
 
-std::string order(const Design& d) {
+std::string timelineNames(const Design& d) {
   std::string names;
   for (const Feature& f : d.features) names += f.name;
   return names;
 }
 
 // The features' names not computed, in timeline order.
-std::string notComputed(const Design& d) {
+std::string namesNotComputed(const Design& d) {
   std::string names;
   for (const Feature& f : d.features)
     if (f.health == FeatureHealth::notComputed) names += f.name;
@@ -49,11 +49,11 @@ TEST(RollTo, MovesTheMarkerAndMarksWhatItPasses) {
   Design d(timelineRegistry());
   std::vector<FeatureId> f = lettered(d, 5);
   EXPECT_FALSE(ok(d.rollTo({})));
-  EXPECT_EQ(notComputed(d), "");
+  EXPECT_EQ(namesNotComputed(d), "");
   for (FeatureId id : f) EXPECT_FALSE(d.isRolledBack(id));
 
   EXPECT_TRUE(ok(d.rollTo(f[3])));
-  EXPECT_EQ(notComputed(d), "DE");
+  EXPECT_EQ(namesNotComputed(d), "DE");
   EXPECT_TRUE(d.isRolledBack(f[3]));
   EXPECT_TRUE(d.isRolledBack(f[4]));
   EXPECT_FALSE(d.isRolledBack(f[2]));
@@ -61,10 +61,10 @@ TEST(RollTo, MovesTheMarkerAndMarksWhatItPasses) {
 
   allComputed(d);
   EXPECT_TRUE(ok(d.rollTo(f[1])));
-  EXPECT_EQ(notComputed(d), "BC");
+  EXPECT_EQ(namesNotComputed(d), "BC");
   allComputed(d);
   EXPECT_FALSE(ok(d.rollTo(f[1])));
-  EXPECT_EQ(notComputed(d), "");
+  EXPECT_EQ(namesNotComputed(d), "");
 
   EXPECT_TRUE(ok(d.rollAfter(f[2])));
   EXPECT_EQ(d.marker, f[3]);
@@ -134,7 +134,7 @@ TEST(MoveFeature, UpPastTheMakerOfABodyItReadsIsRefused) {
   FeatureId b = ok(d.addFeature("box", d.root, {{"bodies", IdList{body.value}}}, "B"));
   expectRefusal(d.moveFeature(b, a), core::code::refused,
                 "\"B\" cannot be moved that far up the timeline: it needs \"A\"");
-  EXPECT_EQ(order(d), "AB");
+  EXPECT_EQ(timelineNames(d), "AB");
 }
 
 TEST(MoveFeature, WhereItIsAlreadyReturnsFalseAndMarksNothing) {
@@ -143,8 +143,8 @@ TEST(MoveFeature, WhereItIsAlreadyReturnsFalseAndMarksNothing) {
   EXPECT_FALSE(ok(d.moveFeature(f[1], f[1])));
   EXPECT_FALSE(ok(d.moveFeature(f[1], f[2])));
   EXPECT_FALSE(ok(d.moveFeature(f[2], {})));
-  EXPECT_EQ(order(d), "ABC");
-  EXPECT_EQ(notComputed(d), "");
+  EXPECT_EQ(timelineNames(d), "ABC");
+  EXPECT_EQ(namesNotComputed(d), "");
   expectRefusal(d.moveFeature(FeatureId(999), f[0]), core::code::refused, "no such feature");
   expectRefusal(d.moveFeature(f[0], FeatureId(999)), core::code::refused, "there is no such feature to move it before");
 }
@@ -153,12 +153,12 @@ TEST(MoveFeature, MarksItselfAndWhatItPassed) {
   Design d(timelineRegistry());
   std::vector<FeatureId> f = lettered(d, 5);
   EXPECT_TRUE(ok(d.moveFeature(f[3], f[1])));
-  EXPECT_EQ(order(d), "ADBCE");
-  EXPECT_EQ(notComputed(d), "DBC");
+  EXPECT_EQ(timelineNames(d), "ADBCE");
+  EXPECT_EQ(namesNotComputed(d), "DBC");
   allComputed(d);
   EXPECT_TRUE(ok(d.moveFeature(f[3], f[4])));
-  EXPECT_EQ(order(d), "ABCDE");
-  EXPECT_EQ(notComputed(d), "BCD");
+  EXPECT_EQ(timelineNames(d), "ABCDE");
+  EXPECT_EQ(namesNotComputed(d), "BCD");
 }
 
 TEST(MoveFeature, TheMarkerStaysWhereItWas) {
@@ -166,17 +166,17 @@ TEST(MoveFeature, TheMarkerStaysWhereItWas) {
   std::vector<FeatureId> f = lettered(d, 4);
   d.marker = f[2];
   EXPECT_TRUE(ok(d.moveFeature(f[2], f[0])));
-  EXPECT_EQ(order(d), "CABD");
+  EXPECT_EQ(timelineNames(d), "CABD");
   EXPECT_EQ(d.marker, f[3]);
   EXPECT_FALSE(d.isRolledBack(f[2]));
 
   d.marker = f[1];
   allComputed(d);
   EXPECT_TRUE(ok(d.moveFeature(f[2], {})));  // from before the marker to past it
-  EXPECT_EQ(order(d), "ABDC");
+  EXPECT_EQ(timelineNames(d), "ABDC");
   EXPECT_EQ(d.marker, f[1]);
   EXPECT_TRUE(d.isRolledBack(f[2]));
-  EXPECT_EQ(notComputed(d), "ABDC");
+  EXPECT_EQ(namesNotComputed(d), "ABDC");
 }
 
 TEST(MoveFeature, GroupsAreTidiedAroundIt) {
