@@ -25,6 +25,60 @@ core::Error noSuchInput(const FeatureType& type, std::string_view key) {
 
 std::string labelOf(const FeatureType& type, const FeatureInput& in) { return type.label + ": " + in.label; }
 
+constexpr std::string_view kOperation = "operation";
+constexpr std::string_view kNewBody = "new_body";
+
+bool asksNewComponent(const FeatureInputArgument& argument) {
+  const std::string* text = std::get_if<0>(&argument);
+  return text && *text == "new_component";
+}
+
+bool asksNewComponent(const FeatureArguments& inputs) {
+  auto given = inputs.find(kOperation);
+  return given != inputs.end() && asksNewComponent(given->second);
+}
+
+// The feature goes into a new component placed in the given one, as a new
+// body there; when it is refused, the new component goes again.
+core::Result<FeatureId> addInNewComponent(Design& d, const FeatureType& type, ComponentId component,
+                                          const FeatureArguments& inputs, std::string_view name) {
+  FeatureArguments asNewBody = inputs;
+  asNewBody[std::string(kOperation)] = std::string(kNewBody);
+  auto occurrence = d.addComponent(component, "", math::Matrix4());
+  if (core::isError(occurrence)) return core::errorOf(occurrence);
+  const OccurrenceId placed = core::valueOf(occurrence);
+  auto added = d.addFeature(type.key, d.findOccurrence(placed)->component, asNewBody, name);
+  if (core::isError(added)) (void)d.removeOccurrence(placed);
+  return added;
+}
+
+// "new_component" is stored as "new_body" of a feature in a component of its
+// own: one is made unless the feature has one already, and the bodies it made
+// go with it.
+core::Result<bool> moveToNewComponent(Design& d, FeatureId id, const FeatureType& type, const FeatureInput& in) {
+  const FeatureInputArgument newBody = std::string(kNewBody);
+  auto value = checkInput(d, type, in, &newBody);
+  if (core::isError(value)) return core::errorOf(value);
+  const ComponentId holder = d.feature(id)->component;
+  const bool ownComponent =
+      holder != d.root && d.findComponent(holder) && d.findComponent(holder)->occurrences.empty() &&
+      std::none_of(d.features.begin(), d.features.end(),
+                   [&](const Feature& g) { return g.id != id && g.component == holder; });
+  if (!ownComponent) {
+    auto occurrence = d.addComponent(holder, "", math::Matrix4());
+    if (core::isError(occurrence)) return core::errorOf(occurrence);
+    const ComponentId made = d.findOccurrence(core::valueOf(occurrence))->component;
+    std::vector<BodyId> created;
+    if (auto entry = d.cache.find(id); entry != d.cache.end())
+      for (BodyId b : entry->second.created)
+        if (d.findBody(b)) created.push_back(b);
+    if (!created.empty()) (void)d.moveBodies(created, made);
+    d.feature(id)->component = made;
+  }
+  d.feature(id)->inputs[in.key] = std::move(core::valueOf(value));
+  return true;
+}
+
 }  // namespace
 
 std::string_view healthWord(FeatureHealth health) {
@@ -92,6 +146,7 @@ core::Result<FeatureId> Design::addFeature(std::string_view typeKey, ComponentId
   if (auto objection = editableComponent(*this, component)) return refused(type->label + ": " + *objection);
   for (const auto& [key, argument] : inputs)
     if (!type->input(key)) return noSuchInput(*type, key);
+  if (asksNewComponent(inputs)) return addInNewComponent(*this, *type, component, inputs, name);
 
   Feature f;
   f.type = type->key;
@@ -184,6 +239,16 @@ core::Result<FeatureId> Design::addFeature(std::string_view typeKey, ComponentId
       break;
     }
   features.insert(features.begin() + static_cast<std::ptrdiff_t>(at), std::move(f));
+  // Placed before a cut of its component's bodies, it must still follow all
+  // it uses; when it would not, it goes before the rolled-back features.
+  if (at < limit) {
+    const std::vector<FeatureId> used = dependsOn(id);
+    if (std::any_of(used.begin(), used.end(), [&](FeatureId g) { return featureIndex(g) > at; })) {
+      Feature moved = std::move(features[at]);
+      features.erase(features.begin() + static_cast<std::ptrdiff_t>(at));
+      features.insert(features.begin() + static_cast<std::ptrdiff_t>(limit), std::move(moved));
+    }
+  }
   tidyGroups(id);
   return id;
 }
@@ -198,7 +263,11 @@ core::Result<params::Changes> Design::setFeatureInput(FeatureId id, std::string_
   if (!in) return noSuchInput(*type, key);
 
   params::Changes changes;
-  if (in->kind != FeatureInputKind::value) {
+  if (in->key == kOperation && argument && asksNewComponent(*argument)) {
+    auto moved = moveToNewComponent(*this, id, *type, *in);
+    if (core::isError(moved)) return core::errorOf(moved);
+    f = feature(id);
+  } else if (in->kind != FeatureInputKind::value) {
     auto value = checkInput(*this, *type, *in, argument);
     if (core::isError(value)) return core::errorOf(value);
     f->inputs[in->key] = std::move(core::valueOf(value));

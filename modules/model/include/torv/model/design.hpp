@@ -122,6 +122,9 @@ class Design {
   bool setBomKind(ComponentId id, BomKind bom);
   bool setComponentMaterial(ComponentId id, std::string_view material);
   bool setComponentProperties(ComponentId id, Properties properties);
+  // Into the target, keeping where they are in space; a body the target
+  // holds already is passed over. True when one moved.
+  [[nodiscard]] core::Result<bool> moveBodies(const std::vector<BodyId>& bodies, ComponentId target);
   [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
   // Takes the occurrence out of the assembly; when it was its component's
   // last, deletes the component with all it holds. The ids of everything
@@ -230,6 +233,56 @@ class Design {
   // Marks not computed every feature whose result reads or writes one of the
   // bodies, or reads all bodies of one of their components.
   void markStale(const std::vector<BodyId>& bodies);
+
+  // Editing single features. None regenerates; what changes a computation
+  // sets the features concerned back to not computed. A refusal changes
+  // nothing; the setters return false for a missing feature.
+  // The features, in timeline order, whose value, object or profile inputs
+  // name the id (sub-shape names are not consulted).
+  [[nodiscard]] std::vector<FeatureId> featuresReferringTo(std::uint64_t id) const;
+  // With its own parameters, its stored result and the bodies it made;
+  // refused while a parameter or feature outside it reads one of its values.
+  [[nodiscard]] core::Result<bool> deleteFeature(FeatureId id);
+  // Stored byte for byte; refused when empty or only spaces and tabs.
+  [[nodiscard]] core::Result<bool> renameFeature(FeatureId id, std::string_view name);
+  bool setFeatureSuppressed(FeatureId id, bool suppressed);
+  bool setFeatureVisible(FeatureId id, bool visible);
+  // Also false for an empty instance name.
+  bool setInstanceSkipped(FeatureId id, std::string_view instance, bool skipped);
+  // The value input's parameter value as last evaluated.
+  [[nodiscard]] core::Result<params::Quantity> featureValue(FeatureId id, std::string_view key) const;
+  // Only of a computed (ok or warned), unsuppressed feature; axes made unit.
+  [[nodiscard]] std::vector<Cosmetic> cosmeticsOf(FeatureId id) const;
+  [[nodiscard]] std::vector<Cosmetic> allCosmetics() const;
+  // Appends a feature read from a design file with its id, name and inputs.
+  [[nodiscard]] core::Result<bool> insertFeature(Feature feature);
+
+  // The timeline's order and rollback, and the relations that guard them.
+  // The relations read the stored results, so they describe the design as
+  // of its last regeneration.
+  // True for a feature at or after the rollback marker.
+  [[nodiscard]] bool isRolledBack(FeatureId id) const;
+  // The marker before the feature (0: none, the end); true when its
+  // position changed.
+  [[nodiscard]] core::Result<bool> rollTo(FeatureId id);
+  [[nodiscard]] core::Result<bool> rollAfter(FeatureId id);
+  // Before `before` (0: to the end); false when it is there already.
+  [[nodiscard]] core::Result<bool> moveFeature(FeatureId id, FeatureId before);
+  // The features it uses through its inputs, projections and written
+  // bodies, in timeline order; parameter links do not count here.
+  [[nodiscard]] std::vector<FeatureId> dependsOn(FeatureId id) const;
+  // Those that use it, or whose own parameters read its own, directly or
+  // through others, in timeline order.
+  [[nodiscard]] std::vector<FeatureId> dependants(FeatureId id) const;
+  // The dependants deleted with it; a refusal leaves the whole design as it was.
+  [[nodiscard]] core::Result<std::vector<FeatureId>> deleteWithDependents(FeatureId id);
+  // Its value inputs', sketch dimensions' and sketch patterns' parameters
+  // that the table holds, each once.
+  [[nodiscard]] std::vector<std::uint64_t> featureParameters(const Feature& feature) const;
+  // The features one of whose own parameters is it or reads it.
+  [[nodiscard]] std::vector<FeatureId> featuresUsingParameter(std::uint64_t id) const;
+  // A user parameter nothing reads.
+  [[nodiscard]] core::Result<bool> removeParameter(std::uint64_t id);
 
   // Origin elements and computed work geometry, each in the coordinates of
   // the component that owns it. Code 3 for an id of any other kind; refused
@@ -414,6 +467,13 @@ class Design {
 
   std::uint64_t lastSerial_ = 0;
 };
+
+// True when one of the feature's inputs names the body or one of its faces,
+// edges or corners, or its stored result reads or writes it.
+[[nodiscard]] bool worksOn(const Design& design, const Feature& feature, BodyId body);
+// The bodies its stored result removes that it did not make, in the order of
+// the result's writes.
+[[nodiscard]] std::vector<BodyId> bodiesUsedUp(const Design& design, const Feature& feature);
 
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
