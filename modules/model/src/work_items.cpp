@@ -128,21 +128,11 @@ void noteChangedSets(RegenPass& pass) {
   for (BodyId id : pass.result.created) noteChanged(pass, id);
 }
 
-// Decides the feature's new outcome; false when the work item stopped.
-bool produceOutcome(RegenPass& pass, const Feature& f, std::size_t position,
-                    std::optional<std::vector<FingerprintEntry>> fingerprint) {
-  pass.recomputed.insert(f.id);
-  if (pass.options.progress) {
-    std::lock_guard<std::mutex> lock(pass.shared.progressMutex);
-    pass.options.progress(f, position, pass.design.features.size());
-  }
-  startFeature(pass, f, position, fingerprint ? std::move(*fingerprint) : inputFingerprint(pass.design, f));
-  const std::vector<BodyId> previousCreated = pass.previous ? pass.previous->created : std::vector<BodyId>();
-
-  FeatureOutcome out;
-  out.index = position;
-  out.feature = f.id;
-  if (position >= pass.rollbackIndex) {
+// Rolled back, suppressed, frozen, not computable or computed: the new
+// health and message, with the pass's changes kept or taken back. False when
+// the work item stopped during the computation.
+bool decide(RegenPass& pass, const Feature& f, const std::vector<BodyId>& previousCreated, FeatureOutcome& out) {
+  if (pass.index >= pass.rollbackIndex) {
     out.health = FeatureHealth::rolledBack;
     pass.discardChanges(previousCreated);
   } else if (f.suppressed) {
@@ -162,10 +152,7 @@ bool produceOutcome(RegenPass& pass, const Feature& f, std::size_t position,
     pass.discardChanges(previousCreated);
   } else {
     std::optional<std::string> failure = computeFailure(pass);
-    if (pass.cancelled()) {
-      pass.stopped = true;
-      return false;
-    }
+    if (pass.cancelled()) return false;
     if (failure) {
       out.health = FeatureHealth::error;
       out.message = std::move(*failure);
@@ -177,7 +164,26 @@ bool produceOutcome(RegenPass& pass, const Feature& f, std::size_t position,
       out.dropped = droppedFrom(previousCreated, pass.result.created);
     }
   }
+  return true;
+}
 
+// The feature's new outcome; false when the work item stopped.
+bool produceOutcome(RegenPass& pass, const Feature& f, std::size_t position,
+                    std::optional<std::vector<FingerprintEntry>> fingerprint) {
+  pass.recomputed.insert(f.id);
+  if (pass.options.progress) {
+    std::lock_guard<std::mutex> lock(pass.shared.progressMutex);
+    pass.options.progress(f, position, pass.design.features.size());
+  }
+  startFeature(pass, f, position, fingerprint ? std::move(*fingerprint) : inputFingerprint(pass.design, f));
+  const std::vector<BodyId> previousCreated = pass.previous ? pass.previous->created : std::vector<BodyId>();
+  FeatureOutcome out;
+  out.index = position;
+  out.feature = f.id;
+  if (!decide(pass, f, previousCreated, out)) {
+    pass.stopped = true;
+    return false;
+  }
   noteChangedSets(pass);
   pass.applyChanges(pass.result.writes);
   out.result.computed = true;
