@@ -372,6 +372,52 @@ TEST(Regenerate, AWorkItemReachingIntoAnotherComponentIsRedoneAsOne) {
   EXPECT_EQ(split(b.d(), 4).size(), 1u);
 }
 
+TEST(Regenerate, EntitiesMadeUnderTemporaryIdsGetRealOnes) {
+  std::uint64_t temporary = 0;
+  RegenBench b({regenType("pattern", "Pattern", [&](RegenContext& c) -> core::Result<bool> {
+    RegenPass& pass = c.pass();
+    auto made = std::make_shared<sketch::Sketch>();
+    temporary = pass.nextTemporaryId++;
+    EXPECT_FALSE(core::isError(made->insertEntity({7, sketch::Point{{0, 0}}})));
+    EXPECT_FALSE(core::isError(made->insertEntity({temporary, sketch::Point{{1, 0}}})));
+    SketchPattern pattern;
+    pattern.sources = {7};
+    pattern.made = {{temporary}};
+    pass.sketch = made;
+    pass.patterns = std::vector<SketchPattern>{pattern};
+    return true;
+  })});
+  FeatureId id = b.add("pattern");
+  const std::uint64_t next = b.d().ids.value;
+  regenerate(b.d());
+  const Feature& f = *b.d().feature(id);
+  EXPECT_GE(temporary, kFirstTemporaryId);
+  ASSERT_EQ(f.patterns.size(), 1u);
+  EXPECT_EQ(f.patterns[0].made, std::vector<std::vector<std::uint64_t>>{{next}});
+  ASSERT_NE(f.sketch, nullptr);
+  EXPECT_NE(f.sketch->findEntity(next), nullptr);
+  EXPECT_EQ(f.sketch->findEntity(temporary), nullptr);
+  EXPECT_NE(f.sketch->findEntity(7), nullptr);
+}
+
+TEST(Regenerate, AWorkItemSeesItsOwnOutcomesBeforeTheStoredResults) {
+  std::vector<BodyId> seen;
+  RegenBench b({regenType("cube", "Cube", addCube), regenType("look", "Look", [&](RegenContext& c) {
+                  const FeatureId before(c.ids("after").at(0));
+                  seen = c.pass().latestResult(before)->created;
+                  EXPECT_EQ(c.pass().latestResult(FeatureId(999)), nullptr);
+                  return core::Result<bool>(true);
+                })});
+  FeatureId cube = b.add("cube");
+  FeatureId look = b.add("look", {}, {{"after", Ids{cube.value}}});
+  regenerate(b.d());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_GE(seen[0].value, kFirstTemporaryId);
+  setInput(b.d(), look, "size", std::string("2 mm"));
+  regenerate(b.d());
+  EXPECT_EQ(seen, b.d().cache.at(cube).created);
+}
+
 TEST(WorkerThreads, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
   for (int startable : {0, 1, 3}) {
     SCOPED_TRACE(startable);
