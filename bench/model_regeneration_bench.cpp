@@ -4,6 +4,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/occt.hpp"
@@ -21,6 +23,8 @@
 // (0: the hardware's concurrency). The counter "kernel" is the share of the
 // time spent in the two kernel calls of the computes (box and union), summed
 // over the workers; in (a) one worker, so 1 - kernel is our own share.
+// (c) The same chains of boxes and unions straight on the kernel, one chain
+// per work item on plain threads: what the kernel allows, beside (b).
 namespace {
 
 using namespace torv::kest::model;
@@ -155,6 +159,42 @@ void threads(benchmark::State& state) {
   report(state, last, wall, kernelNanoseconds.load());
 }
 
+// One chain: 20 boxes, each united with the body so far.
+void rawChain() {
+  torv::geom::Body body;
+  for (int i = 0; i < 20; ++i) {
+    torv::geom::Frame at;
+    at.origin = {6.0 * i, 0, 0};
+    const torv::geom::Body box = torv::core::valueOf(torv::geom::makeBox(at, 10, 10, 10));
+    if (body.isEmpty()) {
+      body = box;
+      continue;
+    }
+    auto joined = torv::geom::unite({body, box}, {});
+    if (torv::core::isError(joined)) return;
+    body = torv::core::valueOf(joined).body;
+  }
+  benchmark::DoNotOptimize(body);
+}
+
+void rawKernel(benchmark::State& state) {
+  torv::geom::occt::quietKernelMessages();
+  torv::geom::occt::catchKernelSignals();
+  const std::int64_t chains = state.range(0);
+  const std::int64_t workers = std::min(chains, state.range(1));
+  for (auto _ : state) {
+    std::atomic<std::int64_t> next{0};
+    auto work = [&] {
+      while (next.fetch_add(1) < chains) rawChain();
+    };
+    std::vector<std::thread> started;
+    for (std::int64_t i = 1; i < workers; ++i) started.emplace_back(work);
+    work();
+    for (std::thread& t : started) t.join();
+  }
+  state.SetItemsProcessed(state.iterations() * chains * 20);
+}
+
 void ladder(benchmark::internal::Benchmark* b) {
   for (std::int64_t n : {25, 50, 100, 200}) b->Arg(n);
   b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -171,5 +211,10 @@ BENCHMARK_CAPTURE(timeline, noop, Run::noop)->Apply(ladder);
 BENCHMARK_CAPTURE(timeline, editLast, Run::editLast)->Apply(ladder);
 BENCHMARK_CAPTURE(timeline, editFirst, Run::editFirst)->Apply(ladder);
 BENCHMARK(threads)->Apply(threadTable);
+BENCHMARK(rawKernel)
+    ->ArgsProduct({{1, 2, 4, 8, 16}, {1, 2, 4, 8}})
+    ->ArgNames({"C", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
