@@ -50,4 +50,18 @@ std::uint64_t readModularCharWide(BitReader& r) noexcept;
 // H, also telling how many value bytes the reference claimed (0 to 15).
 HandleRef readHandleCounted(BitReader& r, unsigned& byteCount) noexcept;
 
+// MS: up to four little-endian words of 15 value bits, lowest first, summed
+// in 64 bits so that no claimed size wraps before it is tested.
+inline std::uint64_t readModularShortWide(BitReader& cursor) {
+  std::uint64_t value = 0;
+  for (unsigned word = 0; word < 4; ++word) {
+    const unsigned low = cursor.readRawChar();
+    const unsigned high = cursor.readRawChar();
+    const unsigned bits = high * 256 + low;
+    value |= static_cast<std::uint64_t>(bits & 0x7FFF) << (15 * word);
+    if ((bits & 0x8000) == 0) break;
+  }
+  return value;
+}
+
 }  // namespace kdraw::dwg::detail

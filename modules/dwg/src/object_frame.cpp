@@ -14,20 +14,6 @@ constexpr unsigned kMaxEedBlocks = 256;
 
 bool isR2007OrLater(DwgVersion version) { return version >= DwgVersion::R2007; }
 
-// MS: up to four little-endian words of 15 value bits, lowest first, summed
-// in 64 bits so that no claimed size wraps before it is tested.
-std::uint64_t readFrameModularShort(BitReader& cursor) {
-  std::uint64_t value = 0;
-  for (unsigned word = 0; word < 4; ++word) {
-    const unsigned low = cursor.readRawChar();
-    const unsigned high = cursor.readRawChar();
-    const unsigned bits = high * 256 + low;
-    value |= static_cast<std::uint64_t>(bits & 0x7FFF) << (15 * word);
-    if ((bits & 0x8000) == 0) break;
-  }
-  return value;
-}
-
 std::uint64_t readObjectType(BitReader& cursor) {
   switch (cursor.readBitPair()) {
     case 0: return cursor.readRawChar();
@@ -51,7 +37,7 @@ bool recordFits(ObjectFrame& frame, std::uint64_t size, std::uint64_t bufferSize
 
 void readLaterFrame(ObjectFrame& frame, BitReader& cursor, std::uint64_t objectBit, std::uint64_t bufferSize,
                     std::uint64_t offset) {
-  const std::uint64_t size = readFrameModularShort(cursor);
+  const std::uint64_t size = detail::readModularShortWide(cursor);
   const std::uint64_t handleBits = detail::readModularCharWide(cursor);
   frame.sizedBit = cursor.position - objectBit;
   frame.type = static_cast<std::uint32_t>(readObjectType(cursor));
@@ -64,7 +50,7 @@ void readLaterFrame(ObjectFrame& frame, BitReader& cursor, std::uint64_t objectB
 
 void readEarlierFrame(ObjectFrame& frame, BitReader& cursor, std::uint64_t objectBit, std::uint64_t bufferSize,
                       std::uint64_t offset) {
-  const std::uint64_t size = readFrameModularShort(cursor);
+  const std::uint64_t size = detail::readModularShortWide(cursor);
   frame.sizedBit = cursor.position - objectBit;
   frame.type = cursor.readBitShort();
   const std::uint64_t dataBits = cursor.readRawLong();

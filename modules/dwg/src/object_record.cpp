@@ -25,20 +25,6 @@ constexpr std::array<std::uint16_t, 256> makeCrcTable() {
 }
 constexpr auto kCrcTable = makeCrcTable();
 
-// MS: up to four little-endian words of 15 value bits, lowest first; summed
-// in 64 bits so that no claimed size can wrap past the fit test.
-std::uint64_t readModularShortWide(BitReader& cursor) {
-  std::uint64_t size = 0;
-  for (unsigned word = 0; word < 4; ++word) {
-    const unsigned low = cursor.readRawChar();
-    const unsigned high = cursor.readRawChar();
-    const unsigned value = high * 256 + low;
-    size |= static_cast<std::uint64_t>(value & 0x7FFF) << (15 * word);
-    if ((value & 0x8000) == 0) break;
-  }
-  return size;
-}
-
 std::int32_t readTypeOfForm(BitReader& cursor, unsigned form) {
   if (form == 0) return cursor.readRawChar();
   if (form == 1) return cursor.readRawChar() + 0x1F0;
@@ -71,7 +57,7 @@ ObjectRecord decodeObjectRecord(const std::uint8_t* bytes, std::size_t length, s
   BitReader cursor(bytes, static_cast<std::uint64_t>(length) * 8);
   cursor.position = static_cast<std::uint64_t>(offset) * 8;
 
-  const std::uint64_t size = readModularShortWide(cursor);
+  const std::uint64_t size = detail::readModularShortWide(cursor);
   const std::uint64_t handleBits = detail::readModularCharWide(cursor);
   if (size == 0 || size >= kSizeLimit || handleBits > 0xFFFFFFFFu) return record;
   const std::uint64_t bodyStart = cursor.position;
