@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_memory.hpp"
 #include "drawing_builder.hpp"
 #include "torv/dwg/database.hpp"
 #include "torv/dwg/read_dwg.hpp"
@@ -81,21 +82,6 @@ const Bytes& drawing(DwgVersion version, std::uint64_t megabytes) {
   Bytes& file = built[{version, megabytes}];
   if (file.empty()) file = buildDrawing(version, megabytes * kMiB);
   return file;
-}
-
-// The process's peak resident set since the last reset, in MiB.
-double peakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
 }
 
 // Writing 5 resets the peak to the current resident set.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_memory.hpp"
 #include "torv/engine/drawing.hpp"
 
 // Drawing sizes 10k, 100k and 1M entities; time and heap per entity should
@@ -73,21 +74,6 @@ std::unique_ptr<Drawing> buildDrawing(std::int64_t n, bool withHandles) {
     d->addEntity(std::move(line));
   }
   return d;
-}
-
-// Peak resident set of the process in MiB; 0 where procfs cannot tell.
-double peakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024.0;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 // Bytes the allocator has handed out and not had back.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_memory.hpp"
 #include "torv/render/parallel.hpp"
 #include "torv/render/rasterizer.hpp"
 #include "torv/render/silhouettes.hpp"
@@ -129,14 +130,6 @@ RasterSettings shadedWithEdges() {
   s.silhouettes = true;
   s.supersampling = 2;
   return s;
-}
-
-double peakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
 }
 
 void report(benchmark::State& state, std::int64_t triangles, int width, int height) {
