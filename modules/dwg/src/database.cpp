@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include "xdata_handle.hpp"
+
 namespace kdraw {
 namespace {
 
@@ -46,37 +48,11 @@ void storeDefaultTables(Database& db) {
   db.textStyles.put(std::move(standard));
 }
 
-// The handle of a 1005 item's text: hexadecimal digits with blanks and tabs
-// anywhere ignored. Any other character, no digit at all or more than 64
-// bits make the text no handle.
-std::optional<std::uint64_t> xdataHandleOf(const std::string& text) {
-  std::uint64_t value = 0;
-  bool anyDigit = false;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t') continue;
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    if (value >> 60 != 0) return std::nullopt;
-    value = value << 4 | digit;
-    anyDigit = true;
-  }
-  if (!anyDigit) return std::nullopt;
-  return value;
-}
-
 void nameXdataHandles(Entity& entity, const std::map<std::uint64_t, std::pair<std::string, std::string>>& index) {
   for (XdataApp& app : entity.xdata) {
     for (XdataItem& item : app.items) {
       if (item.code != 1005) continue;
-      const std::optional<std::uint64_t> handle = xdataHandleOf(item.text);
+      const std::optional<std::uint64_t> handle = detail::xdataHandleOf(item.text);
       if (!handle) continue;
       const auto found = index.find(*handle);
       if (found == index.end()) continue;

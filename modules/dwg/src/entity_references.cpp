@@ -14,6 +14,7 @@
 #include "torv/dwg/read_steps.hpp"
 #include "torv/dwg/simple_entities.hpp"
 #include "torv/dwg/table_entity.hpp"
+#include "xdata_handle.hpp"
 
 namespace kdraw {
 namespace {
@@ -92,28 +93,6 @@ std::size_t acadItemSize(const std::vector<std::uint8_t>& bytes, std::size_t at)
     case 71: return 5;
     default: return 0;
   }
-}
-
-// The hexadecimal handle of a 1005 item; 0 for a text with another
-// character, without digits, or too long for 64 bits.
-std::uint64_t xdataItemHandle(const std::string& text) {
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t') continue;
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return 0;
-    }
-    if (value >> 60 != 0) return 0;
-    value = value << 4 | digit;
-  }
-  return value;
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -206,7 +185,7 @@ void nameXdataHandlesIn(const HandleTableNames& map, std::vector<std::unique_ptr
     for (XdataApp& app : entity->xdata) {
       for (XdataItem& item : app.items) {
         if (item.code != 1005) continue;
-        const auto found = map.find(xdataItemHandle(item.text));
+        const auto found = map.find(detail::xdataHandleOf(item.text).value_or(0));
         if (found == map.end()) continue;
         item.refTable = found->second.first;
         item.refName = found->second.second;

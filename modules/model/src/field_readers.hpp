@@ -10,6 +10,9 @@
 
 #include "torv/params/quantity.hpp"
 #include "torv/params/units.hpp"
+// Ids from kFirstTemporaryId up are regeneration's own; one read from a file
+// would be renumbered or dropped when results are merged.
+#include "torv/model/regeneration.hpp"
 
 // The readers of every JSON document inside a design file. Each checks the
 // kind of one value and returns it, or throws Bad with a message that starts
@@ -26,10 +29,6 @@ struct Bad : std::runtime_error {
   explicit Bad(const std::string& message) : std::runtime_error(message) {}
   explicit Bad(const char* message) : std::runtime_error(message) {}
 };
-
-// Ids at and above this are regeneration's temporary ids; one read from a
-// file would be renumbered or dropped when results are merged.
-inline constexpr std::uint64_t kFirstTemporaryId = std::uint64_t{1} << 62;
 
 // The place of member `name` of the object at `place`: place + ": \"name\"".
 [[nodiscard]] std::string memberPlace(std::string_view place, std::string_view name);

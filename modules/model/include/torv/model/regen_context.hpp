@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "torv/core/result.hpp"
+#include "torv/geom/body.hpp"
+#include "torv/math/vector.hpp"
+#include "torv/model/face_plane.hpp"
+#include "torv/model/id.hpp"
+#include "torv/model/naming.hpp"
+
+namespace torv::kest::model {
+
+class Design;
+struct Feature;
+struct FeatureType;
+struct RegenPass;
+
+// What a feature type's compute function works through: a handle on the
+// work item computing the feature, valid only during that computation and
+// only on its thread. Bodies are read as they stand at this point of the
+// timeline; changes reach them when committed (by the runner after the
+// feature, or by commitChanges). Messages start with the type's label.
+class RegenContext {
+ public:
+  explicit RegenContext(RegenPass& pass) noexcept : pass_(&pass) {}
+
+  [[nodiscard]] RegenPass& pass() const noexcept { return *pass_; }
+  // The feature being computed, its type (null when none) and the design.
+  [[nodiscard]] const Feature& feature() const;
+  [[nodiscard]] const FeatureType* type() const;
+  [[nodiscard]] const Design& design() const;
+
+  // Plain inputs of the feature; never refused. Empty text, false or an
+  // empty list when the input is missing or holds another kind.
+  [[nodiscard]] std::string choice(std::string_view key) const;
+  [[nodiscard]] bool flag(std::string_view key) const;
+  [[nodiscard]] std::vector<std::uint64_t> ids(std::string_view key) const;
+
+  // Reading bodies; each read body is recorded in the feature's result.
+  // The component's bodies that exist at this point.
+  [[nodiscard]] std::vector<BodyId> componentBodies(ComponentId component);
+  // Null when the body is not there.
+  [[nodiscard]] const geom::Body* currentBody(BodyId id);
+  [[nodiscard]] const Naming* currentNaming(BodyId id);
+
+  // Changing bodies. A body keeps its id from one regeneration to the next
+  // by the order the feature adds it in. An empty shape gives 0 and leaves
+  // the feature failing.
+  BodyId addBody(geom::Body shape, Naming naming, std::string_view name);
+  // Code 3 for a body that does not exist at this point.
+  [[nodiscard]] core::Result<bool> modifyBody(BodyId id, geom::Body shape, Naming naming);
+  [[nodiscard]] core::Result<bool> removeBody(BodyId id);
+  // A new body of the feature's component standing, in this assembly only,
+  // for a body of a component placed in it; its id.
+  [[nodiscard]] core::Result<BodyId> replaceInAssembly(BodyId id, geom::Body shape, Naming naming);
+  // Takes the changes so far into the bodies this computation reads.
+  void commitChanges();
+
+  // The geometry a work plane, axis or point publishes; the last call wins.
+  void setWorkPlane(const FacePlane& plane);
+  void setWorkAxis(const AxisLine& axis);
+  void setWorkPoint(const math::Vector3& point);
+
+  // The feature then ends in warning, the warnings joined with "; ".
+  void warn(std::string text);
+  // Long computations poll it and stop early, returning what they made.
+  [[nodiscard]] bool cancelled() const;
+
+  [[nodiscard]] std::string describeBody(BodyId id) const;
+  [[nodiscard]] geom::Body bodyInFeatureFrame(BodyId id, const geom::Body& shape);
+  [[nodiscard]] math::Vector3 repeatedPoint(const math::Vector3& point) const;
+  [[nodiscard]] math::Vector3 repeatedDirection(const math::Vector3& direction) const;
+
+ private:
+  RegenPass* pass_;
+};
+
+}  // namespace torv::kest::model
