@@ -39,6 +39,15 @@ Json featureElement(const Design& design, const Feature& f) {
   return element;
 }
 
+// A frozen result whose shapes cannot be read is a given shape missing: the
+// file's stored results, which show the feature frozen, are then not used
+// either, so the feature is computed as the note says.
+std::shared_ptr<const FrozenResult> frozenResultOf(RecipeReading& r, const Json& member, const Feature& f) {
+  auto frozen = readFrozen(member, f, r.zip, r.report);
+  if (!frozen) r.shapesMissing = true;
+  return frozen;
+}
+
 std::string_view typeTextOf(const Json& element) {
   const Json* type = findMember(element, "type");
   return type && type->is_string() ? std::string_view(type->get_ref<const std::string&>()) : std::string_view();
@@ -56,7 +65,7 @@ void readUnknownFeature(RecipeReading& r, const Json& element, std::string_view 
   f.rawJson = element.dump(-1, ' ', false, Json::error_handler_t::strict);
   r.design.ids.reservePast(f.id.value);
   r.design.kinds[f.id.value] = ObjectKind::feature;
-  if (const Json* frozen = findMember(element, "frozen")) f.frozen = readFrozen(*frozen, f, r.zip, r.report);
+  if (const Json* frozen = findMember(element, "frozen")) f.frozen = frozenResultOf(r, *frozen, f);
   if (!f.frozen)
     r.report.notes.push_back(core::quoted(f.name) + " is a " + core::quoted(f.type) +
                              " feature, which this program cannot compute. It is kept as it is.");
@@ -81,7 +90,7 @@ void readKnownFeature(RecipeReading& r, const Json& element) {
   // What a derive feature took from another design is not read yet; the
   // file is refused rather than opened without it.
   if (findMember(element, "derived")) throw Bad(named + ": \"derived\" cannot be read by this program yet");
-  if (const Json* frozen = findMember(element, "frozen")) f.frozen = readFrozen(*frozen, f, r.zip, r.report);
+  if (const Json* frozen = findMember(element, "frozen")) f.frozen = frozenResultOf(r, *frozen, f);
   r.claim(f.id.value, "feature " + named);
   checkFeatureIds(f);
   if (!r.design.findComponent(f.component)) throw Bad(named + " belongs to a component that is not in the file");

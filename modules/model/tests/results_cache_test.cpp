@@ -94,18 +94,6 @@ Bytes withIndex(const Bytes& file, const FileJson& index) {
   return packageOf(entries);
 }
 
-// A saved body whose header names another kernel version.
-std::string fromAnotherKernel(std::string record) {
-  record[16] = record[16] == '9' ? '8' : '9';
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i + 8 < record.size(); ++i) {
-    hash ^= static_cast<std::uint8_t>(record[i]);
-    hash *= 0x100000001b3ull;
-  }
-  for (std::size_t i = 0; i < 8; ++i) record[record.size() - 8 + i] = static_cast<char>(hash >> (8 * i));
-  return record;
-}
-
 TEST(ResultsCache, TheIndexIsWrittenInItsOrderAndLayout) {
   Cached c;
   const Bytes file = c.file();
