@@ -83,9 +83,10 @@ void closeBodies(RecipeReading& r);
 [[nodiscard]] bool hasLinks(const Design& design);
 void writeLinks(const Design& design, const std::filesystem::path& baseFolder, ZipWriter& zip);
 
-// The results stored by another kernel version, and the cache's entries.
-// "cache/shape/" + n + ".brep".
+// The entry of the cache's shape n: "cache/shape/" + n + ".brep".
 [[nodiscard]] std::string cacheShapeEntry(std::uint64_t n);
+// The results another kernel version stored, when the cache holds them:
+// the file read again into a design of its own and summarised.
 void readStoredResults(Design& design, ZipReader& zip, std::string_view recipeHash, LoadReport& report);
 // Regenerates after a cache load: true when nothing had to be computed.
 [[nodiscard]] bool cacheCoveredEverything(Design& design);
