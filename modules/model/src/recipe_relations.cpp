@@ -32,7 +32,6 @@ void readRelations(RecipeReading& r) {
 }
 
 std::optional<std::string> unwritableContent(const Design& d) {
-  if (!d.features.empty()) return "its features";
   if (d.marker) return "its timeline marker";
   if (!d.groups.empty()) return "its feature groups";
   if (!d.views.empty()) return "its named views";

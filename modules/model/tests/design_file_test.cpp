@@ -249,10 +249,6 @@ TEST(DesignFile, ContentThatCannotBeWrittenYetIsRefused) {
   (void)ok(d.putView(view));
   expectRefusal(packDesign(d, SaveOptions{}), core::code::writeFailed,
                 "the design could not be packed: its named views cannot be written by this program yet");
-  Design sketched(sharedRegistry());
-  (void)ok(sketched.addSketch(sketched.root, sketched.components[0].origin[0], "Sketch1"));
-  expectRefusal(packDesign(sketched, SaveOptions{}), core::code::writeFailed,
-                "the design could not be packed: its features cannot be written by this program yet");
   Design linked(sharedRegistry());
   linked.components[0].external = ExternalLink{"other.kxdesign", "0123", "abcd"};
   expectRefusal(packDesign(linked, SaveOptions{}), core::code::writeFailed,
@@ -266,8 +262,6 @@ TEST(DesignFile, ContentThatCannotBeReadYetIsRefused) {
     FileJson value;
     const char* says;
   } cases[] = {
-      {"features", FileJson::parse(R"([{"id": 9, "type": "part", "name": "P", "component": 1}])"),
-       "design.json: \"features\" cannot be read by this program yet"},
       {"joints", FileJson::parse(R"([{}])"), "design.json: \"joints\" cannot be read by this program yet"},
       {"marker", FileJson(9), "design.json: \"marker\" cannot be read by this program yet"},
       {"views", FileJson::parse(R"({})"), "design.json: \"views\" cannot be read by this program yet"},
