@@ -299,6 +299,32 @@ TEST(SymbolTableDrawing, ALonePaperSpaceWithOwnedEntitiesIsActive) {
   }
 }
 
+// Only R2000 keeps true colours in the extended data of the "ACAD"
+// application, whatever the case of its name.
+TEST(SymbolTableDrawing, R2000TrueColoursUnderTheAcadApplication) {
+  for (const DwgVersion version : {DwgVersion::R2000, DwgVersion::R2004}) {
+    SCOPED_TRACE(versionName(version));
+    EntitySpec coloured = specOf(0x80, 2);
+    coloured.eed = {dwg::testing::eedOf(0x11, {71, 0x33, 0x22, 0x11, 0xC2})};
+    const std::vector<DrawingObject> objects = {
+        {0x11, dwg::testing::appIdRecord(0x11, "AcAd", version)},
+        entity(coloured, 19, version, dwg::testing::lineFields({0, 0, 0}, {1, 0, 0})),
+    };
+    Database db;
+    const DwgReadResult result = readFixture(objects, version, db);
+    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_EQ(db.modelSpace.size(), 1u);
+    const Entity& line = *db.modelSpace[0];
+    const bool r2000 = version == DwgVersion::R2000;
+    EXPECT_EQ(line.colorIndex, r2000 ? 0 : 256);
+    EXPECT_EQ(line.trueColor[0], r2000 ? 1 : 0);
+    EXPECT_EQ(line.trueColor[1], r2000 ? 0x11 : 0);
+    EXPECT_EQ(line.trueColor[3], r2000 ? 0x33 : 0);
+    ASSERT_EQ(line.xdata.size(), 1u);  // the application is known in both
+    EXPECT_EQ(line.xdata[0].appName, "AcAd");
+  }
+}
+
 // Damaged records of the fixture never fail the read, and never leave an
 // entity twice or lose the spaces' order.
 TEST(SymbolTableDrawing, DamagedRecordsAreSkipped) {
