@@ -21,10 +21,10 @@ namespace {
 using detail::BuildState;
 
 constexpr std::uint32_t kBlockHeaderType = 49;
-constexpr std::uint32_t kViewType = 61;
-constexpr std::uint32_t kUcsType = 63;
+constexpr std::uint32_t kViewObjectType = 61;
+constexpr std::uint32_t kUcsObjectType = 63;
 constexpr std::uint32_t kViewportRecordType = 65;
-constexpr std::uint32_t kAppIdType = 67;
+constexpr std::uint32_t kAppIdObjectType = 67;
 
 // The ACSH objects whose records the history step can use.
 bool isReadableHistoryClass(const std::string& name) {
@@ -159,10 +159,10 @@ bool isTableRecordType(std::uint32_t type) {
 void passOneObject(BuildState& s, const dwg::ObjectMapEntry& entry) {
   const dwg::ObjectFrame frame = dwg::readObjectFrame(s.objects.data(), s.objects.size(), entry.offset, s.version);
   if (!frame.ok) return;
-  if (frame.type == kAppIdType && detail::keepAppId(s, entry)) return;
+  if (frame.type == kAppIdObjectType && detail::keepAppId(s, entry)) return;
   // Rows 2 to 6 (layouts, multiline styles, scales, plot settings, image
   // definitions) take their place here as their decoders arrive.
-  if ((frame.type == kViewType || frame.type == kUcsType) && detail::keepViewOrUcs(s, entry)) return;
+  if ((frame.type == kViewObjectType || frame.type == kUcsObjectType) && detail::keepViewOrUcs(s, entry)) return;
   // Rows 9 to 15 (groups, dictionaries, spatial filters, xrecords,
   // dictionary variables, R2007 multileader and table styles) likewise.
   if (s.flags.r2010Plus && keepWholeRecordObject(s, entry, frame)) return;
