@@ -158,10 +158,11 @@ core::Result<step::Model> buildModel(const Design& design, ComponentId top, doub
     std::vector<step::Instance> children = partNodes(design, component, partOf);
     for (model::OccurrenceId placed : component.occurrences) {
       const model::Occurrence* occurrence = design.findOccurrence(placed);
-      if (occurrence == nullptr) continue;
+      const auto child = occurrence != nullptr ? assemblyOf.find(occurrence->component) : assemblyOf.end();
+      if (child == assemblyOf.end()) continue;
       math::Matrix4 placement = occurrence->transform;
       for (int k = 12; k < 15; ++k) placement.m[static_cast<std::size_t>(k)] *= factor;
-      children.push_back(node(-1, assemblyOf.at(occurrence->component), placement, occurrence->name));
+      children.push_back(node(-1, child->second, placement, occurrence->name));
     }
     model.assemblies[i].components = std::move(children);
   }
