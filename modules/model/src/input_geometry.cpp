@@ -37,7 +37,9 @@ struct Carrier {
   [[nodiscard]] math::Vector3 direction(math::Vector3 v) const {
     return pass.repeatedDirection(moves ? toFeature.transformDirection(v) : v);
   }
-  [[nodiscard]] FacePlane plane(const FacePlane& p) const { return {point(p.origin), direction(p.normal), direction(p.x)}; }
+  [[nodiscard]] FacePlane plane(const FacePlane& p) const {
+    return {point(p.origin), direction(p.normal), direction(p.x)};
+  }
   [[nodiscard]] SketchFrame frame(const SketchFrame& f) const {
     return {point(f.origin), direction(f.x), direction(f.y), direction(f.normal)};
   }
@@ -63,7 +65,8 @@ std::string entityPhrase(const sketch::Entity& geometry) {
 core::Result<FacePlane> workGeometry(RegenPass& pass, const Design& design, std::uint64_t id, std::string_view label) {
   const std::string n(label);
   const std::size_t index = design.featureIndex(FeatureId(id));
-  if (index >= design.features.size()) return core::notFound(n + ": the feature it was given is no longer in the design");
+  if (index >= design.features.size())
+    return core::notFound(n + ": the feature it was given is no longer in the design");
   const Feature& f = design.features[index];
   const std::string q = n + ": " + core::quoted(f.name);
   if (index >= pass.index) return refused(q + " comes later in the timeline");

@@ -174,7 +174,8 @@ core::Result<Source> sourceOf(const RegenPass& pass, const Feature& repeating, c
   const std::string n = inputLabel(type, key);
   const Design& design = pass.design;
   const std::size_t index = design.featureIndex(FeatureId(source));
-  if (index >= design.features.size()) return core::notFound(n + ": the feature it was given is no longer in the design");
+  if (index >= design.features.size())
+    return core::notFound(n + ": the feature it was given is no longer in the design");
   const Feature& f = design.features[index];
   const std::string q = n + ": " + core::quoted(f.name);
   if (index >= pass.index) return refused(q + " comes later in the timeline");

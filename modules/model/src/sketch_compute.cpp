@@ -96,15 +96,15 @@ std::optional<std::vector<sketch::Entity>> entityCurves(RegenContext& context, R
   const std::size_t mark = pass.warnings.size();
   auto source = context.inputEntity(projection.entity, "plane");
   pass.warnings.resize(mark);
-  core::Result<sketch::Entity> curve = core::isError(source) ? core::Result<sketch::Entity>(core::errorOf(source))
-                                                             : projectedEntity(core::valueOf(source).entity.geometry,
-                                                                               core::valueOf(source).sketch.frame, frame);
-  if (core::isError(curve)) {
-    context.warn("an entity of another sketch that was projected into the sketch can no longer be: what it gave "
-                 "stays where it was");
-    return std::nullopt;
+  if (!core::isError(source)) {
+    const RegenContext::InputEntity& e = core::valueOf(source);
+    auto curve = projectedEntity(e.entity.geometry, e.sketch.frame, frame);
+    if (!core::isError(curve)) return std::vector<sketch::Entity>{core::valueOf(curve)};
   }
-  return std::vector<sketch::Entity>{core::valueOf(curve)};
+  context.warn(
+      "an entity of another sketch that was projected into the sketch can no longer be: what it gave stays "
+      "where it was");
+  return std::nullopt;
 }
 
 std::optional<std::vector<sketch::Entity>> sectionOf(RegenContext& context, const SketchProjection& projection,
@@ -123,7 +123,8 @@ std::optional<std::vector<sketch::Entity>> sectionOf(RegenContext& context, cons
 
 // Every edge or corner the name finds now, each projected.
 std::optional<std::vector<sketch::Entity>> subshapeCurves(RegenContext& context, RegenPass& pass,
-                                                          const SketchProjection& projection, const SketchFrame& frame) {
+                                                          const SketchProjection& projection,
+                                                          const SketchFrame& frame) {
   const bool edge = projection.name.kind == static_cast<std::int32_t>(SubshapeKind::edge);
   std::vector<sketch::Entity> curves;
   for (const RegenContext::FoundSubshape& found : pass.findSubshapes(projection.name)) {

@@ -266,7 +266,8 @@ TEST(InputSketch, RefusesSketchesItCannotUse) {
   ASSERT_EQ(got.size(), 3u);
   expectRefusal(got[0], core::code::refused,
                 "Probe: Sketch: " + core::quoted(b.feature(later).name) + " comes later in the timeline");
-  expectRefusal(got[1], core::code::refused, "Probe: Sketch: " + core::quoted(b.feature(hidden).name) + " is suppressed");
+  expectRefusal(got[1], core::code::refused,
+                "Probe: Sketch: " + core::quoted(b.feature(hidden).name) + " is suppressed");
   expectRefusal(got[2], core::code::notFound, "Probe: Sketch: its sketch is no longer in the design");
 }
 
@@ -295,7 +296,8 @@ TEST(InputEntity, MissingEntitiesAreNotFound) {
   EXPECT_EQ(found.entity.id, made[0]);
   EXPECT_EQ(found.sketch.id, sketch);
   EXPECT_EQ(found.sketch.sketch.get(), b.d().findSketch(sketch));
-  expectRefusal(got[1], core::code::notFound, "Probe: Point: the sketch entity it was given is no longer in the design");
+  expectRefusal(got[1], core::code::notFound,
+                "Probe: Point: the sketch entity it was given is no longer in the design");
   expectRefusal(got[2], core::code::notFound,
                 "Probe: Point: the sketch entity it was given is no longer in " + core::quoted(b.feature(sketch).name));
 }

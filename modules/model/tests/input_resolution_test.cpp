@@ -135,7 +135,9 @@ TEST(InputSubshapes, OneTakenOfSeveralIsTheNearestToWhereItWasPicked) {
     std::vector<std::int32_t> faces;
     std::string message;
   } cases[] = {
-      {"face", second + math::Vector3{0.1, 0.1, 0.1}, {1},
+      {"face",
+       second + math::Vector3{0.1, 0.1, 0.1},
+       {1},
        "Face: what was picked is now 2 faces; the nearest to where it was picked is used"},
       {"face", std::nullopt, {0}, "Face: what was picked is now 2 faces; the nearest to where it was picked is used"},
       {"faces", second, {0, 1}, ""},
@@ -317,7 +319,8 @@ TEST(SourceOf, RefusesWhatCannotBeRepeatedInOrder) {
   } cases[] = {
       {999999, core::code::notFound, ": the feature it was given is no longer in the design"},
       {s.later.value, core::code::refused, ": " + s.quoted(s.later) + " comes later in the timeline"},
-      {s.elsewhere.value, core::code::refused, ": " + s.quoted(s.elsewhere) + " belongs to another component (\"Part\")"},
+      {s.elsewhere.value, core::code::refused,
+       ": " + s.quoted(s.elsewhere) + " belongs to another component (\"Part\")"},
       {s.suppressed.value, core::code::refused, ": " + s.quoted(s.suppressed) + " is suppressed"},
       {s.sketch.value, core::code::refused, ": " + s.quoted(s.sketch) + " makes nothing of a body to repeat"},
       {s.plane.value, core::code::refused, ": " + s.quoted(s.plane) + " makes nothing of a body to repeat"},

@@ -151,6 +151,34 @@ TEST(SolveSketch, AProjectedEdgeFollowsItsEdgeAndCostsNothingWhenItStays) {
   expectNear(after.end, before.end + math::Vector2{3, 0}, "end", 1e-9);
 }
 
+TEST(SolveSketch, AProjectedLineNowRunningTheOtherWayIsUnchanged) {
+  InputsBench b;
+  const auto [source, lines] = sketchWith(b, b.root(), [](sketch::Sketch& s) {
+    return Ids{ok(s.addEntity(sketch::Line{{1, 1}, {4, 2}}, false))};
+  });
+  const FeatureId sketch = ok(b.d().addSketch(b.root(), b.origin(b.root(), kXY), ""));
+  const std::uint64_t copy = ok(b.d().projectEntityIntoSketch(sketch, lines[0]));
+  ASSERT_EQ(b.run(sketch).health, FeatureHealth::ok);
+  const std::shared_ptr<const sketch::Sketch> stored = b.feature(sketch).sketch;
+
+  (void)ok(b.d().editSketch(source, [&](sketch::Sketch& s) {
+    return s.reshapeEntity(lines[0], sketch::Line{{4, 2}, {1, 1}});
+  }));
+  const Feature& f = b.run(sketch);
+  EXPECT_EQ(f.health, FeatureHealth::ok);
+  EXPECT_EQ(f.sketch, stored);
+  expectNear(lineIn(f, copy).start, {1, 1}, "start");
+
+  // Moved as well: the projected line follows, still in its own direction.
+  (void)ok(b.d().editSketch(source, [&](sketch::Sketch& s) {
+    return s.reshapeEntity(lines[0], sketch::Line{{4, 3}, {1, 2}});
+  }));
+  const Feature& moved = b.run(sketch);
+  EXPECT_NE(moved.sketch, stored);
+  expectNear(lineIn(moved, copy).start, {1, 2}, "moved start");
+  expectNear(lineIn(moved, copy).end, {4, 3}, "moved end");
+}
+
 TEST(SolveSketch, AnEdgeNowSplitInTwoGivesItsFirstPieceAndWarns) {
   SketchComputeBench s;
   const FeatureId sketch = ok(s.d().addSketch(s.b.root(), s.b.origin(s.b.root(), kXY), ""));
