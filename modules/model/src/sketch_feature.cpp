@@ -13,8 +13,7 @@ FeatureType sketchFeatureType() {
           .withHelp("The plane the sketch lies on."),
       subshapeInput("face", "Face", {SubshapeKind::face}).asOptional().withHelp("Or the flat face of a body it lies on."),
   };
-  // The compute belongs to regeneration, which finds the sketch's plane
-  // again, brings its reference geometry up to date and solves it.
+  type.compute = computeSketch;
   return type;
 }
 

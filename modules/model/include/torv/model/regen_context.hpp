@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "torv/model/face_plane.hpp"
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
+#include "torv/model/sketch_pattern.hpp"
+#include "torv/params/quantity.hpp"
+#include "torv/sketch/profile.hpp"
+#include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::model {
 
@@ -26,6 +32,36 @@ struct RegenPass;
 // feature, or by commitChanges). Messages start with the type's label.
 class RegenContext {
  public:
+  // Resolved inputs, each in the coordinates of the computing feature's
+  // component. Shapes and sketches are shared, never copied.
+  struct InputBody {
+    BodyId id;
+    geom::Body shape;
+    Naming naming;
+  };
+  struct FoundSubshape {
+    BodyId body;
+    std::int32_t index = 0;  // among the body's faces, edges or corners, by the name's kind
+    geom::Body shape;
+    Naming naming;
+  };
+  struct InputSketch {
+    FeatureId id;
+    std::shared_ptr<const sketch::Sketch> sketch;  // as computed so far in this regeneration
+    SketchFrame frame;
+    std::vector<SketchPattern> patterns;
+  };
+  struct InputEntity {
+    sketch::EntityRecord entity;  // in sketch coordinates
+    InputSketch sketch;
+  };
+  struct InputProfile {
+    FeatureId sketchId;
+    std::shared_ptr<const sketch::Sketch> sketch;
+    sketch::Region region;
+    SketchFrame frame;
+  };
+
   explicit RegenContext(RegenPass& pass) noexcept : pass_(&pass) {}
 
   [[nodiscard]] RegenPass& pass() const noexcept { return *pass_; }
@@ -39,6 +75,32 @@ class RegenContext {
   [[nodiscard]] std::string choice(std::string_view key) const;
   [[nodiscard]] bool flag(std::string_view key) const;
   [[nodiscard]] std::vector<std::uint64_t> ids(std::string_view key) const;
+  [[nodiscard]] std::vector<SubshapeName> subshapeNames(std::string_view key) const;
+
+  // Resolving inputs. Messages begin with the input's label (the type's
+  // label, ": ", the input's); a missing thing has code 3, any other refusal
+  // code 1. A loss the feature can live with is a warning, not a refusal.
+  // Bodies and sub-shapes are noted as read.
+  [[nodiscard]] core::Result<std::vector<InputBody>> inputBodies(std::string_view key);
+  // Where one is taken and the name now finds several, the nearest to where
+  // it was picked, with a warning.
+  [[nodiscard]] core::Result<std::vector<FoundSubshape>> inputSubshapes(std::string_view key);
+  // A parameter whose evaluation failed gives its last good value, with a warning.
+  [[nodiscard]] core::Result<params::Quantity> value(std::string_view key);
+  // Empty when the input holds no value or its parameter is gone.
+  [[nodiscard]] std::optional<params::Quantity> optionalValue(std::string_view key);
+  // The key only names the input in messages for these five.
+  [[nodiscard]] core::Result<FacePlane> inputPlane(std::uint64_t id, std::string_view key);
+  [[nodiscard]] core::Result<AxisLine> inputAxis(std::uint64_t id, std::string_view key);
+  [[nodiscard]] core::Result<math::Vector3> inputPoint(std::uint64_t id, std::string_view key);
+  [[nodiscard]] core::Result<InputSketch> inputSketch(std::uint64_t sketchFeature, std::string_view key);
+  [[nodiscard]] core::Result<InputEntity> inputEntity(std::uint64_t entity, std::string_view key);
+  // Regions partly gone: the rest, with a warning; all gone: code 3.
+  [[nodiscard]] core::Result<std::vector<InputProfile>> inputProfiles(std::string_view key);
+
+  // For the sketch type: brings the sketch up to date with the model and
+  // solves it when something changed.
+  [[nodiscard]] core::Result<bool> solveSketch();
 
   // Reading bodies; each read body is recorded in the feature's result.
   // The component's bodies that exist at this point.

@@ -19,6 +19,7 @@
 #include "torv/model/feature_result.hpp"
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
+#include "torv/model/regen_context.hpp"
 #include "torv/model/regeneration.hpp"
 #include "torv/model/sketch_pattern.hpp"
 #include "torv/sketch/sketch.hpp"
@@ -110,6 +111,11 @@ struct RegenPass {
   // Carried by the repetition in progress; unchanged when none is.
   [[nodiscard]] math::Vector3 repeatedPoint(const math::Vector3& point) const;
   [[nodiscard]] math::Vector3 repeatedDirection(const math::Vector3& direction) const;
+  // Every face, edge or corner the name finds at this point: in the named
+  // body, else in the bodies of the current feature's component by
+  // ascending id (the feature then reads all of that component). Every
+  // searched body is noted as read.
+  [[nodiscard]] std::vector<RegenContext::FoundSubshape> findSubshapes(const SubshapeName& name);
   // The body in messages: its quoted name, "a body" or "body " and its id.
   [[nodiscard]] std::string describeBody(BodyId id) const;
   // The label of the type computing now, for messages.
