@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the DWG object-map reader and the entity
-// dispatch, names and places every entity that comes out, and checks what
-// must hold for any input.
+// dispatch, names and places every entity that comes out, decodes the same
+// objects as symbol-table records, views and UCSs and files them, then
+// builds a database from the map and the objects, and checks what must hold
+// for any input.
 //
 // Input: byte 0 picks the release (modulo 6: R2000 to R2018), bit 0 of
 // byte 1 hands the dispatch a class list of entity classes, bytes 2 and 3
@@ -15,6 +17,7 @@
 
 #include "torv/dwg/database.hpp"
 #include "torv/dwg/database_building.hpp"
+#include "torv/dwg/dim_style_decoder.hpp"
 #include "torv/dwg/entity_decoding.hpp"
 #include "torv/dwg/entity_references.hpp"
 #include "torv/dwg/file_sections.hpp"
@@ -22,6 +25,9 @@
 #include "torv/dwg/object_map.hpp"
 #include "torv/dwg/read_result.hpp"
 #include "torv/dwg/read_steps.hpp"
+#include "torv/dwg/table_record_decoders.hpp"
+#include "torv/dwg/table_record_filing.hpp"
+#include "torv/dwg/view_records.hpp"
 
 namespace {
 
@@ -67,6 +73,35 @@ void place(Database& db, DecodedEntity& d, const SymbolNames& names, DwgReadResu
   for (XdataApp& app : xdataAppsFromEed(d.common.extendedData, names.layers, unicode, &names.layers))
     d.entity->xdata.push_back(std::move(app));
   require(placeEntity(db, names, d) != nullptr);
+}
+
+// A decoded record is consistent with what it claims, and files into the
+// database without harm.
+void checkTableRecord(Database& db, const DecodedTableRecord& r) {
+  if (!r.ok) return;
+  require(r.dataEnd == r.expectedEnd);
+  require(r.kind != tablekind::none);
+  require(!r.name.empty() || (r.kind == tablekind::textStyle && r.isShapeFile));
+  require(r.dashes.size() == r.dashLengths.size() && r.dashes.size() <= 255);
+  require(r.stringsArea.size() == 0 || r.stringsArea.size() == 256 || r.stringsArea.size() == 512);
+  require(r.shapeStyleHandles.empty() || r.shapeStyleHandles.size() == r.dashes.size());
+  for (const LinetypeDash& dash : r.dashes) (void)linetypeDashText(r.stringsArea, dash.shapeCode);
+  addTableRecord(db, r);
+}
+
+void decodeRecordsAt(Database& db, const std::uint8_t* objects, std::uint64_t size, std::uint64_t offset,
+                     DwgVersion version) {
+  checkTableRecord(db, decodeTableRecord(objects, size, offset, version));
+  require(readLayerHandles(objects, size, offset, version).eed.size() <= 256);
+  const DimStyleRefs refs = readDimStyleHandles(objects, size, offset, version);
+  require(refs.eed.size() <= 256);
+  const DecodedView view = decodeView(objects, size, offset, version);
+  require(!view.ok || (!view.name.empty() && view.eed.size() <= 256));
+  const DecodedUcs ucs = decodeUcs(objects, size, offset, version);
+  require(!ucs.ok || !ucs.name.empty());
+  std::uint64_t handle = 0;
+  std::string name;
+  require(!decodeAppId(objects, size, offset, version, handle, name) || !name.empty());
 }
 
 }  // namespace
@@ -116,5 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HandleTableNames tableNames;
   for (const auto& [handle, name] : names.layers) tableNames.emplace(handle, std::make_pair("LAYER", name));
   nameXdataHandles(db, tableNames);
+
+  for (const std::uint64_t offset : offsets) decodeRecordsAt(db, objects, objectsSize, offset, version);
+
+  // The whole object pass, both walks and every fix-up step.
+  Database built;
+  DwgReadResult builtResult;
+  SymbolNames builtNames;
+  const bool walked = buildDatabase(built, {objects, objectsSize}, {mapBytes, mapLength}, classes, version,
+                                    builtResult, builtNames);
+  require(walked == builtResult.ok);
+  require(walked == (objectsSize > 0 && map.ok));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "torv/dwg/object_reader.hpp"
 #include "torv/dwg/object_record.hpp"
 #include "torv/dwg/solid_history.hpp"
+#include "torv/dwg/table_record_filing.hpp"
 #include "torv/dwg/utf16.hpp"
 #include "torv/dwg/visual_style.hpp"
 #include "torv/dwg/xdata.hpp"
@@ -20,21 +21,15 @@ namespace {
 using detail::BuildState;
 
 constexpr std::uint32_t kBlockHeaderType = 49;
+constexpr std::uint32_t kViewObjectType = 61;
+constexpr std::uint32_t kUcsObjectType = 63;
 constexpr std::uint32_t kViewportRecordType = 65;
+constexpr std::uint32_t kAppIdObjectType = 67;
 
 // The ACSH objects whose records the history step can use.
 bool isReadableHistoryClass(const std::string& name) {
   return acshPrimitiveValueCount(name) > 0 || isSweptHistoryClass(name) || name == "ACSH_REVOLVE_CLASS" ||
          name == "ACSH_LOFT_CLASS";
-}
-
-// The property list a visual style is read onto: 58 properties from R2013,
-// 28 before, each of its fixed kind with every value zero.
-std::vector<dwg::VisualStylePropData> visualStylePropertiesToRead(bool r2013Plus) {
-  std::vector<dwg::VisualStylePropData> properties(r2013Plus ? 58 : 28);
-  for (std::size_t i = 0; i < properties.size(); ++i)
-    properties[i].kind = visualStylePropKind(static_cast<int>(i));
-  return properties;
 }
 
 void makeAbsolute(dwg::HandleRef& ref, std::uint64_t base) { ref.value = dwg::absoluteHandle(ref, base); }
@@ -89,7 +84,7 @@ bool keepStyleObject(BuildState& s, std::uint64_t h, const dwg::ObjectRecord& re
   }
   if (name == "VISUALSTYLE") {
     dwg::VisualStyleData style;
-    style.properties = visualStylePropertiesToRead(later);
+    style.properties = blankVisualStyleProperties(later);
     if (!dwg::decodeVisualStyle(record, later, style)) return false;
     if (!style.xdictionaryMissing) makeAbsolute(style.xdictionary, h);
     s.visualStyles.emplace(h, std::move(style));
@@ -142,47 +137,42 @@ bool keepClassObject(BuildState& s, std::uint64_t h, const dwg::ObjectRecord& re
   return keepStyleObject(s, h, record, name);
 }
 
-// Only block headers, viewport records and custom classes are read again as
-// whole records, so only they are split out of the stream.
-bool mayBeClassObject(const BuildState& s, const dwg::ObjectMapEntry& entry) {
-  const dwg::ObjectFrame frame = dwg::readObjectFrame(s.objects.data(), s.objects.size(), entry.offset, s.version);
-  return frame.ok && (frame.type == kBlockHeaderType || frame.type == kViewportRecordType || frame.type >= 500);
-}
-
-void passOneObject(BuildState& s, const dwg::ObjectMapEntry& entry) {
-  if (!s.flags.r2010Plus || !mayBeClassObject(s, entry)) return;
+// Rows 0 and 16, R2010 and later: block headers, viewport records and
+// custom classes are read again as whole records, which must be sound.
+// True when row 16 took the object.
+bool keepWholeRecordObject(BuildState& s, const dwg::ObjectMapEntry& entry, const dwg::ObjectFrame& frame) {
+  if (frame.type != kBlockHeaderType && frame.type != kViewportRecordType && frame.type < 500) return false;
   const dwg::ObjectRecord record =
       dwg::decodeObjectRecord(s.objects.data(), s.objects.size(), static_cast<std::size_t>(entry.offset));
-  if (!record.crcOk) return;
+  if (!record.crcOk) return false;
   if (record.type == static_cast<std::int32_t>(kBlockHeaderType)) keepBlockOrder(s, record);
-  keepClassObject(s, entry.handle, record);
+  return keepClassObject(s, entry.handle, record);
 }
 
-// An object that yielded no entity: a failed entity, or an unsupported
-// type counted by name. Vertex records are not counted.
-void countUndecoded(BuildState& s, const dwg::DecodedEntity& decoded) {
-  if (decoded.isVertex) return;
-  if (decoded.isEntity) {
-    ++s.result.undecodedCount;
-    return;
-  }
-  if (const std::optional<std::string> name = unsupportedTypeName(decoded.type, s.classes))
-    ++s.result.unsupportedByClass[*name];
+bool isTableRecordType(std::uint32_t type) {
+  return type == kBlockHeaderType || type == 51 || type == 53 || type == 57 || type == 69;
+}
+
+// The decoders of the first pass in their order; the first that takes the
+// object ends its handling. The frame is read once to pick the decoders
+// whose type can match; each decoder reads it again for itself.
+void passOneObject(BuildState& s, const dwg::ObjectMapEntry& entry) {
+  const dwg::ObjectFrame frame = dwg::readObjectFrame(s.objects.data(), s.objects.size(), entry.offset, s.version);
+  if (!frame.ok) return;
+  if (frame.type == kAppIdObjectType && detail::keepAppId(s, entry)) return;
+  // Rows 2 to 6 (layouts, multiline styles, scales, plot settings, image
+  // definitions) take their place here as their decoders arrive.
+  if ((frame.type == kViewObjectType || frame.type == kUcsObjectType) && detail::keepViewOrUcs(s, entry)) return;
+  // Rows 9 to 15 (groups, dictionaries, spatial filters, xrecords,
+  // dictionary variables, R2007 multileader and table styles) likewise.
+  if (s.flags.r2010Plus && keepWholeRecordObject(s, entry, frame)) return;
+  if (isTableRecordType(frame.type)) detail::keepTableRecord(s, entry);
 }
 
 void passTwoObject(BuildState& s, const dwg::ObjectMapEntry& entry) {
   dwg::DecodedEntity decoded =
       dwg::decodeEntity(s.objects.data(), s.objects.size(), entry.offset, s.version, s.classes);
-  if (!decoded.decoded || !decoded.entity) {
-    countUndecoded(s, decoded);
-    return;
-  }
-  Entity& entity = *decoded.entity;
-  nameEntityReferences(entity, decoded, s.names, s.result);
-  if (s.acadApp) trueColorFromAcadEed(entity, decoded.common.extendedData, *s.acadApp);
-  for (XdataApp& app : xdataAppsFromEed(decoded.common.extendedData, s.appNames, s.flags.r2007Plus, &s.names.layers))
-    entity.xdata.push_back(std::move(app));
-  placeEntity(s.database, s.names, decoded);
+  detail::placeDecodedEntity(s, decoded);
 }
 
 void countRecords(BuildState& s) {
@@ -232,7 +222,30 @@ bool buildDatabase(Database& database, std::span<const std::uint8_t> objects, st
   }
   BuildState state{database, objects, classes, version, dwg::releaseFlagsOf(version), result, names};
   for (const dwg::ObjectMapEntry& entry : map.entries) passOneObject(state, entry);
+  detail::nameLayerLinetypes(state);
+  detail::nameDimStyleReferences(state);
+  detail::nameDashStyles(state);
+  for (const dwg::DecodedTableRecord& record : state.paperSpaceRecords) state.paperSpaceContents.try_emplace(record.handle);
   for (const dwg::ObjectMapEntry& entry : map.entries) passTwoObject(state, entry);
+  detail::assemblePolylines(state);
+  detail::settlePaperSpaces(state);
+  detail::attachInsertClips(state);
+  // The dictionary targets, ACAD_TABLESTYLE, ACAD_MATERIAL and
+  // ACAD_VISUALSTYLE go here.
+  detail::nameLayerMaterials(state);
+  // The sun and AcDbVariableDictionary go here.
+  detail::fileUcsAndViews(state);
+  detail::applyLayerExtendedData(state);
+  // ACAD_LAYERSTATES and ACAD_MLINESTYLE go here.
+  detail::nameMLineStyles(state);
+  // ACAD_SCALELIST, ACAD_PLOTSETTINGS, layer filters, ACAD_GROUP and
+  // ACAD_MLEADERSTYLE go here.
+  detail::nameMultiLeaderAndTableStyles(state);
+  detail::attachPendingAttributes(state);
+  detail::orderEntities(state);
+  detail::fileLayouts(state);
+  detail::numberAndNameViewports(state);
+  detail::nameExtendedDataHandles(state);
   countRecords(state);
   result.ok = true;
   return true;

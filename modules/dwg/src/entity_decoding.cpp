@@ -12,11 +12,14 @@
 #include "torv/dwg/object_frame.hpp"
 #include "torv/dwg/simple_entities.hpp"
 #include "torv/dwg/simple_entity_decoders.hpp"
+#include "torv/dwg/viewport_decoder.hpp"
 
 namespace kdraw::dwg {
 namespace {
 
 using detail::kDegreesPerRadian;
+
+constexpr std::uint32_t kViewportEntityType = 34;
 
 // Larger graphics blocks make the entity undecoded.
 constexpr std::uint64_t kMaxGraphicsBytes = 0x4000000;
@@ -328,7 +331,10 @@ DecodedEntity decodeEntity(const std::uint8_t* objects, std::uint64_t size, std:
   // The first reference, already made absolute against the own handle.
   if (d.entityMode == 0 && n > 0) d.ownerHandle = d.handleRefs.front().value;
 
-  std::unique_ptr<Entity> entity = decodeByType(frame.type, data);
+  // A viewport also tells how many frozen layers end its handle stream.
+  std::unique_ptr<Entity> entity = frame.type == kViewportEntityType
+                                       ? decodeViewport(data, flags.r2007Plus, d.trailingHandleCount)
+                                       : decodeByType(frame.type, data);
   if (!entity && customEntity) entity = decodeByKind(kind, classes->classes[frame.type - 500].dxfName);
   if (!entity) return d;
 

@@ -297,6 +297,10 @@ bool openObject(const ObjectSource& source, const ObjectClass& wanted, ObjectCur
     cursors.stringRange = locateStringStream(source.bytes, source.size, source.offset, cursors.frame);
   if (wanted.readsTexts && cursors.frame.hasStringStream && !cursors.stringRange.present) return false;
   cursors.data = objectDataReader(source.bytes, source.offset, cursors.frame);
+  // Before R2007 the data must end on the first bit of the handle stream,
+  // where a cursor that ran out would also stop: one bit of room past it
+  // lets such an overrun fail the end check. The bit lies inside the record.
+  if (!cursors.frame.hasStringStream) cursors.data.size += 1;
   cursors.strings = BitReader(source.bytes, cursors.data.size);
   cursors.strings.position = cursors.stringRange.present ? cursors.stringRange.start : cursors.data.size;
   return true;

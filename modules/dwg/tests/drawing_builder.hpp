@@ -255,8 +255,8 @@ inline Bytes layerRecord(std::uint64_t handle, const std::string& name, std::int
     w.data.writeBits(0, 8);
   }
   w.handles.writeHandle(5, 0);  // xref block
-  if (version >= DwgVersion::R2007) w.handles.writeHandle(5, 0);  // material
   w.handles.writeHandle(5, 0);  // plot style
+  if (version >= DwgVersion::R2007) w.handles.writeHandle(5, 0);  // material
   w.handles.writeHandle(5, linetype);
   return recordBytes(w, 51, version);
 }

@@ -1,4 +1,5 @@
 #include "recipe_internal.hpp"
+#include "torv/model/results_cache.hpp"
 #include "torv/core/platform.hpp"
 #include "torv/geom/kernel_version.hpp"
 
@@ -51,7 +52,7 @@ core::Result<std::vector<std::uint8_t>> packSteps(const Design& design, const Sa
   for (const auto& [name, bytes] : core::valueOf(shapes)) zip.add(name, bytes);
   if (!options.thumbnailPng.empty()) zip.add("thumbnail.png", options.thumbnailPng);
   if (file_detail::hasLinks(design)) file_detail::writeLinks(design, options.baseFolder, zip);
-  if (options.writeCache) file_detail::writeResultsCache(design, hash, zip);
+  if (options.writeCache) writeResultsCache(design, hash, zip);
   auto bytes = zip.finish();
   if (!bytes) return core::Error(core::code::writeFailed, kNotPacked);
   return std::move(*bytes);

@@ -1,4 +1,5 @@
 #include "recipe_internal.hpp"
+#include "torv/model/results_cache.hpp"
 #include "torv/core/number_text.hpp"
 
 // Reading an open design file: the manifest's checks, design.json, the
@@ -55,7 +56,7 @@ LoadReport DesignFile::read(Design& design, ZipReader& zip, bool anyKernel) {
   readLinks(design, zip);
 
   const std::string hash = textHash(*designText);
-  if (!shapesMissing) report.cacheUsed = file_detail::readResultsCache(design, zip, hash, anyKernel);
+  if (!shapesMissing) report.cacheUsed = readResultsCache(design, zip, hash, anyKernel);
   if (!report.cacheUsed) {
     if (!shapesMissing && !anyKernel) file_detail::readStoredResults(design, zip, hash, report);
     forgetResults(design);

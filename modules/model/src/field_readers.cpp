@@ -105,4 +105,27 @@ std::int8_t dimensionPower(const Json& object, std::string_view name) {
   return static_cast<std::int8_t>(value->get<std::int64_t>());
 }
 
+std::vector<std::vector<std::string>> tagListsMember(const Json& object, std::string_view name,
+                                                    std::string_view place) {
+  std::vector<std::vector<std::string>> lists;
+  for (const Json& entry : listMember(object, name, place)) {
+    if (!entry.is_array()) throw Bad(withEnding(place, ": names must be lists of tags"));
+    std::vector<std::string>& tags = lists.emplace_back();
+    for (const Json& tag : entry) {
+      if (!tag.is_string()) throw Bad(withEnding(place, ": names must be lists of tags"));
+      tags.push_back(tag.get<std::string>());
+    }
+  }
+  return lists;
+}
+
+std::vector<std::string> textListMember(const Json& object, std::string_view name, std::string_view place) {
+  std::vector<std::string> texts;
+  for (const Json& entry : listMember(object, name, place)) {
+    if (!entry.is_string()) throw Bad(withEnding(place, ": what is chosen is named by text"));
+    texts.push_back(entry.get<std::string>());
+  }
+  return texts;
+}
+
 }  // namespace torv::kest::model

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -50,5 +51,12 @@ struct Bad : std::runtime_error {
                                              std::string_view place);
 // 0 when absent; else a JSON integer from -100 to 100.
 [[nodiscard]] std::int8_t dimensionPower(const Json& object, std::string_view name);
+// A list of lists of texts; empty lists, outer or inner, are taken. The
+// member's name is not in the refusal.
+[[nodiscard]] std::vector<std::vector<std::string>> tagListsMember(const Json& object, std::string_view name,
+                                                                   std::string_view place);
+// A list of texts.
+[[nodiscard]] std::vector<std::string> textListMember(const Json& object, std::string_view name,
+                                                      std::string_view place);
 
 }  // namespace torv::kest::model

@@ -1,5 +1,6 @@
 #include <unordered_map>
 
+#include "frozen_json.hpp"
 #include "recipe_internal.hpp"
 #include "torv/core/number_text.hpp"
 #include "torv/geom/body_io.hpp"
@@ -7,9 +8,10 @@
 // The shapes a design file carries because its recipe cannot make them.
 namespace torv::kest::model {
 
-// Base bodies, component by component in each one's body order. Derive
-// features' and frozen features' shapes join the list with the timeline's
-// records; until then packDesign refuses a design with features.
+// Base bodies, component by component in each one's body order, then the
+// shapes of frozen features in timeline order. Derive features' shapes join
+// the list with their records; until then packDesign refuses a design that
+// holds one.
 std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& design) {
   std::unordered_map<std::uint64_t, const DesignBody*> bodies;
   for (const DesignBody& b : design.bodies) bodies.emplace(b.id.value, &b);
@@ -22,6 +24,12 @@ std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& des
       if (b.createdBy || b.givenShape.isEmpty()) continue;
       list.emplace_back("base/" + core::integerText(static_cast<std::int64_t>(id.value)) + ".brep", b.givenShape);
     }
+  for (const Feature& f : design.features) {
+    if (!f.frozen) continue;
+    std::size_t k = 0;
+    for (const MadeBody& made : f.frozen->writes)
+      if (!made.shape.isEmpty()) list.emplace_back(frozenEntryName(f.id, k++), made.shape);
+  }
   return list;
 }
 

@@ -66,7 +66,7 @@ void checkContainment(RecipeReading& r);
 [[nodiscard]] std::map<std::string, std::string> readCustom(const Json& object, std::string_view place);
 [[nodiscard]] math::Matrix4 transformOf(const Json& list, std::string_view place);
 
-// The members that the timeline and the assembly relations bring. What this
+// The timeline, and the members that the assembly relations bring. What this
 // program cannot write yet makes packDesign refuse (so nothing is lost on
 // disk), and what it cannot read yet makes the load refuse.
 void writeFeatures(const Design& design, Json& document);
@@ -83,9 +83,10 @@ void closeBodies(RecipeReading& r);
 [[nodiscard]] bool hasLinks(const Design& design);
 void writeLinks(const Design& design, const std::filesystem::path& baseFolder, ZipWriter& zip);
 
-// The results cache and the results stored by another kernel version.
-void writeResultsCache(const Design& design, std::string_view recipeHash, ZipWriter& zip);
-[[nodiscard]] bool readResultsCache(Design& design, ZipReader& zip, std::string_view recipeHash, bool anyKernel);
+// The entry of the cache's shape n: "cache/shape/" + n + ".brep".
+[[nodiscard]] std::string cacheShapeEntry(std::uint64_t n);
+// The results another kernel version stored, when the cache holds them:
+// the file read again into a design of its own and summarised.
 void readStoredResults(Design& design, ZipReader& zip, std::string_view recipeHash, LoadReport& report);
 // Regenerates after a cache load: true when nothing had to be computed.
 [[nodiscard]] bool cacheCoveredEverything(Design& design);

@@ -127,7 +127,8 @@ void readRelations(RecipeReading& r) {
 }
 
 std::optional<std::string> unwritableContent(const Design& d) {
-  if (!d.features.empty()) return "its features";
+  for (const Feature& f : d.features)
+    if (f.derived) return "what its derive features took";
   return std::nullopt;
 }
 

@@ -86,6 +86,20 @@ inline Bytes repacked(const Design& d, const FileJson& manifest, const FileJson&
   return packageOf(entries);
 }
 
+// A saved body whose header names another kernel version: the first
+// character of its kernel text changed and the trailing FNV-1a hash made
+// again.
+inline std::string fromAnotherKernel(std::string record) {
+  record[16] = record[16] == '9' ? '8' : '9';
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i + 8 < record.size(); ++i) {
+    hash ^= static_cast<std::uint8_t>(record[i]);
+    hash *= 0x100000001b3ull;
+  }
+  for (std::size_t i = 0; i < 8; ++i) record[record.size() - 8 + i] = static_cast<char>(hash >> (8 * i));
+  return record;
+}
+
 // Everything a refused load must leave as it was.
 struct Before {
   std::string recipe;

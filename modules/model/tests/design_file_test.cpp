@@ -239,23 +239,6 @@ TEST(DesignFile, ATextThatIsNotUtf8CannotBePacked) {
   EXPECT_FALSE(core::isError(packDesign(d, SaveOptions{})));
 }
 
-// What this program cannot write yet is refused, not left out of the file.
-TEST(DesignFile, ContentThatCannotBeWrittenYetIsRefused) {
-  Design sketched(sharedRegistry());
-  (void)ok(sketched.addSketch(sketched.root, sketched.components[0].origin[0], "Sketch1"));
-  expectRefusal(packDesign(sketched, SaveOptions{}), core::code::writeFailed,
-                "the design could not be packed: its features cannot be written by this program yet");
-}
-
-TEST(DesignFile, ContentThatCannotBeReadYetIsRefused) {
-  Design source(sharedRegistry());
-  FileJson document = goodDocument(source);
-  document["features"] = FileJson::parse(R"([{"id": 9, "type": "part", "name": "P", "component": 1}])");
-  Design d(sharedRegistry());
-  expectRefusal(DesignFile::unpack(d, repacked(source, goodManifest(source), document)), core::code::damaged,
-                "The file cannot be opened: design.json: \"features\" cannot be read by this program yet.");
-}
-
 // Every cut of a good file and damaged bytes all through it: each load
 // either succeeds or is refused with the design left as it was.
 TEST(DesignFile, DamagedFilesAreRefusedWithoutHarm) {

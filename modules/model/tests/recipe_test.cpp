@@ -290,8 +290,7 @@ TEST(Recipe, RefusalsNameWhatIsWrongAndWhere) {
        "parameter \"width\": there is already a parameter named \"width\""},
       {[](FileJson& j) { j["nextId"] = -2; }, "\"nextId\" must be an id"},
       {[](FileJson& j) { j.erase("features"); }, "design.json has no \"features\""},
-      {[](FileJson& j) { j["features"] = FileJson::array({1}); },
-       "design.json: \"features\" cannot be read by this program yet"},
+      {[](FileJson& j) { j["features"] = FileJson::array({1}); }, "a feature must be a JSON object"},
   };
   (void)plate;
   (void)occurrence;
