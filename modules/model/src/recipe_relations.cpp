@@ -126,10 +126,4 @@ void readRelations(RecipeReading& r) {
   readViews(r);
 }
 
-std::optional<std::string> unwritableContent(const Design& d) {
-  for (const Feature& f : d.features)
-    if (f.derived) return "what its derive features took";
-  return std::nullopt;
-}
-
 }  // namespace torv::kest::model::file_detail

@@ -144,7 +144,7 @@ TEST(TimelineFile, RefusalsNameTheFeature) {
       {[](FileJson& f, std::uint64_t) { f[1]["id"] = std::uint64_t{1} << 62; },
        "feature \"Boss\": \"id\" must be an id below 4611686018427387904"},
       {[](FileJson& f, std::uint64_t) { f[1]["derived"] = FileJson::object(); },
-       "\"Boss\": \"derived\" cannot be read by this program yet"},
+       "\"Boss\" has no \"chosen\""},
       {[](FileJson& f, std::uint64_t) { f[1]["inputs"].erase("mode"); f[1]["inputs"]["distance"] = nullptr; },
        "\"Boss\": Distance is missing"},
       {[](FileJson& f, std::uint64_t) { f[1]["frozen"] = 3; }, "\"Boss\": \"frozen\" must be an object"},
