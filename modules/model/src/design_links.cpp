@@ -12,21 +12,6 @@ namespace torv::kest::model {
 namespace {
 
 constexpr const char* kLinkPlace = "refs.json: a link";
-// A carried record is written back through a recursive dump; a record
-// nested deeper than any link record needs could exhaust the stack there.
-constexpr std::size_t kDeepestCarriedRecord = 64;
-
-bool nestedWithin(const Json& value, std::size_t levels) {
-  std::vector<std::pair<const Json*, std::size_t>> open{{&value, 1}};
-  while (!open.empty()) {
-    auto [at, depth] = open.back();
-    open.pop_back();
-    if (!at->is_structured()) continue;
-    if (depth > levels) return false;
-    for (const Json& inner : *at) open.emplace_back(&inner, depth + 1);
-  }
-  return true;
-}
 
 Json linkRecord(const char* key, std::uint64_t id, const ExternalLink& link, const std::filesystem::path& folder) {
   Json record = Json::object();
@@ -66,8 +51,7 @@ void readFeatureLink(Design& design, const LinkTargets& targets, const Json& ele
   if (at == targets.features.end()) throw Bad(nothingTaken);
   Feature& f = design.features[at->second];
   if (!f.rawJson.empty()) {
-    if (!nestedWithin(element, kDeepestCarriedRecord)) throw Bad(std::string(kLinkPlace) + " is nested too deeply");
-    f.rawLinkJson = element.dump(-1, ' ', false, Json::error_handler_t::strict);
+    f.rawLinkJson = keptText(element, kLinkPlace);
     return;
   }
   if (!f.derived) throw Bad(nothingTaken);

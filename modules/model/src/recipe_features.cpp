@@ -64,7 +64,7 @@ void readUnknownFeature(RecipeReading& r, const Json& element, std::string_view 
   f.type = std::string(type);
   f.name = textMember(element, "name", "feature " + core::integerText(static_cast<std::int64_t>(f.id.value)));
   f.component = ComponentId(idMember(element, "component", core::quoted(f.name)));
-  f.rawJson = element.dump(-1, ' ', false, Json::error_handler_t::strict);
+  f.rawJson = keptText(element, core::quoted(f.name));
   r.design.ids.reservePast(f.id.value);
   r.design.kinds[f.id.value] = ObjectKind::feature;
   if (const Json* frozen = findMember(element, "frozen")) f.frozen = frozenResultOf(r, *frozen, f);

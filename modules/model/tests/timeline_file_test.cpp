@@ -163,6 +163,24 @@ TEST(TimelineFile, RefusalsNameTheFeature) {
   }
 }
 
+// The record is kept as text, which the JSON library writes recursively:
+// one nested beyond any this program writes is refused, not written.
+TEST(TimelineFile, AnUnknownTypeNestedTooDeeplyIsRefused) {
+  Design d(sharedRegistry());
+  FileJson document = documentOf(d);
+  FileJson odd = FileJson::parse(kOdd);
+  odd["inputs"] = "deep";
+  document["features"].push_back(odd);
+  std::string text = dumped(document);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  text.replace(text.find("\"deep\""), 6, deep);
+  const Bytes file =
+      packageOf({{"manifest.json", entryText(packedDesign(d), "manifest.json")}, {"design.json", text}});
+  Design loaded(sharedRegistry());
+  expectRefusal(DesignFile::unpack(loaded, file), core::code::damaged,
+                "The file cannot be opened: \"Odd\" is nested too deeply.");
+}
+
 TEST(TimelineFile, AnUnknownTypesComponentIsNotLookedUp) {
   Design d(sharedRegistry());
   FileJson document = documentOf(d);
