@@ -1,6 +1,80 @@
 #include "torv/model/assembly_records.hpp"
 
+#include <array>
+
 namespace torv::kest::model {
+namespace {
+
+struct JointTypeEntry {
+  JointType type;
+  std::string_view name;
+};
+
+constexpr std::array<JointTypeEntry, 7> kJointTypes{{
+    {JointType::rigid, "rigid"},
+    {JointType::revolute, "revolute"},
+    {JointType::slider, "slider"},
+    {JointType::cylindrical, "cylindrical"},
+    {JointType::pinSlot, "pin_slot"},
+    {JointType::planar, "planar"},
+    {JointType::ball, "ball"},
+}};
+
+constexpr std::array<JointOriginKindEntry, 9> kJointOriginKinds{{
+    {JointOriginKind::fixed, "fixed", 0},
+    {JointOriginKind::centre, "centre", 1},
+    {JointOriginKind::middle, "middle", 1},
+    {JointOriginKind::faceCentre, "face_centre", 1},
+    {JointOriginKind::vertex, "vertex", 1},
+    {JointOriginKind::point, "point", 0},
+    {JointOriginKind::origin, "origin", 0},
+    {JointOriginKind::betweenFaces, "between_faces", 2},
+    {JointOriginKind::edgesCrossing, "edges_crossing", 2},
+}};
+
+constexpr std::string_view kAngle[] = {"angle"};
+constexpr std::string_view kSlide[] = {"slide"};
+constexpr std::string_view kAngleSlide[] = {"angle", "slide"};
+constexpr std::string_view kPlane[] = {"angle", "x", "y"};
+
+}  // namespace
+
+std::optional<JointType> jointTypeNamed(std::string_view name) {
+  for (const JointTypeEntry& e : kJointTypes)
+    if (e.name == name) return e.type;
+  return std::nullopt;
+}
+
+std::string_view jointTypeName(JointType type) {
+  for (const JointTypeEntry& e : kJointTypes)
+    if (e.type == type) return e.name;
+  return "rigid";
+}
+
+std::span<const std::string_view> jointValueNames(JointType type) {
+  switch (type) {
+    case JointType::revolute: return kAngle;
+    case JointType::slider: return kSlide;
+    case JointType::cylindrical:
+    case JointType::pinSlot: return kAngleSlide;
+    case JointType::planar: return kPlane;
+    default: return {};
+  }
+}
+
+std::span<const JointOriginKindEntry> jointOriginKinds() { return kJointOriginKinds; }
+
+std::optional<JointOriginKind> jointOriginKindNamed(std::string_view name) {
+  for (const JointOriginKindEntry& e : kJointOriginKinds)
+    if (e.name == name) return e.kind;
+  return std::nullopt;
+}
+
+std::string_view jointOriginKindName(JointOriginKind kind) {
+  for (const JointOriginKindEntry& e : kJointOriginKinds)
+    if (e.kind == kind) return e.name;
+  return "origin";
+}
 
 std::vector<std::uint64_t> jointParameters(const Joint& joint) {
   std::vector<std::uint64_t> ids;

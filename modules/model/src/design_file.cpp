@@ -36,9 +36,6 @@ Json manifestStart(const Design& design, const SaveOptions& options, const std::
 // The steps of packing; the JSON library's strict dump throws for a text of
 // the design that is not UTF-8, which the caller turns into its refusal.
 core::Result<std::vector<std::uint8_t>> packSteps(const Design& design, const SaveOptions& options) {
-  if (auto what = file_detail::unwritableContent(design))
-    return core::Error(core::code::writeFailed,
-                       std::string(kNotPacked) + ": " + *what + " cannot be written by this program yet");
   const std::string text = file_detail::strictRecipeText(design);
   const std::string hash = textHash(text);
   Json manifest = manifestStart(design, options, hash);

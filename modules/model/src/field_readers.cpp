@@ -1,6 +1,7 @@
 #include "field_readers.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "torv/core/number_text.hpp"
 
@@ -9,6 +10,9 @@ namespace {
 
 constexpr double kLargestNumber = 1e300;
 constexpr std::int64_t kLargestPower = 100;
+// The JSON library writes text recursively: a record nested deeper than any
+// this program writes could exhaust the stack there.
+constexpr std::size_t kDeepestKeptRecord = 64;
 
 std::string withEnding(std::string_view place, std::string_view ending) {
   std::string out(place);
@@ -126,6 +130,18 @@ std::vector<std::string> textListMember(const Json& object, std::string_view nam
     texts.push_back(entry.get<std::string>());
   }
   return texts;
+}
+
+std::string keptText(const Json& value, std::string_view place) {
+  std::vector<std::pair<const Json*, std::size_t>> open{{&value, 1}};
+  while (!open.empty()) {
+    auto [at, depth] = open.back();
+    open.pop_back();
+    if (!at->is_structured()) continue;
+    if (depth > kDeepestKeptRecord) throw Bad(withEnding(place, " is nested too deeply"));
+    for (const Json& inner : *at) open.emplace_back(&inner, depth + 1);
+  }
+  return value.dump(-1, ' ', false, Json::error_handler_t::strict);
 }
 
 }  // namespace torv::kest::model

@@ -58,5 +58,8 @@ struct Bad : std::runtime_error {
 // A list of texts.
 [[nodiscard]] std::vector<std::string> textListMember(const Json& object, std::string_view name,
                                                       std::string_view place);
+// The compact text of a record kept to be written back as it was read;
+// place + " is nested too deeply" beyond 64 levels.
+[[nodiscard]] std::string keptText(const Json& value, std::string_view place);
 
 }  // namespace torv::kest::model

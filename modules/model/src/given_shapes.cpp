@@ -1,5 +1,6 @@
 #include <unordered_map>
 
+#include "derived_json.hpp"
 #include "frozen_json.hpp"
 #include "recipe_internal.hpp"
 #include "torv/core/number_text.hpp"
@@ -9,9 +10,8 @@
 namespace torv::kest::model {
 
 // Base bodies, component by component in each one's body order, then the
-// shapes of frozen features in timeline order. Derive features' shapes join
-// the list with their records; until then packDesign refuses a design that
-// holds one.
+// bodies Derive features took, every one even when empty, then the shapes of
+// frozen features, each in timeline order.
 std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& design) {
   std::unordered_map<std::uint64_t, const DesignBody*> bodies;
   for (const DesignBody& b : design.bodies) bodies.emplace(b.id.value, &b);
@@ -24,6 +24,11 @@ std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& des
       if (b.createdBy || b.givenShape.isEmpty()) continue;
       list.emplace_back("base/" + core::integerText(static_cast<std::int64_t>(id.value)) + ".brep", b.givenShape);
     }
+  for (const Feature& f : design.features) {
+    if (!f.derived) continue;
+    for (std::size_t i = 0; i < f.derived->bodies.size(); ++i)
+      list.emplace_back(derivedEntryName(f.id, i), f.derived->bodies[i].shape);
+  }
   for (const Feature& f : design.features) {
     if (!f.frozen) continue;
     std::size_t k = 0;

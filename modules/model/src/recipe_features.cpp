@@ -1,5 +1,6 @@
 #include <unordered_set>
 
+#include "derived_json.hpp"
 #include "frozen_json.hpp"
 #include "recipe_internal.hpp"
 #include "torv/core/number_text.hpp"
@@ -35,6 +36,7 @@ Json featureElement(const Design& design, const Feature& f) {
   const FeatureType* type = design.registry->find(f.type);
   if (!type) return keptFeatureJson(f);
   Json element = featureToJson(f, *type);
+  if (f.derived) element["derived"] = derivedToJson(f);
   if (f.frozen) element["frozen"] = frozenToJson(f);
   return element;
 }
@@ -62,7 +64,7 @@ void readUnknownFeature(RecipeReading& r, const Json& element, std::string_view 
   f.type = std::string(type);
   f.name = textMember(element, "name", "feature " + core::integerText(static_cast<std::int64_t>(f.id.value)));
   f.component = ComponentId(idMember(element, "component", core::quoted(f.name)));
-  f.rawJson = element.dump(-1, ' ', false, Json::error_handler_t::strict);
+  f.rawJson = keptText(element, core::quoted(f.name));
   r.design.ids.reservePast(f.id.value);
   r.design.kinds[f.id.value] = ObjectKind::feature;
   if (const Json* frozen = findMember(element, "frozen")) f.frozen = frozenResultOf(r, *frozen, f);
@@ -87,9 +89,8 @@ void readKnownFeature(RecipeReading& r, const Json& element) {
   if (core::isError(read)) throw Bad(core::errorOf(read).message);
   Feature f = std::move(core::valueOf(read));
   const std::string named = core::quoted(f.name);
-  // What a derive feature took from another design is not read yet; the
-  // file is refused rather than opened without it.
-  if (findMember(element, "derived")) throw Bad(named + ": \"derived\" cannot be read by this program yet");
+  if (const Json* derived = findMember(element, "derived"))
+    f.derived = readDerived(*derived, f, r.zip, r.report, r.shapesMissing);
   if (const Json* frozen = findMember(element, "frozen")) f.frozen = frozenResultOf(r, *frozen, f);
   r.claim(f.id.value, "feature " + named);
   checkFeatureIds(f);

@@ -66,9 +66,8 @@ void checkContainment(RecipeReading& r);
 [[nodiscard]] std::map<std::string, std::string> readCustom(const Json& object, std::string_view place);
 [[nodiscard]] math::Matrix4 transformOf(const Json& list, std::string_view place);
 
-// The timeline, and the members that the assembly relations bring. What this
-// program cannot write yet makes packDesign refuse (so nothing is lost on
-// disk), and what it cannot read yet makes the load refuse.
+// The timeline, then the marker, the groups, the assembly relations and the
+// named views.
 void writeFeatures(const Design& design, Json& document);
 void writeRelations(const Design& design, Json& document);
 void readFeatures(RecipeReading& r);
@@ -76,8 +75,6 @@ void readRelations(RecipeReading& r);
 // Made bodies whose feature is in the design are listed in its results;
 // the others are dropped with a note.
 void closeBodies(RecipeReading& r);
-// Why the design cannot be packed yet; nothing when it can.
-[[nodiscard]] std::optional<std::string> unwritableContent(const Design& design);
 
 // Links to other designs (refs.json).
 [[nodiscard]] bool hasLinks(const Design& design);

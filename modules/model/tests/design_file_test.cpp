@@ -239,56 +239,6 @@ TEST(DesignFile, ATextThatIsNotUtf8CannotBePacked) {
   EXPECT_FALSE(core::isError(packDesign(d, SaveOptions{})));
 }
 
-// What this program cannot write yet is refused, not left out of the file.
-TEST(DesignFile, ContentThatCannotBeWrittenYetIsRefused) {
-  Design d(sharedRegistry());
-  NamedView view;
-  view.name = "Front";
-  view.eye = {0, 0, 1};
-  view.height = 10;
-  (void)ok(d.putView(view));
-  expectRefusal(packDesign(d, SaveOptions{}), core::code::writeFailed,
-                "the design could not be packed: its named views cannot be written by this program yet");
-  Design linked(sharedRegistry());
-  linked.components[0].external = ExternalLink{"other.kxdesign", "0123", "abcd"};
-  expectRefusal(packDesign(linked, SaveOptions{}), core::code::writeFailed,
-                "the design could not be packed: its links to other designs cannot be written by this program yet");
-}
-
-TEST(DesignFile, ContentThatCannotBeReadYetIsRefused) {
-  Design source(sharedRegistry());
-  const struct {
-    const char* member;
-    FileJson value;
-    const char* says;
-  } cases[] = {
-      {"joints", FileJson::parse(R"([{}])"), "design.json: \"joints\" cannot be read by this program yet"},
-      {"marker", FileJson(9), "design.json: \"marker\" cannot be read by this program yet"},
-      {"views", FileJson::parse(R"({})"), "design.json: \"views\" cannot be read by this program yet"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.member);
-    FileJson document = goodDocument(source);
-    document[c.member] = c.value;
-    Design d(sharedRegistry());
-    expectRefusal(DesignFile::unpack(d, repacked(source, goodManifest(source), document)), core::code::damaged,
-                  std::string("The file cannot be opened: ") + c.says + ".");
-  }
-  FileJson document = goodDocument(source);
-  document["groups"] = FileJson::array();
-  Design d(sharedRegistry());
-  EXPECT_FALSE(core::isError(DesignFile::unpack(d, repacked(source, goodManifest(source), document))));
-
-  const std::string manifest = dumped(goodManifest(source)), recipe = dumped(goodDocument(source));
-  const Bytes noLinks = packageOf({{"manifest.json", manifest}, {"design.json", recipe},
-                                   {"refs.json", "{\"format\": 1, \"links\": []}"}});
-  EXPECT_FALSE(core::isError(DesignFile::unpack(d, noLinks)));
-  const Bytes links = packageOf({{"manifest.json", manifest}, {"design.json", recipe},
-                                 {"refs.json", "{\"format\": 1, \"links\": [{}]}"}});
-  expectRefusal(DesignFile::unpack(d, links), core::code::damaged,
-                "The file cannot be opened: refs.json: links to other designs cannot be read by this program yet.");
-}
-
 // Every cut of a good file and damaged bytes all through it: each load
 // either succeeds or is refused with the design left as it was.
 TEST(DesignFile, DamagedFilesAreRefusedWithoutHarm) {

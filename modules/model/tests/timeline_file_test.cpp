@@ -144,7 +144,7 @@ TEST(TimelineFile, RefusalsNameTheFeature) {
       {[](FileJson& f, std::uint64_t) { f[1]["id"] = std::uint64_t{1} << 62; },
        "feature \"Boss\": \"id\" must be an id below 4611686018427387904"},
       {[](FileJson& f, std::uint64_t) { f[1]["derived"] = FileJson::object(); },
-       "\"Boss\": \"derived\" cannot be read by this program yet"},
+       "\"Boss\" has no \"chosen\""},
       {[](FileJson& f, std::uint64_t) { f[1]["inputs"].erase("mode"); f[1]["inputs"]["distance"] = nullptr; },
        "\"Boss\": Distance is missing"},
       {[](FileJson& f, std::uint64_t) { f[1]["frozen"] = 3; }, "\"Boss\": \"frozen\" must be an object"},
@@ -161,6 +161,24 @@ TEST(TimelineFile, RefusalsNameTheFeature) {
                   "The file cannot be opened: " + c.says + ".");
     EXPECT_EQ(Before(loaded), before);
   }
+}
+
+// The record is kept as text, which the JSON library writes recursively:
+// one nested beyond any this program writes is refused, not written.
+TEST(TimelineFile, AnUnknownTypeNestedTooDeeplyIsRefused) {
+  Design d(sharedRegistry());
+  FileJson document = documentOf(d);
+  FileJson odd = FileJson::parse(kOdd);
+  odd["inputs"] = "deep";
+  document["features"].push_back(odd);
+  std::string text = dumped(document);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  text.replace(text.find("\"deep\""), 6, deep);
+  const Bytes file =
+      packageOf({{"manifest.json", entryText(packedDesign(d), "manifest.json")}, {"design.json", text}});
+  Design loaded(sharedRegistry());
+  expectRefusal(DesignFile::unpack(loaded, file), core::code::damaged,
+                "The file cannot be opened: \"Odd\" is nested too deeply.");
 }
 
 TEST(TimelineFile, AnUnknownTypesComponentIsNotLookedUp) {

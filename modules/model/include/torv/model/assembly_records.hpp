@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "torv/math/vector.hpp"
@@ -13,6 +15,8 @@
 // The records that relate the places of a design's components. They are plain
 // values of the design, copied whole into every undo snapshot.
 namespace torv::kest::model {
+
+class Design;
 
 enum class JointType : std::int32_t { rigid = 0, revolute = 1, slider = 2, cylindrical = 3, pinSlot = 4, planar = 5, ball = 6 };
 
@@ -29,6 +33,26 @@ enum class JointOriginKind : std::int32_t {
 };
 
 enum class JointHealth : std::int32_t { notComputed = 0, suppressed = 1, ok = 2, warning = 3, error = 4, rolledBack = 5 };
+
+// The names saved in files, matched exactly (case included). A value outside
+// the tables reads "rigid" and "origin".
+[[nodiscard]] std::optional<JointType> jointTypeNamed(std::string_view name);
+[[nodiscard]] std::string_view jointTypeName(JointType type);
+// The keys of the motions the type leaves free; none for rigid, ball and a
+// value outside the table.
+[[nodiscard]] std::span<const std::string_view> jointValueNames(JointType type);
+
+struct JointOriginKindEntry {
+  JointOriginKind kind;
+  std::string_view name;
+  int picks;  // how many faces, edges or vertices the origin is taken from
+};
+
+// In the order names are matched: fixed, centre, middle, face_centre, vertex,
+// point, origin, between_faces, edges_crossing.
+[[nodiscard]] std::span<const JointOriginKindEntry> jointOriginKinds();
+[[nodiscard]] std::optional<JointOriginKind> jointOriginKindNamed(std::string_view name);
+[[nodiscard]] std::string_view jointOriginKindName(JointOriginKind kind);
 
 // The first three rows of a rigid transform, row by row: r00 r01 r02 tx, r10 ...
 using RigidFrame = std::array<double, 12>;
@@ -70,6 +94,11 @@ struct Joint {
 // The parameters a joint owns: its four values, then each motion's drive,
 // minimum, maximum and rest, leaving out the ones that are none.
 [[nodiscard]] std::vector<std::uint64_t> jointParameters(const Joint& joint);
+
+// Nothing when the origin of a joint of `component` is well formed, else the
+// first problem, without a prefix ("its place is not inside \"Arm\"").
+[[nodiscard]] std::optional<std::string> checkJointOrigin(const Design& design, ComponentId component,
+                                                          const JointOrigin& origin);
 
 // Motion `secondKey` of joint `second` = ratio x motion `firstKey` of `first` + offset.
 struct MotionLink {

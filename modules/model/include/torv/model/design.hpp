@@ -189,6 +189,11 @@ class Design {
   // Also gives the parameter table the units; values are kept in base units.
   [[nodiscard]] core::Result<bool> setUnits(DesignSettings settings);
 
+  // Links to other design files: the components that hold one, in
+  // component order, and the features that took from one, in timeline order.
+  [[nodiscard]] std::vector<ComponentId> externalComponents() const;
+  [[nodiscard]] std::vector<FeatureId> deriveFeatures() const;
+
   // Assembly relations.
   // After occurrences were removed: cuts back or deletes the rigid groups,
   // exploded views, contact set, inner placements, joints, motion links and
@@ -198,6 +203,17 @@ class Design {
   // others read stays).
   [[nodiscard]] core::Result<bool> deleteMotionLink(std::uint64_t id);
   bool deleteRigidGroup(std::uint64_t id);
+  // Keeps the ids that are occurrences of the design, each once, in order.
+  void setContactSet(std::vector<OccurrenceId> occurrences);
+  // Take in a record read from a file whole: its id must be new and what it
+  // refers to must be in the design already; the id is recorded as an
+  // assembly relation and the counter moved past it.
+  [[nodiscard]] core::Result<bool> adoptJoint(Joint joint);
+  [[nodiscard]] core::Result<bool> adoptRigidGroup(RigidGroup group);
+  [[nodiscard]] core::Result<bool> adoptMotionLink(MotionLink link);
+  [[nodiscard]] core::Result<bool> adoptExplodedView(ExplodedView view);
+  [[nodiscard]] core::Result<bool> adoptPosition(Position position);
+  [[nodiscard]] core::Result<bool> adoptComponentPattern(ComponentPattern pattern);
 
   // Features.
   [[nodiscard]] Feature* feature(FeatureId id);

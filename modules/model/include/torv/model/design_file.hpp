@@ -157,6 +157,17 @@ struct DesignStamp {
 [[nodiscard]] core::Result<std::vector<std::pair<std::string, std::vector<std::uint8_t>>>> givenShapes(
     const Design& design);
 
+// One link of a design file on disk, as stored.
+struct DesignLink {
+  std::string path;
+  std::string design;  // the linked design's identifier
+};
+
+// The links a file's refs.json lists, without loading the design; only
+// entries with a text "path" and "design". Code 7 when the file cannot be
+// read, 10 when it is no design file.
+[[nodiscard]] core::Result<std::vector<DesignLink>> readDesignLinks(const std::filesystem::path& file);
+
 // Finds the files of the design's links again: one record per external
 // component, then per feature that takes from another design.
 [[nodiscard]] std::vector<LinkStatus> loadExternals(Design& design, const ResolveOptions& options);

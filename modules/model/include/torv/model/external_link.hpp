@@ -19,6 +19,12 @@ struct ExternalLink {
   bool outOfDate = false;
 };
 
+// The path text written for the link when a design is saved into `folder`
+// (empty: packed for no file): the stored text while the link was never
+// found; else the found file relative to the folder, or absolute when no
+// relative form exists, with "/" as separator.
+[[nodiscard]] std::string linkPathText(const ExternalLink& link, const std::filesystem::path& folder);
+
 // How the file of a link was found.
 enum class LinkResolution : std::int32_t { storedPath = 0, parentFolder = 1, searchPath = 2, asked = 3, notFound = 4 };
 
