@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,11 @@
 #include "torv/math/vector.hpp"
 
 namespace torv::engine {
+
+struct LoftRecord;
+struct PrimitiveRecord;
+struct RevolveRecord;
+struct SweepRecord;
 
 using XdataMap = std::unordered_map<std::string, std::vector<XdataValue>>;
 
@@ -83,6 +89,17 @@ class Entity {
   bool removeXdata(const std::string& application);
   // The whole store; null while the entity has no xdata.
   [[nodiscard]] const XdataMap* xdataMap() const noexcept { return xdata_.get(); }
+
+  // Procedural records kept in the xdata (torv/engine/procedural_records.hpp):
+  // none without a list or when it does not parse. A setter replaces the list.
+  [[nodiscard]] std::optional<LoftRecord> loftRecord() const;
+  [[nodiscard]] std::optional<PrimitiveRecord> primitiveRecord() const;
+  [[nodiscard]] std::optional<RevolveRecord> revolveRecord() const;
+  [[nodiscard]] std::optional<SweepRecord> sweepRecord() const;
+  void setLoftRecord(const LoftRecord& record);
+  void setPrimitiveRecord(const PrimitiveRecord& record);
+  void setRevolveRecord(const RevolveRecord& record);
+  void setSweepRecord(const SweepRecord& record);
 
   // A planar kind whose normal is not (0, 0, +z): its geometry lies in an
   // object coordinate system of its own.

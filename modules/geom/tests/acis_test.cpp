@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "torv/core/error_codes.hpp"
+#include "torv/geom/acis.hpp"
+
+namespace torv::geom {
+namespace {
+
+using namespace testing;
+
+const std::vector<std::string> satLines = {"700 0 1 0", "body $-1 $-1 $-1 $-1 #", "End-of-ACIS-data"};
+const std::vector<std::uint8_t> sabBytes = {'A', 'C', 'I', 'S', ' ', 'B', 'i', 'n', 'a', 'r', 'y'};
+
+// Until the reader exists, no data read as a model, whichever form they come in.
+TEST(Acis, NoDataReadAsAModel) {
+  expectError(acis::toBody(sabBytes, satLines), core::code::notAcis, "not an ACIS model");
+  expectError(acis::toBody({}, {}), core::code::notAcis, "not an ACIS model");
+  acis::Model model;
+  EXPECT_FALSE(acis::parseSab(model, sabBytes));
+  EXPECT_FALSE(acis::parseSat(model, satLines));
+  EXPECT_FALSE(model.applyTransform(math::Matrix4::translation({1, 2, 3})));
+  EXPECT_TRUE(model.sabBytes().empty());
+  EXPECT_TRUE(model.satLines().empty());
+  EXPECT_TRUE(acis::wireframeOf(sabBytes, satLines, 4).empty());
+}
+
+TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {
+  expectError(acis::fromBody(Body{}), core::code::refused, "an empty body has no ACIS model");
+  const auto written = acis::fromBody(expectValue(makeBox(world, 1, 2, 3)));
+  ASSERT_TRUE(core::isError(written));
+  EXPECT_EQ(core::errorOf(written).code, core::code::acisUnsupported);
+}
+
+TEST(Acis, NoLinesConvertToBinaryAndTheReasonIsGivenWhenAsked) {
+  EXPECT_FALSE(acis::satToSab(satLines).has_value());
+  std::string why;
+  EXPECT_FALSE(acis::satToSab(satLines, &why).has_value());
+  EXPECT_EQ(why, "not a SAT file");
+}
+
+}  // namespace
+}  // namespace torv::geom
