@@ -95,6 +95,37 @@ TEST(OperationOf, OnlyJoinCutAndIntersectAreNotANewBody) {
   }
 }
 
+TEST(TargetsOf, AreTheComponentsBodiesUnlessGivenAndAMissingOneIsNotFound) {
+  Bench b;
+  const BodyId first = b.body(box({0, 0, 0}, 1));
+  const BodyId second = b.body(box({5, 0, 0}, 1));
+  const BodyId elsewhere = b.body(box({9, 0, 0}, 1), b.component("Part"));
+  core::Result<detail::Targets> got = core::refused("not run");
+  b.compute = [&](RegenContext& c) -> core::Result<bool> {
+    got = detail::targetsOf(c);
+    return true;
+  };
+  const FeatureId id = b.add("extrude");
+  b.run(id);
+  ASSERT_FALSE(core::isError(got));
+  EXPECT_FALSE(core::valueOf(got).given);
+  ASSERT_EQ(core::valueOf(got).bodies.size(), 2u);
+  EXPECT_EQ(core::valueOf(got).bodies[0].id, first);
+  EXPECT_EQ(core::valueOf(got).bodies[1].id, second);
+  EXPECT_EQ(detail::targetBodies(core::valueOf(got)).at(1).impl(), b.shapeOf(second).impl());
+
+  b.d().feature(id)->inputs.insert_or_assign("bodies", Ids{elsewhere.value, first.value});
+  model::regenerate(b.d(), {.forceAll = true, .threads = 1});
+  ASSERT_FALSE(core::isError(got));
+  EXPECT_TRUE(core::valueOf(got).given);
+  ASSERT_EQ(core::valueOf(got).bodies.size(), 2u);
+  EXPECT_EQ(core::valueOf(got).bodies[0].id, elsewhere);
+
+  b.d().feature(id)->inputs.insert_or_assign("bodies", Ids{987654});
+  model::regenerate(b.d(), {.forceAll = true, .threads = 1});
+  testing::expectRefusal(got, core::code::notFound, "Extrude: Bodies: body 987654 is no longer in the design");
+}
+
 TEST(ApplyTool, ANewBodyIgnoresGivenBodies) {
   Bench b;
   const BodyId given = b.body(box({0, 0, 0}, 10));
