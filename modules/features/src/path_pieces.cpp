@@ -21,7 +21,7 @@ struct Placed {
   [[nodiscard]] Vector3 operator()(math::Vector2 uv) const { return frame.pointAt(uv); }
 };
 
-core::Result<bool> addSpline(RegenContext& context, const sketch::Spline& spline, const Placed& at,
+core::Result<bool> addSplinePiece(RegenContext& context, const sketch::Spline& spline, const Placed& at,
                              const std::string& label, const std::string& curvesLabel, std::vector<Piece>& out) {
   const math::Spline2 form = sketch::toBSpline(spline);
   if (form.controlPoints.size() < 2) return refused(context, curvesLabel + ": the spline has no length");
@@ -55,7 +55,7 @@ core::Result<bool> addCurve(RegenContext& context, std::uint64_t id, std::string
     out.push_back(arcPiece(at(c->pointAt(0)), at(c->pointAt(M_PI / 2)), at(c->pointAt(M_PI)), label));
     out.push_back(arcPiece(at(c->pointAt(M_PI)), at(c->pointAt(3 * M_PI / 2)), at(c->pointAt(0)), label + "b"));
   } else if (const auto* s = std::get_if<sketch::Spline>(&e)) {
-    return addSpline(context, *s, at, label, labelOf(context, curvesKey), out);
+    return addSplinePiece(context, *s, at, label, labelOf(context, curvesKey), out);
   } else {
     return refused(context, labelOf(context, curvesKey) + ": " + std::string(sketch::kindPhrase(sketch::kindOf(e))) +
                                 " cannot be part of a path (lines, arcs, circles and splines can)");
@@ -98,7 +98,7 @@ core::Result<bool> addEdge(RegenContext& context, const RegenContext::FoundSubsh
 
 // Places the first piece of `left` that fits either end of the chain, trying
 // its end first; false when none fits.
-bool placeOne(std::deque<Piece>& chain, std::vector<Piece>& left) {
+bool placePiece(std::deque<Piece>& chain, std::vector<Piece>& left) {
   for (std::size_t i = 0; i < left.size(); ++i) {
     Piece& piece = left[i];
     const Vector3 head = chain.front().start, tail = chain.back().end;
@@ -160,7 +160,7 @@ core::Result<std::vector<Piece>> chainPieces(const RegenContext& context, std::v
   std::deque<Piece> chain{std::move(pieces.front())};
   pieces.erase(pieces.begin());
   while (!pieces.empty()) {
-    if (placeOne(chain, pieces)) continue;
+    if (placePiece(chain, pieces)) continue;
     const std::size_t left = pieces.size();
     return refused(context, name + ": the pieces do not follow one another (" + std::to_string(left) + " of " +
                                 std::to_string(total) + (left == 1 ? " is" : " are") + " apart from the rest)");

@@ -20,7 +20,7 @@ struct Link {
   std::uint64_t id = 0;
 };
 
-Link turned(Link link) {
+Link turnedLink(Link link) {
   std::swap(link.piece.start, link.piece.end);
   link.piece.bulge = -link.piece.bulge;
   return link;
@@ -41,18 +41,18 @@ std::optional<geom::ProfilePiece> pieceOf(const sketch::Entity& e) {
 
 // Places the first piece that fits either end of the chain, trying its end
 // before its start; false when none fits.
-bool placeOne(std::deque<Link>& chain, std::vector<Link>& left) {
+bool placeLink(std::deque<Link>& chain, std::vector<Link>& left) {
   for (std::size_t i = 0; i < left.size(); ++i) {
     const Link& link = left[i];
     const math::Vector2 head = chain.front().piece.start, tail = chain.back().piece.end;
     if (meet(link.piece.start, tail)) {
       chain.push_back(link);
     } else if (meet(link.piece.end, tail)) {
-      chain.push_back(turned(link));
+      chain.push_back(turnedLink(link));
     } else if (meet(link.piece.end, head)) {
       chain.push_front(link);
     } else if (meet(link.piece.start, head)) {
-      chain.push_front(turned(link));
+      chain.push_front(turnedLink(link));
     } else {
       continue;
     }
@@ -90,7 +90,7 @@ core::Result<Chain> chainOf(RegenContext& context, std::string_view key) {
   std::deque<Link> chained{left.front()};
   left.erase(left.begin());
   while (!left.empty()) {
-    if (!placeOne(chained, left)) return refused(context, label + ": the curves do not follow one another");
+    if (!placeLink(chained, left)) return refused(context, label + ": the curves do not follow one another");
   }
   for (Link& link : chained) {
     chain.loop.pieces.push_back(std::move(link.piece));

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "fixtures.hpp"
-#include "torv/geom/primitives.hpp"
+#include "torv/geom/extrude.hpp"
 #include "torv/geom/revolve.hpp"
 #include "torv/sketch/spline.hpp"
 
