@@ -23,11 +23,11 @@ enum class PieceKind : std::int32_t { line = 0, arc = 1, spline = 2 };
 // `first` and `last` for every builder here.
 struct Piece {
   PieceKind kind = PieceKind::line;
-  math::Vector3 first;   // a spline's first control point
-  math::Vector3 middle;  // arcs only: a point strictly between the ends
-  math::Vector3 last;    // a spline's last control point
-  std::int32_t degree = 3;            // splines only
-  std::vector<double> knots;          // splines only, with repeats
+  math::Vector3 first;                       // a spline's first control point
+  math::Vector3 middle;                      // arcs only: a point strictly between the ends
+  math::Vector3 last;                        // a spline's last control point
+  std::int32_t degree = 3;                   // splines only
+  std::vector<double> knots;                 // splines only, with repeats
   std::vector<math::Vector3> controlPoints;  // splines only
   // The sketch curve's id ("12"), or "e" and the edge's place in its input
   // ("e0"); the second half of a whole circle adds "b" ("12b").

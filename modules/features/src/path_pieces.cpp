@@ -22,7 +22,7 @@ struct Placed {
 };
 
 core::Result<bool> addSplinePiece(RegenContext& context, const sketch::Spline& spline, const Placed& at,
-                             const std::string& label, const std::string& curvesLabel, std::vector<Piece>& out) {
+                                  const std::string& label, const std::string& curvesLabel, std::vector<Piece>& out) {
   const math::Spline2 form = sketch::toBSpline(spline);
   if (form.controlPoints.size() < 2) return refused(context, curvesLabel + ": the spline has no length");
   Piece piece;
@@ -80,8 +80,8 @@ core::Result<bool> addEdge(RegenContext& context, const RegenContext::FoundSubsh
     return true;
   }
   if (g.curve != geom::CurveKind::circle) {
-    return refused(context,
-                   labelOf(context, edgesKey) + ": an edge that is neither straight nor round cannot be part of a path");
+    return refused(
+        context, labelOf(context, edgesKey) + ": an edge that is neither straight nor round cannot be part of a path");
   }
   if (!g.closed) {
     out.push_back(arcPiece(g.start, g.middle, g.end, label));

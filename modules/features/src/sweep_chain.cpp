@@ -30,11 +30,13 @@ bool meet(math::Vector2 a, math::Vector2 b) { return math::distance(a, b) < kMee
 
 // The piece of a line or an arc; none for any other kind.
 std::optional<geom::ProfilePiece> pieceOf(const sketch::Entity& e) {
-  if (const auto* line = std::get_if<sketch::Line>(&e)) return geom::ProfilePiece{.start = line->start, .end = line->end};
+  if (const auto* line = std::get_if<sketch::Line>(&e))
+    return geom::ProfilePiece{.start = line->start, .end = line->end};
   if (const auto* arc = std::get_if<sketch::Arc>(&e)) {
     const sketch::Circle circle{arc->center, arc->radius};
-    return geom::ProfilePiece{
-        .start = circle.pointAt(arc->start), .end = circle.pointAt(arc->end), .bulge = std::tan((arc->end - arc->start) / 4)};
+    return geom::ProfilePiece{.start = circle.pointAt(arc->start),
+                              .end = circle.pointAt(arc->end),
+                              .bulge = std::tan((arc->end - arc->start) / 4)};
   }
   return std::nullopt;
 }

@@ -103,8 +103,8 @@ using ProfileSweeper = std::function<core::Result<geom::ProfileSweep>(const std:
 
 // Picked sketch lines and arcs put end to end, in sketch coordinates.
 struct Chain {
-  model::SketchFrame frame;  // of the curves' sketch; the identity with no curves
-  geom::ProfileLoop loop;    // open unless it closes
+  model::SketchFrame frame;             // of the curves' sketch; the identity with no curves
+  geom::ProfileLoop loop;               // open unless it closes
   std::vector<std::uint64_t> curveIds;  // per piece, in chain order
 };
 

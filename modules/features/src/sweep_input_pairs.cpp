@@ -27,11 +27,10 @@ std::vector<model::FeatureInput> faceOrPlaneInputs(std::string faceKey, std::str
   model::FeatureInput face = model::subshapeInput(std::move(faceKey), std::move(faceLabel), {model::SubshapeKind::face})
                                  .asOptional()
                                  .withHelp(std::move(faceHelp));
-  model::FeatureInput plane =
-      model::objectInput(std::move(planeKey), std::move(planeLabel),
-                         {model::ObjectKind::originPlane, model::ObjectKind::planeFeature})
-          .asOptional()
-          .withHelp("Or, instead of the face: an origin plane or a work plane.");
+  model::FeatureInput plane = model::objectInput(std::move(planeKey), std::move(planeLabel),
+                                                 {model::ObjectKind::originPlane, model::ObjectKind::planeFeature})
+                                  .asOptional()
+                                  .withHelp("Or, instead of the face: an origin plane or a work plane.");
   return {std::move(face), std::move(plane)};
 }
 
@@ -71,7 +70,8 @@ core::Result<model::AxisLine> axisOrEdge(RegenContext& context, std::string_view
   auto described = geom::edgeGeometry(edge.shape, edge.index);
   if (core::isError(described)) return fromKernel(context, core::errorOf(described));
   const geom::EdgeGeometry& g = core::valueOf(described);
-  if (g.curve != geom::CurveKind::line) return refused(context, labelOf(context, edgeKey) + ": the edge is not straight");
+  if (g.curve != geom::CurveKind::line)
+    return refused(context, labelOf(context, edgeKey) + ": the edge is not straight");
   return model::AxisLine{g.start, g.axis};
 }
 

@@ -55,8 +55,8 @@ core::Result<bool> writeJoin(RegenContext& context, const Targets& targets, cons
   inputs.push_back({&tool.body, &tool.naming});
   model::Naming naming = model::carryNaming(context.feature().id, "join", joined.history, inputs, joined.body);
   const BodyId first = targets.bodies.front().id;
-  auto written =
-      writeOnto(context, first, changedHereOnly(context, assemblyOnly, first), std::move(joined.body), std::move(naming));
+  auto written = writeOnto(context, first, changedHereOnly(context, assemblyOnly, first), std::move(joined.body),
+                           std::move(naming));
   if (core::isError(written)) return written;
   for (std::size_t i = 1; i < targets.bodies.size(); ++i) {
     auto removed = context.removeBody(targets.bodies[i].id);
@@ -75,8 +75,7 @@ core::Result<bool> writeCutOrIntersect(RegenContext& context, Operation operatio
       return refused(context, "what is left of " + bodyLabel(context, target.id) + " is not a valid body");
     }
     model::Naming naming = model::carryNaming(context.feature().id, cut ? "cut" : "intersect", left.history,
-                                              {{&target.shape, &target.naming}, {&tool.body, &tool.naming}},
-                                              left.body);
+                                              {{&target.shape, &target.naming}, {&tool.body, &tool.naming}}, left.body);
     return writeOnto(context, target.id, hereOnly, std::move(left.body), std::move(naming));
   }
   if (!cut) return refused(context, "it has nothing in common with " + bodyLabel(context, target.id));
@@ -109,12 +108,14 @@ std::vector<model::FeatureInput> operationInputs() {
       model::objectInput("bodies", "Bodies", {model::ObjectKind::body})
           .asOptional()
           .asMany()
-          .withHelp("The bodies joined to, cut or intersected. Unset: every body of the component the swept volume "
-                    "meets.");
+          .withHelp(
+              "The bodies joined to, cut or intersected. Unset: every body of the component the swept volume "
+              "meets.");
   FeatureInput assemblyOnly =
       model::flagInput("assembly_only", "This assembly only", false)
-          .withHelp("Bodies of components placed in this one are changed here only: the component itself (and its "
-                    "file) stays as it is, and is shown changed where it is placed in this component.");
+          .withHelp(
+              "Bodies of components placed in this one are changed here only: the component itself (and its "
+              "file) stays as it is, and is shown changed where it is placed in this component.");
   return {std::move(operation), std::move(bodies), std::move(assemblyOnly)};
 }
 

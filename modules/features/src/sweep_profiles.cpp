@@ -156,8 +156,8 @@ core::Result<Tool> toolOf(RegenContext& context, const std::vector<RegenContext:
   return joinPieces(context, std::move(bodies), std::move(namings), options);
 }
 
-core::Result<Tool> joinPieces(RegenContext& context, std::vector<geom::Body> bodies,
-                              std::vector<model::Naming> namings, const geom::BooleanOptions& options) {
+core::Result<Tool> joinPieces(RegenContext& context, std::vector<geom::Body> bodies, std::vector<model::Naming> namings,
+                              const geom::BooleanOptions& options) {
   if (bodies.empty()) return Tool{};
   Tool tool;
   if (bodies.size() == 1) {

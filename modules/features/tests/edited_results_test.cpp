@@ -1,8 +1,9 @@
+#include "edited_results.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "edited_results.hpp"
 #include "fixtures.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/profile.hpp"
@@ -98,10 +99,9 @@ TEST(ForEachEdge, VisitsGivenEdgesThenTheEdgesBetweenFacesOfGivenFaces) {
   std::vector<std::pair<std::int32_t, std::int32_t>> seen;  // (found index, edge)
   core::Result<bool> said = false;
   e.b.compute = [&](RegenContext& c) -> core::Result<bool> {
-    said = detail::forEachEdge(c, "edges", "faces",
-                               [&](const RegenContext::FoundSubshape& s, std::int32_t edge) {
-                                 seen.emplace_back(s.index, edge);
-                               });
+    said = detail::forEachEdge(c, "edges", "faces", [&](const RegenContext::FoundSubshape& s, std::int32_t edge) {
+      seen.emplace_back(s.index, edge);
+    });
     return true;
   };
   e.run();
@@ -119,7 +119,8 @@ TEST(ForEachEdge, PassesOverEdgesOnOneFaceOnly) {
   const FeatureId probe = b.add("probe", {{"faces", Names{b.name(sheet, 0, 0)}}});
   int visits = 0;
   b.compute = [&](RegenContext& c) -> core::Result<bool> {
-    return detail::forEachEdge(c, "edges", "faces", [&](const RegenContext::FoundSubshape&, std::int32_t) { ++visits; });
+    return detail::forEachEdge(c, "edges", "faces",
+                               [&](const RegenContext::FoundSubshape&, std::int32_t) { ++visits; });
   };
   EXPECT_EQ(b.run(probe).health, model::FeatureHealth::ok);
   EXPECT_EQ(visits, 0);

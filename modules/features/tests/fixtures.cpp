@@ -31,12 +31,12 @@ std::vector<FeatureInput> probeInputs() {
       model::objectInput("bodies", "Bodies", {ObjectKind::body}).asOptional().asMany(),
       model::subshapeInput("edges", "Edges", {SubshapeKind::edge}).asOptional().asMany(),
   };
-  for (FeatureInput& i : detail::faceOrPlaneInputs("start_face", "Start face", "start_plane", "Start plane",
-                                                   "The face it starts from."))
+  for (FeatureInput& i :
+       detail::faceOrPlaneInputs("start_face", "Start face", "start_plane", "Start plane", "The face it starts from."))
     in.push_back(std::move(i));
-  in.push_back(model::objectInput("axis", "Axis", {ObjectKind::originAxis, ObjectKind::axisFeature,
-                                                   ObjectKind::sketchEntity})
-                   .asOptional());
+  in.push_back(
+      model::objectInput("axis", "Axis", {ObjectKind::originAxis, ObjectKind::axisFeature, ObjectKind::sketchEntity})
+          .asOptional());
   in.push_back(model::subshapeInput("axis_edge", "Axis edge", {SubshapeKind::edge}).asOptional());
   in.push_back(model::objectInput("curves", "Curves", {ObjectKind::sketchEntity}).asOptional().asMany());
   in.push_back(model::objectInput("path", "Path", {ObjectKind::sketchEntity}).asOptional().asMany());
@@ -98,12 +98,11 @@ core::Result<bool> extrudeProfiles(RegenContext& c) {
   const model::SketchFrame& sketchFrame = core::valueOf(profiles).front().frame;
   const geom::Frame frame = detail::frameOf(sketchFrame);
   const math::Vector3 along = sketchFrame.normal * core::valueOf(distance).value;
-  auto tool = detail::toolOf(
-      c, core::valueOf(profiles),
-      [&](const std::vector<geom::ProfileLoop>& loops) {
-        return geom::makeExtrudedProfileAlongTraced(frame, loops, along);
-      },
-      {}, {});
+  auto tool = detail::toolOf(c, core::valueOf(profiles),
+                             [&](const std::vector<geom::ProfileLoop>& loops) {
+                               return geom::makeExtrudedProfileAlongTraced(frame, loops, along);
+                             },
+                             {}, {});
   if (core::isError(tool)) return core::errorOf(tool);
   return detail::applyTool(c, operation, std::move(core::valueOf(targets)), std::move(core::valueOf(tool)), {});
 }

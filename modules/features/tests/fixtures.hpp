@@ -40,15 +40,13 @@ void expectRefusal(const core::Result<T>& r, int code, const std::string& messag
   EXPECT_EQ(core::errorOf(r).message, message);
 }
 
-inline void expectNear(const math::Vector3& got, const math::Vector3& want, const char* what,
-                       double tolerance = 1e-9) {
+inline void expectNear(const math::Vector3& got, const math::Vector3& want, const char* what, double tolerance = 1e-9) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
   EXPECT_NEAR(got.y, want.y, tolerance) << what;
   EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
-inline void expectNear(const math::Vector2& got, const math::Vector2& want, const char* what,
-                       double tolerance = 1e-9) {
+inline void expectNear(const math::Vector2& got, const math::Vector2& want, const char* what, double tolerance = 1e-9) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
   EXPECT_NEAR(got.y, want.y, tolerance) << what;
 }

@@ -50,7 +50,8 @@ TEST(AlongPath, FindsPlacesUpToTheEndAndNoFurther) {
   expectAlong(detail::alongPath(kCorner, 12), {10, 2, 0}, {0, 1, 0});
   expectAlong(detail::alongPath(kCorner, 15), {10, 5, 0}, {0, 1, 0});
   expectAlong(detail::alongPath(kCorner, 15 + 1e-9), {10, 5, 0}, {0, 1, 0});
-  testing::expectRefusal(detail::alongPath(kCorner, 15 + 1e-6), core::code::beyondPathEnd, "beyond the end of the path");
+  testing::expectRefusal(detail::alongPath(kCorner, 15 + 1e-6), core::code::beyondPathEnd,
+                         "beyond the end of the path");
   testing::expectRefusal(detail::alongPath({}, 0), core::code::beyondPathEnd, "beyond the end of the path");
 }
 
@@ -103,8 +104,8 @@ TEST(Reversed, RunsThePieceTheOtherWay) {
 }
 
 TEST(IsSmooth, IsFalseOnlyAtACorner) {
-  const Piece tangentArc = detail::arcPiece({10, 0, 0}, {10 + 5 * std::sqrt(0.5), 5 - 5 * std::sqrt(0.5), 0},
-                                            {15, 5, 0}, "a");
+  const Piece tangentArc =
+      detail::arcPiece({10, 0, 0}, {10 + 5 * std::sqrt(0.5), 5 - 5 * std::sqrt(0.5), 0}, {15, 5, 0}, "a");
   const struct {
     const char* what;
     Pieces path;
@@ -120,7 +121,8 @@ TEST(IsSmooth, IsFalseOnlyAtACorner) {
        {line({0, 0, 0}, {1, 0, 0}), line({1, 0, 0}, {1, 1, 0}), line({1, 1, 0}, {0, 1, 0}), line({0, 1, 0}, {0, 0, 0})},
        false},
       {"a closed circle of two halves",
-       {detail::arcPiece({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, "c"), detail::arcPiece({-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, "cb")},
+       {detail::arcPiece({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, "c"),
+        detail::arcPiece({-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, "cb")},
        true},
       {"a path that would close with a corner",
        {line({0, 0, 0}, {2, 0, 0}), detail::arcPiece({2, 0, 0}, {3, 1, 0}, {2, 2, 0}, "a"), line({2, 2, 0}, {0, 0, 0})},
@@ -252,7 +254,8 @@ TEST(PathPieces, RefusesWhatCannotBeAPath) {
                draw(s, sketch::EllipticalArc{{0, 0}, 2, 1, 0, 0, 1}), draw(s, sketch::Line{{0, 0}, {1, 0}})};
   });
   geom::ProfileLoop oval;
-  oval.ellipse = geom::EllipseArc2{.center = {}, .majorAxis = {3, 0}, .ratio = 0.5, .startAngle = 0, .endAngle = 2 * M_PI};
+  oval.ellipse =
+      geom::EllipseArc2{.center = {}, .majorAxis = {3, 0}, .ratio = 0.5, .startAngle = 0, .endAngle = 2 * M_PI};
   const BodyId ovalBody = p.b.body(ok(geom::makeExtrudedProfile(geom::Frame{}, {oval}, 2)));
   int curved = -1;
   for (int e = 0; e < p.b.shapeOf(ovalBody).edgeCount() && curved < 0; ++e)
@@ -267,9 +270,9 @@ TEST(PathPieces, RefusesWhatCannotBeAPath) {
       {{ids[3]}, {p.b.name(ovalBody, 1, curved)}, "Probe: the path is given twice: as Path and as Path edges"},
       {{ids[3], ids[0]}, {}, "Probe: Path: a point cannot be part of a path (lines, arcs, circles and splines can)"},
       {{ids[1]}, {}, "Probe: Path: an ellipse cannot be part of a path (lines, arcs, circles and splines can)"},
-      {{ids[2]}, {},
-       "Probe: Path: an elliptical arc cannot be part of a path (lines, arcs, circles and splines can)"},
-      {{}, {p.b.name(ovalBody, 1, curved)},
+      {{ids[2]}, {}, "Probe: Path: an elliptical arc cannot be part of a path (lines, arcs, circles and splines can)"},
+      {{},
+       {p.b.name(ovalBody, 1, curved)},
        "Probe: Path edges: an edge that is neither straight nor round cannot be part of a path"},
   };
   for (const auto& c : cases) {

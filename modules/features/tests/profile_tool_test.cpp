@@ -58,15 +58,15 @@ TEST(ProfilesOf, AreRefusedWhenUnsetOrOfTwoSketches) {
   b.run(id);
   testing::expectRefusal(got, core::code::refused, "Extrude: Profile is not set");
   ASSERT_FALSE(core::isError(b.d().setFeatureInput(
-      id, "profile", std::make_unique<model::FeatureInputArgument>(Profiles{b.profile(first, 0), b.profile(second, 0)}).get())));
+      id, "profile",
+      std::make_unique<model::FeatureInputArgument>(Profiles{b.profile(first, 0), b.profile(second, 0)}).get())));
   b.run(id);
   testing::expectRefusal(got, core::code::refused, "Extrude: Profile: the profiles must be of one sketch");
 }
 
 TEST(LoopsOf, AWholeCircleIsTwoOppositePointsWithBulgesOfOne) {
   Bench b;
-  const auto [sketch, ids] =
-      b.sketch([](sketch::Sketch& s) { return Ids{draw(s, sketch::Circle{{3, 4}, 5})}; });
+  const auto [sketch, ids] = b.sketch([](sketch::Sketch& s) { return Ids{draw(s, sketch::Circle{{3, 4}, 5})}; });
   const detail::RegionLoops got = loopsOfRegion(b, sketch, 0);
   ASSERT_EQ(got.loops.size(), 1u);
   const geom::ProfileLoop& loop = got.loops[0];
@@ -123,8 +123,9 @@ TEST(LoopsOf, ACircleCutByALineGivesArcPiecesFromTheCircle) {
 TEST(LoopsOf, AnEllipseTallerThanWideIsTurnedAQuarter) {
   Bench b;
   const double phi = 0.3;
-  const auto [sketch, ids] =
-      b.sketch([&](sketch::Sketch& s) { return Ids{draw(s, sketch::Ellipse{{1, 2}, 2, 6, phi})}; });
+  const auto [sketch, ids] = b.sketch([&](sketch::Sketch& s) {
+    return Ids{draw(s, sketch::Ellipse{{1, 2}, 2, 6, phi})};
+  });
   const detail::RegionLoops got = loopsOfRegion(b, sketch, 0);
   ASSERT_EQ(got.loops.size(), 1u);
   ASSERT_EQ(got.loops[0].pieces.size(), 1u);
@@ -195,11 +196,21 @@ TEST(ToolOf, EveryFormOfRegionLoopSweeps) {
     std::function<Ids(sketch::Sketch&)> draw;
     double area;  // 0: the sketch's own
   } cases[] = {
-      {"whole circle", [](sketch::Sketch& s) { return Ids{draw(s, sketch::Circle{{1, 1}, 4})}; }, M_PI * 16},
+      {"whole circle",
+       [](sketch::Sketch& s) {
+         return Ids{draw(s, sketch::Circle{{1, 1}, 4})};
+       },
+       M_PI * 16},
       {"whole ellipse, taller than wide",
-       [](sketch::Sketch& s) { return Ids{draw(s, sketch::Ellipse{{0, 0}, 2, 5, 0.4})}; }, M_PI * 10},
+       [](sketch::Sketch& s) {
+         return Ids{draw(s, sketch::Ellipse{{0, 0}, 2, 5, 0.4})};
+       },
+       M_PI * 10},
       {"whole ellipse, wider than tall",
-       [](sketch::Sketch& s) { return Ids{draw(s, sketch::Ellipse{{0, 0}, 5, 2, 2.0})}; }, M_PI * 10},
+       [](sketch::Sketch& s) {
+         return Ids{draw(s, sketch::Ellipse{{0, 0}, 5, 2, 2.0})};
+       },
+       M_PI * 10},
       {"half an ellipse and a line",
        [](sketch::Sketch& s) {
          return Ids{draw(s, sketch::EllipticalArc{{0, 0}, 3, 6, 0, M_PI / 2, 3 * M_PI / 2}),
@@ -236,9 +247,16 @@ TEST(ToolOf, EveryFormOfRegionLoopRevolves) {
     double area;
     double centroidX;
   } cases[] = {
-      {"whole circle", [](sketch::Sketch& s) { return Ids{draw(s, sketch::Circle{{1, 1}, 4})}; }, M_PI * 16, 1},
+      {"whole circle",
+       [](sketch::Sketch& s) {
+         return Ids{draw(s, sketch::Circle{{1, 1}, 4})};
+       },
+       M_PI * 16, 1},
       {"whole ellipse, taller than wide",
-       [](sketch::Sketch& s) { return Ids{draw(s, sketch::Ellipse{{0, 0}, 2, 5, 0.4})}; }, M_PI * 10, 0},
+       [](sketch::Sketch& s) {
+         return Ids{draw(s, sketch::Ellipse{{0, 0}, 2, 5, 0.4})};
+       },
+       M_PI * 10, 0},
       {"half an ellipse and a line",
        [](sketch::Sketch& s) {
          return Ids{draw(s, sketch::EllipticalArc{{0, 0}, 3, 6, 0, M_PI / 2, 3 * M_PI / 2}),
@@ -255,12 +273,11 @@ TEST(ToolOf, EveryFormOfRegionLoopRevolves) {
       auto profiles = detail::profilesOf(ctx);
       if (core::isError(profiles)) return core::errorOf(profiles);
       const geom::Frame frame = detail::frameOf(core::valueOf(profiles).front().frame);
-      got = detail::toolOf(
-          ctx, core::valueOf(profiles),
-          [&](const Loops& loops) {
-            return geom::makeRevolvedTraced(frame, loops, {-10, 0, 0}, {0, 1, 0}, 0, 2 * M_PI, true);
-          },
-          {}, {});
+      got = detail::toolOf(ctx, core::valueOf(profiles),
+                           [&](const Loops& loops) {
+                             return geom::makeRevolvedTraced(frame, loops, {-10, 0, 0}, {0, 1, 0}, 0, 2 * M_PI, true);
+                           },
+                           {}, {});
       return true;
     };
     b.run(b.add("extrude", {{"profile", Profiles{b.profile(sketch, 0)}}}));
@@ -301,13 +318,12 @@ TEST(ToolOf, RegionsOfOneSketchBecomeOneToolNamedAfterTheirCurves) {
     auto profiles = detail::profilesOf(c);
     if (core::isError(profiles)) return core::errorOf(profiles);
     const geom::Frame frame = detail::frameOf(core::valueOf(profiles).front().frame);
-    got = detail::toolOf(
-        c, core::valueOf(profiles),
-        [&](const Loops& loops) {
-          ++sweeps;
-          return geom::makeExtrudedProfileAlongTraced(frame, loops, {0, 0, 1});
-        },
-        {}, {});
+    got = detail::toolOf(c, core::valueOf(profiles),
+                         [&](const Loops& loops) {
+                           ++sweeps;
+                           return geom::makeExtrudedProfileAlongTraced(frame, loops, {0, 0, 1});
+                         },
+                         {}, {});
     return true;
   };
   const FeatureId id = b.add("extrude", {{"profile", Profiles{b.profile(sketch, 0), b.profile(sketch, 1)}}});
@@ -349,8 +365,7 @@ TEST(ToolOf, APieceWithNoRecordedCurveIsNamedByLoopAndPiece) {
   r.b.compute = [&](RegenContext& c) -> core::Result<bool> {
     const model::PathNamer side = [](std::int32_t k) { return "s" + std::to_string(k); };
     got = detail::toolOf(c, ok(detail::profilesOf(c)),
-                         claiming({{3, 1, 3, 0, -1}, {3, 0, 2, 1, -1}, {3, 0, 0, 0, 4}, {1, -1, -1, 0, -1}}), {},
-                         side);
+                         claiming({{3, 1, 3, 0, -1}, {3, 0, 2, 1, -1}, {3, 0, 0, 0, 4}, {1, -1, -1, 0, -1}}), {}, side);
     return true;
   };
   r.b.run(r.feature);
@@ -360,7 +375,8 @@ TEST(ToolOf, APieceWithNoRecordedCurveIsNamedByLoopAndPiece) {
   const FeatureId f = r.feature;
   EXPECT_EQ(naming.faces[0], model::TagList{model::numberedTag(f, "side:1.3")});
   EXPECT_EQ(naming.faces[1], model::TagList{model::numberedTag(f, "side2:" + std::to_string(loops.curveId(0, 2)))});
-  EXPECT_EQ(naming.faces[2], model::TagList{model::numberedTag(f, "side:" + std::to_string(loops.curveId(0, 0)) + "@s4")});
+  EXPECT_EQ(naming.faces[2],
+            model::TagList{model::numberedTag(f, "side:" + std::to_string(loops.curveId(0, 0)) + "@s4")});
   EXPECT_EQ(naming.faces[3], model::TagList{model::numberedTag(f, "start")});
   EXPECT_EQ(naming.faces[4], model::TagList{model::numberedTag(f, "?4")});
 }
@@ -406,8 +422,7 @@ TEST(ToolOf, CancelledAfterARegionGivesAnEmptyToolAndSweepsNoMore) {
     got = detail::toolOf(c, ok(detail::profilesOf(c)), claiming({}, &calls), {}, {});
     return true;
   };
-  b.add("extrude",
-        {{"profile", Profiles{b.profile(sketch, 0), b.profile(sketch, 1), b.profile(sketch, 2)}}});
+  b.add("extrude", {{"profile", Profiles{b.profile(sketch, 0), b.profile(sketch, 1), b.profile(sketch, 2)}}});
   model::regenerate(b.d(), {.cancel = [&] { return calls >= 2; }, .threads = 1});
   EXPECT_EQ(calls, 2);
   ASSERT_FALSE(core::isError(got)) << core::errorOf(got).message;

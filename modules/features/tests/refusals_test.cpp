@@ -14,7 +14,9 @@ using testing::Bench;
 using testing::box;
 using testing::ok;
 
-bool inThisFile(const core::Error& e) { return std::string(e.where.file_name()).find("refusals_test") != std::string::npos; }
+bool inThisFile(const core::Error& e) {
+  return std::string(e.where.file_name()).find("refusals_test") != std::string::npos;
+}
 
 TEST(Refused, LeadsWithTheTypesLabelAndHasCodeOne) {
   Bench b;

@@ -57,7 +57,11 @@ TEST(ChainOf, PutsLinesEndToEndWhateverTheOrderAndWay) {
       {"BC drawn from C", {{A, B}, {C, D}, {C, B}}, {0, 2, 1}, {{A, B}, {B, C}, {C, D}}, true},
       {"one ending at the start goes in front", {{B, C}, {A, B}}, {1, 0}, {{A, B}, {B, C}}, true},
       {"one starting at the start goes in front turned", {{B, C}, {B, A}}, {1, 0}, {{A, B}, {B, C}}, true},
-      {"a rectangle in any order and way", {{C, D}, {B, A}, {D, A}, {C, B}}, {0, 2, 1, 3}, {{C, D}, {D, A}, {A, B}, {B, C}}, false},
+      {"a rectangle in any order and way",
+       {{C, D}, {B, A}, {D, A}, {C, B}},
+       {0, 2, 1, 3},
+       {{C, D}, {D, A}, {A, B}, {B, C}},
+       false},
       {"one line", {{A, B}}, {0}, {{A, B}}, true},
   };
   for (const auto& c : cases) {

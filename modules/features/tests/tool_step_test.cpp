@@ -199,7 +199,8 @@ TEST(ApplyTool, ACutThatTakesAWholeBodyRemovesItWithAWarning) {
   const BodyId whole = b.body(box({0, 0, 0}, 5));
   const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) { return testing::rectangle(s, -1, -1, 6, 6); });
   b.compute = testing::extrudeProfiles;
-  const FeatureId id = b.add("extrude", {{"operation", std::string("cut")}, {"profile", Profiles{b.profile(sketch, 0)}}});
+  const FeatureId id =
+      b.add("extrude", {{"operation", std::string("cut")}, {"profile", Profiles{b.profile(sketch, 0)}}});
   const model::Feature& f = b.run(id);
   EXPECT_EQ(f.health, FeatureHealth::warning);
   EXPECT_EQ(f.message, "\"Body1\" is cut away entirely");
@@ -238,8 +239,7 @@ TEST(ApplyTool, IntersectingAGivenBodyTheToolMissesIsRefused) {
   Bench b;
   const BodyId apart = b.body(box({0, 0, 0}, 10));
   b.compute = applyingBox({50, 0, 0}, 10);
-  const FeatureId id =
-      b.add("extrude", {{"operation", std::string("intersect")}, {"bodies", Ids{apart.value}}});
+  const FeatureId id = b.add("extrude", {{"operation", std::string("intersect")}, {"bodies", Ids{apart.value}}});
   EXPECT_EQ(b.run(id).message, "Extrude: it has nothing in common with \"Body1\"");
   EXPECT_NEAR(volumeOf(b.shapeOf(apart)), 1000, 1e-6);
 }
@@ -252,8 +252,8 @@ TEST(ApplyTool, ARefusalAtTheSecondTargetLeavesTheFirstAsItWas) {
   const BodyId missed = b.body(box({50, 0, 0}, 10));
   const geom::Body before = b.shapeOf(reached);
   b.compute = applyingBox({5, 0, 0}, 10);
-  const FeatureId id = b.add("extrude", {{"operation", std::string("intersect")},
-                                         {"bodies", Ids{reached.value, missed.value}}});
+  const FeatureId id =
+      b.add("extrude", {{"operation", std::string("intersect")}, {"bodies", Ids{reached.value, missed.value}}});
   const model::Feature& f = b.run(id);
   EXPECT_EQ(f.health, FeatureHealth::error);
   EXPECT_EQ(f.message, "Extrude: it has nothing in common with \"Body2\"");
@@ -272,9 +272,8 @@ struct Assembly {
 TEST(ApplyTool, ThisAssemblyOnlyNeverCutsAPlacedBodyAway) {
   Assembly a;
   a.b.compute = applyingBox({-1, -1, -1}, 20);
-  const FeatureId id = a.b.add("extrude", {{"operation", std::string("cut")},
-                                           {"bodies", Ids{a.placed.value}},
-                                           {"assembly_only", true}});
+  const FeatureId id =
+      a.b.add("extrude", {{"operation", std::string("cut")}, {"bodies", Ids{a.placed.value}}, {"assembly_only", true}});
   const std::string name = a.b.d().findBody(a.placed)->name;
   EXPECT_EQ(a.b.run(id).message,
             "Extrude: it cuts \"" + name + "\" away entirely: this assembly only keeps what is left of it");
@@ -284,20 +283,20 @@ TEST(ApplyTool, ThisAssemblyOnlyNeverCutsAPlacedBodyAway) {
 TEST(ApplyTool, JoiningThisAssemblyOnlyCannotUseUpAPlacedBody) {
   Assembly a;
   a.b.compute = applyingBox({2, 0, 0}, 10);
-  const FeatureId id = a.b.add("extrude", {{"operation", std::string("join")},
-                                           {"bodies", Ids{a.own.value, a.placed.value}},
-                                           {"assembly_only", true}});
+  const FeatureId id = a.b.add(
+      "extrude",
+      {{"operation", std::string("join")}, {"bodies", Ids{a.own.value, a.placed.value}}, {"assembly_only", true}});
   const std::string name = a.b.d().findBody(a.placed)->name;
-  EXPECT_EQ(a.b.run(id).message, "Extrude: joining this assembly only, \"" + name +
-                                     "\" cannot be used up: give it first, or join it alone");
+  EXPECT_EQ(a.b.run(id).message,
+            "Extrude: joining this assembly only, \"" + name + "\" cannot be used up: give it first, or join it alone");
 }
 
 TEST(ApplyTool, JoiningThisAssemblyOnlyReplacesAPlacedBodyGivenFirst) {
   Assembly a;
   a.b.compute = applyingBox({2, 0, 0}, 10);
-  const FeatureId id = a.b.add("extrude", {{"operation", std::string("join")},
-                                           {"bodies", Ids{a.placed.value, a.own.value}},
-                                           {"assembly_only", true}});
+  const FeatureId id = a.b.add(
+      "extrude",
+      {{"operation", std::string("join")}, {"bodies", Ids{a.placed.value, a.own.value}}, {"assembly_only", true}});
   EXPECT_EQ(a.b.run(id).health, FeatureHealth::ok);
   // The placed body stays as its component has it; one of the root's
   // stands for it here and holds the union (x from 0 to 15).
@@ -313,8 +312,7 @@ TEST(ApplyTool, JoiningThisAssemblyOnlyReplacesAPlacedBodyGivenFirst) {
 TEST(ApplyTool, WithoutThisAssemblyOnlyAPlacedBodyChangesInItsComponent) {
   Assembly a;
   a.b.compute = applyingBox({10, 0, 0}, 10);
-  const FeatureId id =
-      a.b.add("extrude", {{"operation", std::string("cut")}, {"bodies", Ids{a.placed.value}}});
+  const FeatureId id = a.b.add("extrude", {{"operation", std::string("cut")}, {"bodies", Ids{a.placed.value}}});
   EXPECT_EQ(a.b.run(id).health, FeatureHealth::ok);
   EXPECT_NEAR(volumeOf(a.b.shapeOf(a.placed)), 500, 1e-6);
   EXPECT_TRUE(a.b.d().assemblyReplacements().empty());
