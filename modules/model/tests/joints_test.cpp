@@ -3,30 +3,25 @@
 #include <functional>
 #include <numbers>
 
+#include "assembly_fixtures.hpp"
 #include "fixtures.hpp"
 #include "torv/model/assembly_records.hpp"
 
-// Joints on the design: adding, deleting and their settings, with the model
+// JointBench on the design: adding, deleting and their settings, with the model
 // parameters they own.
 namespace torv::kest::model {
 namespace {
 
 using namespace testing;
 
-JointOrigin originOn(std::vector<OccurrenceId> path) {
-  JointOrigin o;
-  o.path = std::move(path);
-  return o;
-}
-
 // The root places Arm and Base, and O, which places A and B. Beside them
 // stand the joints Revolute1 (Arm to Base) and Slider1 (Base to O's A).
-struct Joints {
+struct JointBench {
   Design d{sharedRegistry()};
   OccurrenceId armAt, baseAt, oAt, aAt, bAt;
   std::uint64_t revolute = 0, slider = 0;
 
-  Joints() {
+  JointBench() {
     armAt = ok(d.addComponent(d.root, "Arm", math::Matrix4{}));
     baseAt = ok(d.addComponent(d.root, "Base", math::Matrix4::translation({0, 0, 50})));
     oAt = ok(d.addComponent(d.root, "O", math::Matrix4{}));
@@ -58,7 +53,7 @@ TEST(JointNames, TypesAreMatchedExactlyAndLabelledForUsers) {
 }
 
 TEST(AddJoint, MakesUpTheNameAndOwnsFourValueParameters) {
-  Joints j;
+  JointBench j;
   const std::uint64_t id = j.add(JointType::revolute, {j.armAt}, {j.oAt, j.bAt});
   const Joint& made = j.joint(id);
   EXPECT_EQ(made.name, "Revolute2");
@@ -83,7 +78,7 @@ TEST(AddJoint, MakesUpTheNameAndOwnsFourValueParameters) {
 }
 
 TEST(AddJoint, RefusesWithTheFirstProblemAndLeavesTheTableAsItWas) {
-  Joints j;
+  JointBench j;
   const ComponentId arm = j.d.findOccurrence(j.armAt)->component;
   j.d.findComponent(arm)->external = ExternalLink{"lib/arm.kxdesign"};
   const struct {
@@ -123,7 +118,7 @@ TEST(AddJoint, RefusesWithTheFirstProblemAndLeavesTheTableAsItWas) {
 }
 
 TEST(DeleteJoint, RefusedWhileAnOutsideParameterReadsOneOfItsValues) {
-  Joints j;
+  JointBench j;
   const Joint& revolute = j.joint(j.revolute);
   const std::string offset = j.parameter(revolute.values[0]).name;
   const std::uint64_t width =
@@ -136,7 +131,7 @@ TEST(DeleteJoint, RefusedWhileAnOutsideParameterReadsOneOfItsValues) {
 }
 
 TEST(DeleteJoint, TakesItsParametersLinksAndPositionValuesAlong) {
-  Joints j;
+  JointBench j;
   const Joint revolute = j.joint(j.revolute);
   // Its own angle reads its offset: that does not hold the deletion up, and
   // the offset goes too although it is listed before its reader.
@@ -162,7 +157,7 @@ TEST(DeleteJoint, TakesItsParametersLinksAndPositionValuesAlong) {
 }
 
 TEST(JointSettings, RenameTypeFlipAndSuppressionAndTheSolversSetters) {
-  Joints j;
+  JointBench j;
   const std::uint64_t angle = j.joint(j.revolute).values[3];
   expectRefusal(j.d.renameJoint(j.revolute, "\t  "), core::code::refused, "a joint needs a name");
   EXPECT_TRUE(ok(j.d.renameJoint(j.revolute, " Hinge ")));
@@ -197,7 +192,7 @@ TEST(JointSettings, RenameTypeFlipAndSuppressionAndTheSolversSetters) {
 }
 
 TEST(SetJointValue, SetsTheChosenValuesExpression) {
-  Joints j;
+  JointBench j;
   const std::uint64_t z = j.joint(j.revolute).values[2];
   const params::Changes changes = ok(j.d.setJointValue(j.revolute, "offset_z", "12 mm"));
   EXPECT_EQ(changes.changed, std::vector<std::uint64_t>{z});
@@ -215,7 +210,7 @@ TEST(SetJointValue, SetsTheChosenValuesExpression) {
 }
 
 TEST(SetJointDrive, AddsSetsAndTakesAwayTheDriveParameter) {
-  Joints j;
+  JointBench j;
   EXPECT_TRUE(ok(j.d.setJointDrive(j.slider, "slide", "5 mm", true)));
   const JointMotion first = j.joint(j.slider).motions.at(0);
   EXPECT_EQ(first.key, "slide");
@@ -251,7 +246,7 @@ TEST(SetJointDrive, AddsSetsAndTakesAwayTheDriveParameter) {
 }
 
 TEST(SetJointLimits, ComparesPlainValuesAndSetsEachSlot) {
-  Joints j;
+  JointBench j;
   (void)ok(j.d.parameters.add(params::Parameter::user, "a1", params::kAngle, "120 deg", ""));
   expectRefusal(j.d.setJointLimits(j.revolute, "angle", "90 deg", "10 deg", ""), core::code::refused,
                 "\"Revolute1\": the least angle is more than the most");
