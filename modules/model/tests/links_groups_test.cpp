@@ -144,9 +144,27 @@ TEST(AddRigidGroup, HoldsTheMembersAsTheyStandSeenFromTheFirst) {
   EXPECT_EQ(l.d.rigidGroups.back().name, "Pair");
 }
 
+// The frames left are re-based on the new first member, so they still say
+// where each member stands seen from it.
+TEST(AddRigidGroup, AGroupWhoseFirstMemberGoesIsSeenFromTheTurnedNextOne) {
+  LinkBench l;
+  (void)ok(l.d.addRigidGroup(l.d.root, {l.a, l.c, l.b}, ""));
+  (void)ok(l.d.removeOccurrence(l.a));
+  ASSERT_EQ(l.d.rigidGroups.size(), 1u);
+  const RigidGroup& g = l.d.rigidGroups[0];
+  EXPECT_EQ(g.members, (std::vector<OccurrenceId>{l.c, l.b}));
+  const math::Matrix4 seen = math::inverse(l.d.findOccurrence(l.c)->transform) * l.d.findOccurrence(l.b)->transform;
+  ASSERT_EQ(g.relative.size(), 2u);
+  for (std::size_t k = 0; k < 12; ++k) {
+    EXPECT_NEAR(g.relative[0][k], (RigidFrame{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0})[k], 1e-12) << k;
+    EXPECT_NEAR(g.relative[1][k], rigidFrameOf(seen)[k], 1e-12) << k;
+  }
+}
+
 TEST(AddRigidGroup, RefusesWithTheFirstProblem) {
   LinkBench l;
   (void)ok(l.d.addRigidGroup(l.d.root, {l.b, l.c}, "Held"));
+  const OccurrenceId loose = ok(l.d.addComponent(l.d.root, "E", math::Matrix4{}));
   const struct {
     ComponentId component;
     std::vector<OccurrenceId> members;
@@ -159,6 +177,7 @@ TEST(AddRigidGroup, RefusesWithTheFirstProblem) {
       {l.d.root, {l.a, OccurrenceId(9999)}, "Rigid group: what it holds is placed in \"Design\""},
       {l.d.root, {l.a, l.inA, l.a}, "Rigid group: what it holds is placed in \"Design\""},
       {l.d.root, {l.a, l.a, l.inA}, "Rigid group: " + l.nameOf(l.a) + " is in it twice"},
+      {l.d.root, {l.a, loose, l.a}, "Rigid group: " + l.nameOf(l.a) + " is in it twice"},
       {l.d.root, {l.a, l.b}, "Rigid group: " + l.nameOf(l.b) + " is in \"Held\" already"},
   };
   for (const auto& c : cases) {
