@@ -279,3 +279,46 @@ TEST(SetJointLimits, ComparesPlainValuesAndSetsEachSlot) {
 
 }  // namespace
 }  // namespace torv::kest::model
+
+namespace torv::kest::model {
+namespace {
+
+using namespace testing;
+
+// The edits open no transaction: the caller's takes back a refused edit's
+// first steps, and one undo step takes back everything it grouped.
+TEST(JointEdits, RunInsideTheCallersTransaction) {
+  JointBench j;
+  const std::string before = [&] {
+    std::string text;
+    for (const params::Parameter& p : j.d.parameters.parameters()) text += p.name + "=" + p.expression.text() + ";";
+    return text;
+  }();
+  {
+    Design::Transaction t = j.d.beginTransaction("Limit");
+    ASSERT_TRUE(core::isError(j.d.setJointLimits(j.revolute, "angle", "10 deg", "5 mm", "")));
+    EXPECT_EQ(j.joint(j.revolute).motions.size(), 1u);
+    t.cancel();
+  }
+  EXPECT_TRUE(j.joint(j.revolute).motions.empty());
+  std::string after;
+  for (const params::Parameter& p : j.d.parameters.parameters()) after += p.name + "=" + p.expression.text() + ";";
+  EXPECT_EQ(after, before);
+
+  Design::Transaction t = j.d.beginTransaction("Assemble");
+  const std::uint64_t added = j.add(JointType::planar, {j.armAt}, {j.oAt, j.bAt});
+  (void)ok(j.d.addComponentPattern(j.d.root, 1, {j.armAt}, j.d.findComponent(j.d.root)->origin[5], "3", "", ""));
+  (void)ok(j.d.addExplodedView(j.d.root, ""));
+  (void)ok(j.d.addPosition(j.d.root, "", {{added, "x", "1"}}));
+  t.commit();
+  ASSERT_TRUE(j.d.undo());
+  EXPECT_EQ(j.d.joint(added), nullptr);
+  EXPECT_TRUE(j.d.componentPatterns.empty() && j.d.explodedViews.empty() && j.d.positions.empty());
+  EXPECT_EQ(j.d.occurrences.size(), 5u);
+  ASSERT_TRUE(j.d.redo());
+  EXPECT_NE(j.d.joint(added), nullptr);
+  EXPECT_EQ(j.d.occurrences.size(), 7u);
+}
+
+}  // namespace
+}  // namespace torv::kest::model
