@@ -8,16 +8,17 @@ namespace {
 struct JointTypeEntry {
   JointType type;
   std::string_view name;
+  std::string_view label;
 };
 
 constexpr std::array<JointTypeEntry, 7> kJointTypes{{
-    {JointType::rigid, "rigid"},
-    {JointType::revolute, "revolute"},
-    {JointType::slider, "slider"},
-    {JointType::cylindrical, "cylindrical"},
-    {JointType::pinSlot, "pin_slot"},
-    {JointType::planar, "planar"},
-    {JointType::ball, "ball"},
+    {JointType::rigid, "rigid", "Rigid"},
+    {JointType::revolute, "revolute", "Revolute"},
+    {JointType::slider, "slider", "Slider"},
+    {JointType::cylindrical, "cylindrical", "Cylindrical"},
+    {JointType::pinSlot, "pin_slot", "Pin-slot"},
+    {JointType::planar, "planar", "Planar"},
+    {JointType::ball, "ball", "Ball"},
 }};
 
 constexpr std::array<JointOriginKindEntry, 9> kJointOriginKinds{{
@@ -51,6 +52,12 @@ std::string_view jointTypeName(JointType type) {
   return "rigid";
 }
 
+std::string_view jointTypeLabel(JointType type) {
+  for (const JointTypeEntry& e : kJointTypes)
+    if (e.type == type) return e.label;
+  return "Rigid";
+}
+
 std::span<const std::string_view> jointValueNames(JointType type) {
   switch (type) {
     case JointType::revolute: return kAngle;
@@ -74,6 +81,20 @@ std::string_view jointOriginKindName(JointOriginKind kind) {
   for (const JointOriginKindEntry& e : kJointOriginKinds)
     if (e.kind == kind) return e.name;
   return "origin";
+}
+
+RigidFrame rigidFrameOf(const math::Matrix4& transform) {
+  RigidFrame f{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) f[static_cast<std::size_t>(4 * r + c)] = transform.at(r, c);
+  return f;
+}
+
+math::Matrix4 matrixOf(const RigidFrame& frame) {
+  math::Matrix4 m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) m.at(r, c) = frame[static_cast<std::size_t>(4 * r + c)];
+  return m;
 }
 
 std::vector<std::uint64_t> jointParameters(const Joint& joint) {

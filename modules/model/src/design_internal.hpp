@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "torv/core/result.hpp"
 #include "torv/model/design.hpp"
@@ -34,6 +35,24 @@ inline core::Result<const Feature*> sketchFeatureOf(const Design& design, Featur
   if (!f) return core::refused("no such feature");
   if (!f->sketch) return core::refused(core::quoted(f->name) + " is not a sketch");
   return f;
+}
+
+// Removes the parameters a record owned. A removal the table refuses (one
+// that something else still reads) leaves that parameter; the list is gone
+// through again while that frees more, so a value the record's own values
+// read goes after them whatever the list's order.
+inline void removeOwnParameters(Design& design, const std::vector<std::uint64_t>& owned) {
+  std::vector<std::uint64_t> left;
+  for (std::uint64_t id : owned)
+    if (id != 0) left.push_back(id);
+  for (bool removedOne = true; removedOne && !left.empty();) {
+    removedOne = false;
+    std::erase_if(left, [&](std::uint64_t id) {
+      const bool removed = !core::isError(design.parameters.remove(id, {})) || !design.parameters.findById(id);
+      removedOne = removedOne || removed;
+      return removed;
+    });
+  }
 }
 
 }  // namespace torv::kest::model::design_detail

@@ -1,25 +1,12 @@
 #include <algorithm>
 
+#include "design_internal.hpp"
 #include "torv/model/design.hpp"
 
 namespace torv::kest::model {
 namespace {
 
 using core::refused;
-
-math::Matrix4 frameMatrix(const RigidFrame& f) {
-  math::Matrix4 m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) m.at(r, c) = f[static_cast<std::size_t>(4 * r + c)];
-  return m;
-}
-
-RigidFrame rigidFrameOf(const math::Matrix4& m) {
-  RigidFrame f{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) f[static_cast<std::size_t>(4 * r + c)] = m.at(r, c);
-  return f;
-}
 
 // Drops the members that are gone with their frames. The frames describe
 // each member seen from the first; when the first is gone they are turned
@@ -35,8 +22,8 @@ void dropGoneMembers(RigidGroup& group, const Design& design) {
   }
   const bool firstGone = !group.members.empty() && !design.findOccurrence(group.members.front());
   if (firstGone && !relative.empty() && relative.size() == members.size()) {
-    const math::Matrix4 fromNewFirst = math::inverse(frameMatrix(relative.front()));
-    for (RigidFrame& f : relative) f = rigidFrameOf(fromNewFirst * frameMatrix(f));
+    const math::Matrix4 fromNewFirst = math::inverse(matrixOf(relative.front()));
+    for (RigidFrame& f : relative) f = rigidFrameOf(fromNewFirst * matrixOf(f));
   }
   group.members = std::move(members);
   group.relative = std::move(relative);
@@ -65,7 +52,7 @@ void Design::purgeRelations() {
   const std::vector<Joint> examined = joints;
   for (const Joint& j : examined) {
     if (findComponent(j.component) && !passesGone(j.one, *this) && !passesGone(j.two, *this)) continue;
-    for (std::uint64_t parameter : jointParameters(j)) (void)parameters.remove(parameter, {});
+    design_detail::removeOwnParameters(*this, jointParameters(j));
     forgetId(j.id);
     std::erase_if(joints, [&](const Joint& x) { return x.id == j.id; });
     std::vector<std::uint64_t> links;
@@ -83,10 +70,10 @@ void Design::purgeRelations() {
 core::Result<bool> Design::deleteMotionLink(std::uint64_t id) {
   auto at = std::find_if(motionLinks.begin(), motionLinks.end(), [&](const MotionLink& l) { return l.id == id; });
   if (at == motionLinks.end()) return refused("no such motion link");
-  for (std::uint64_t parameter : {at->ratio, at->offset})
-    if (parameter != 0) (void)parameters.remove(parameter, {});
+  const std::vector<std::uint64_t> owned{at->ratio, at->offset};
   forgetId(id);
   motionLinks.erase(at);
+  design_detail::removeOwnParameters(*this, owned);
   return true;
 }
 

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "recipe_assembly.hpp"
 #include "torv/model/subshape_json.hpp"
 
@@ -21,6 +23,23 @@ Json frameJson(const RigidFrame& frame) {
   return list;
 }
 
+// A fixed origin's frame is written origin first, then the X, Y and Z axes;
+// in memory it is row by row, each row ending with the origin's coordinate.
+// kFixedFrameOrder[i] is the place in memory of the i-th number written.
+constexpr std::array<std::size_t, 12> kFixedFrameOrder{3, 7, 11, 0, 4, 8, 1, 5, 9, 2, 6, 10};
+
+Json fixedFrameJson(const RigidFrame& frame) {
+  Json list = Json::array();
+  for (std::size_t at : kFixedFrameOrder) list.push_back(frame[at]);
+  return list;
+}
+
+RigidFrame fixedFrameOf(const RigidFrame& written) {
+  RigidFrame frame{};
+  for (std::size_t i = 0; i < kFixedFrameOrder.size(); ++i) frame[kFixedFrameOrder[i]] = written[i];
+  return frame;
+}
+
 Json jointOriginJson(const JointOrigin& o) {
   Json out = Json::object();
   out["path"] = idList(o.path);
@@ -29,7 +48,7 @@ Json jointOriginJson(const JointOrigin& o) {
   for (const SubshapeName& name : o.geometry) geometry.push_back(subshapeNameToJson(name));
   out["geometry"] = std::move(geometry);
   if (o.point != 0) out["point"] = o.point;
-  if (o.frame) out["frame"] = frameJson(*o.frame);
+  if (o.frame) out["frame"] = fixedFrameJson(*o.frame);
   return out;
 }
 
@@ -125,8 +144,8 @@ JointOrigin readJointOrigin(const Json& value, const std::string& place) {
   }
   if (const Json* point = findMember(value, "point")) o.point = idOf(*point, place + ": its point");
   if (findMember(value, "frame"))
-    o.frame = frameOf(listMember(value, "frame", place), place + ": a fixed frame is twelve numbers",
-                      place + ": a fixed frame");
+    o.frame = fixedFrameOf(frameOf(listMember(value, "frame", place), place + ": a fixed frame is twelve numbers",
+                                   place + ": a fixed frame"));
   return o;
 }
 

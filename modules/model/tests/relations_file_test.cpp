@@ -52,7 +52,8 @@ struct RelatedDesign {
     j.one.geometry = {ok(d.nameSubshape(armBody, 0, 0))};
     j.two.snap = JointOriginKind::fixed;
     j.two.path = {baseAt};
-    j.two.frame = RigidFrame{1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7};
+    // Turned a quarter about Z: its X axis is (0, 1, 0), its Y axis (-1, 0, 0).
+    j.two.frame = RigidFrame{0, -1, 0, 5, 1, 0, 0, 6, 0, 0, 1, 7};
     j.values = {width, 0, 0, angle};
     j.flip = true;
     j.suppressed = true;
@@ -105,7 +106,7 @@ TEST(RelationsFile, RecordsAreWrittenMemberByMemberInTheirOrder) {
   EXPECT_EQ(joint["type"], "revolute");
   EXPECT_EQ(keysOf(joint["one"]), (std::vector<std::string>{"path", "snap", "geometry"}));
   EXPECT_EQ(joint["two"].dump(), R"({"path":[)" + std::to_string(source.baseAt.value) +
-                                     R"(],"snap":"fixed","geometry":[],"frame":[1.0,0.0,0.0,5.0,0.0,1.0,0.0,6.0,0.0,0.0,1.0,7.0]})");
+                                     R"(],"snap":"fixed","geometry":[],"frame":[5.0,6.0,7.0,0.0,1.0,0.0,-1.0,0.0,0.0,0.0,0.0,1.0]})");
   EXPECT_EQ(joint["motions"][0].dump(), R"({"key":"angle","drive":)" + std::to_string(source.angle) +
                                             R"(,"locked":true,"minimum":0,"maximum":)" + std::to_string(source.width) +
                                             R"(,"rest":0})");

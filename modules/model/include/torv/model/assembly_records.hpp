@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "torv/math/matrix.hpp"
 #include "torv/math/vector.hpp"
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
@@ -38,6 +39,8 @@ enum class JointHealth : std::int32_t { notComputed = 0, suppressed = 1, ok = 2,
 // the tables reads "rigid" and "origin".
 [[nodiscard]] std::optional<JointType> jointTypeNamed(std::string_view name);
 [[nodiscard]] std::string_view jointTypeName(JointType type);
+// The word shown to users and in made-up joint names; "Rigid" outside the table.
+[[nodiscard]] std::string_view jointTypeLabel(JointType type);
 // The keys of the motions the type leaves free; none for rigid, ball and a
 // value outside the table.
 [[nodiscard]] std::span<const std::string_view> jointValueNames(JointType type);
@@ -56,6 +59,11 @@ struct JointOriginKindEntry {
 
 // The first three rows of a rigid transform, row by row: r00 r01 r02 tx, r10 ...
 using RigidFrame = std::array<double, 12>;
+
+// The first three rows of the transform, and the transform of a frame with
+// the bottom row (0, 0, 0, 1).
+[[nodiscard]] RigidFrame rigidFrameOf(const math::Matrix4& transform);
+[[nodiscard]] math::Matrix4 matrixOf(const RigidFrame& frame);
 
 struct JointOrigin {
   std::vector<OccurrenceId> path;  // from the joint's component down; empty: on it
@@ -158,6 +166,13 @@ struct PositionValue {
   std::uint64_t joint = 0;
   std::string key;
   std::string value;  // as typed
+};
+
+// A line from where an occurrence stands to where an exploded view shows it,
+// in the design's coordinates.
+struct ExplosionTrail {
+  math::Vector3 from;
+  math::Vector3 to;
 };
 
 struct Position {

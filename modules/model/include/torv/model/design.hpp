@@ -30,6 +30,10 @@ using SketchEdit = std::function<core::Result<bool>(sketch::Sketch&)>;
 // True when the transform only moves and turns: bottom row (0, 0, 0, 1),
 // finite, orthonormal rows and a positive determinant, each within 1e-9.
 [[nodiscard]] bool isRigid(const math::Matrix4& m);
+// The test of placements inside flexible occurrences: unit, square axes
+// within 1e-9, a positive determinant, and a bottom row of exactly
+// (0, 0, 0, 1); every element finite.
+[[nodiscard]] bool isRigidTransform(const math::Matrix4& m);
 
 // The document of the modelling core: the content of one design with its id
 // counter and its undo history. The operations keep these invariants: every
@@ -194,7 +198,87 @@ class Design {
   [[nodiscard]] std::vector<ComponentId> externalComponents() const;
   [[nodiscard]] std::vector<FeatureId> deriveFeatures() const;
 
-  // Assembly relations.
+  // Assembly relations. None opens a transaction or solves the assembly;
+  // a refusal may leave steps taken before it for the caller's transaction
+  // to undo. Each joint value, drive, limit, link ratio and offset, pattern
+  // count and spacing is a model parameter whose comment names its owner.
+  [[nodiscard]] Joint* joint(std::uint64_t id);
+  [[nodiscard]] const Joint* joint(std::uint64_t id) const;
+  [[nodiscard]] std::vector<std::uint64_t> jointsOf(ComponentId component) const;
+  // The four texts are the offsets along the first origin's axes and the
+  // angle about its Z; an empty name asks for the type's label and the
+  // smallest free number.
+  [[nodiscard]] core::Result<std::uint64_t> addJoint(ComponentId component, JointType type, JointOrigin one,
+                                                     JointOrigin two, std::string_view offsetX,
+                                                     std::string_view offsetY, std::string_view offsetZ,
+                                                     std::string_view angle, std::string_view name);
+  // With its parameters, its motion links and its values in stored
+  // positions; refused while a parameter outside it reads one of its own.
+  [[nodiscard]] core::Result<bool> deleteJoint(std::uint64_t id);
+  [[nodiscard]] core::Result<bool> renameJoint(std::uint64_t id, std::string_view name);
+  [[nodiscard]] core::Result<bool> setJointType(std::uint64_t id, JointType type);
+  bool setJointFlip(std::uint64_t id, bool flip);
+  bool setJointSuppressed(std::uint64_t id, bool suppressed);
+  // `key` is "offset_x", "offset_y", "offset_z" or "angle".
+  [[nodiscard]] core::Result<params::Changes> setJointValue(std::uint64_t id, std::string_view key,
+                                                            std::string_view expression);
+  // A blank expression takes the drive away.
+  [[nodiscard]] core::Result<bool> setJointDrive(std::uint64_t id, std::string_view key, std::string_view expression,
+                                                 bool locked);
+  // A blank text takes that limit away.
+  [[nodiscard]] core::Result<bool> setJointLimits(std::uint64_t id, std::string_view key, std::string_view least,
+                                                  std::string_view most, std::string_view rest);
+  // What the solver records; false for a missing joint.
+  bool setJointHealth(std::uint64_t id, JointHealth health, std::string_view message);
+  bool setJointNew(std::uint64_t id, bool isNew);
+  // Motion `secondKey` of `second` follows `firstKey` of `first` as
+  // ratio x first + offset; an empty offset is no offset.
+  [[nodiscard]] core::Result<std::uint64_t> addMotionLink(ComponentId component, std::uint64_t first,
+                                                          std::string_view firstKey, std::uint64_t second,
+                                                          std::string_view secondKey, std::string_view ratio,
+                                                          std::string_view offset, std::string_view name);
+  // Holds the members as they stand now, each seen from the first.
+  [[nodiscard]] core::Result<std::uint64_t> addRigidGroup(ComponentId component, std::vector<OccurrenceId> members,
+                                                          std::string_view name);
+  // Where an occurrence placed directly in the flexible occurrence's
+  // component stands when reached through it.
+  [[nodiscard]] core::Result<bool> setInnerPlacement(OccurrenceId flexible, OccurrenceId inner,
+                                                     const math::Matrix4& transform);
+
+  // Component patterns: instances of the sources in a row along an axis of
+  // the component (ring 0) or round it (ring 1).
+  [[nodiscard]] core::Result<std::uint64_t> addComponentPattern(ComponentId component, std::int32_t ring,
+                                                                std::vector<OccurrenceId> sources, std::uint64_t axis,
+                                                                std::string_view count, std::string_view spacing,
+                                                                std::string_view name);
+  // Adds, moves and removes instances so that every pattern stands where its
+  // sources and parameters put it. Returns the occurrences added, moved or
+  // removed; the first problem met goes into `problem` when it is empty.
+  std::vector<OccurrenceId> placePatternInstances(std::string* problem = nullptr);
+  // Leaves place `key` out of every source (or puts it back) and places again.
+  [[nodiscard]] core::Result<bool> skipPatternInstance(std::uint64_t id, std::string_view key, bool skipped);
+  // Removes the instances and the parameters; the sources stay.
+  [[nodiscard]] core::Result<bool> deleteComponentPattern(std::uint64_t id);
+
+  // Exploded views: shown placements that never change the real ones.
+  [[nodiscard]] core::Result<std::uint64_t> addExplodedView(ComponentId component, std::string_view name);
+  // `move` is in the coordinates of the component the occurrence is placed in.
+  [[nodiscard]] core::Result<bool> addExplodeStep(std::uint64_t view, OccurrenceId occurrence, math::Vector3 move,
+                                                  bool trail);
+  [[nodiscard]] core::Result<bool> removeExplodeStep(std::uint64_t view, std::size_t index);
+  [[nodiscard]] core::Result<bool> deleteExplodedView(std::uint64_t view);
+  [[nodiscard]] const ExplodedView* explodedView(std::uint64_t view) const;
+  // placedOccurrences with the view's moves; unchanged for an unknown view.
+  [[nodiscard]] std::vector<PlacedOccurrence> explodedPlacements(std::uint64_t view) const;
+  [[nodiscard]] std::vector<ExplosionTrail> explosionTrails(std::uint64_t view) const;
+
+  // Stored positions: values of a component's joint motions under a name,
+  // each kept as typed.
+  [[nodiscard]] core::Result<std::uint64_t> addPosition(ComponentId component, std::string_view name,
+                                                        std::vector<PositionValue> values);
+  [[nodiscard]] const Position* findPosition(std::uint64_t id) const;
+  [[nodiscard]] core::Result<bool> deletePosition(std::uint64_t id);
+
   // After occurrences were removed: cuts back or deletes the rigid groups,
   // exploded views, contact set, inner placements, joints, motion links and
   // stored position values that refer to occurrences no longer there.
