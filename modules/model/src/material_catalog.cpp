@@ -1,4 +1,5 @@
 #include "torv/model/material_catalog.hpp"
+#include "torv/model/material_library.hpp"
 
 #include <algorithm>
 
@@ -21,6 +22,21 @@ const Material* findMaterial(const MaterialCatalog& catalog, std::string_view na
   }
   for (auto it = catalog.libraries.rbegin(); it != catalog.libraries.rend(); ++it)
     if (const Material* found = materialIn(*it, name)) return found;
+  return nullptr;
+}
+
+void addMaterialLibrary(MaterialCatalog& catalog, MaterialLibrary&& library) {
+  for (MaterialLibrary& held : catalog.libraries)
+    if (held.name == library.name) {
+      held.materials = std::move(library.materials);
+      return;
+    }
+  catalog.libraries.push_back(std::move(library));
+}
+
+const MaterialLibrary* findMaterialLibrary(const MaterialCatalog& catalog, std::string_view name) {
+  for (const MaterialLibrary& library : catalog.libraries)
+    if (library.name == name) return &library;
   return nullptr;
 }
 
