@@ -73,10 +73,12 @@ std::vector<Vector2> circlePoints(Vector2 c, double r, int count) {
   const int n = std::max(count, 4);
   std::vector<Vector2> points;
   points.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) {
+  for (int i = 0; i < n; ++i) {
     const double a = kFullTurn * i / n;
     points.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
+  // The closing point is the first one exactly, not its rounded image at 2 pi.
+  points.push_back(points.front());
   return points;
 }
 
