@@ -22,7 +22,7 @@ using math::Vector3;
 using test::listOf;
 using test::near;
 
-constexpr double pi = std::numbers::pi;
+using test::pi;
 
 TEST(DisplayCurves, CirclesGetSegmentsByTheirRadiusOnScreen) {
   const struct {

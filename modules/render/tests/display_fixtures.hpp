@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <optional>
 
 #include "display_threads.hpp"
@@ -12,6 +13,8 @@
 #include "torv/render/display_list.hpp"
 
 namespace torv::render::test {
+
+inline constexpr double pi = std::numbers::pi;
 
 // Sets the hardware thread count the cache plans with, and goes back to the
 // system's report at the end of the scope.
