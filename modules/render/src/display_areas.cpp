@@ -28,7 +28,8 @@ engine::HatchGradient gradientFromXdata(const std::vector<engine::XdataValue>& i
   int colorsRead = 0;
   for (const engine::XdataValue& item : items) {
     if (item.code == 1000)
-      if (const auto* text = std::get_if<std::string>(&item.value)) g.name = *text == "RADIAL" ? "INVSPHERICAL" : "LINEAR";
+      if (const auto* text = std::get_if<std::string>(&item.value))
+        g.name = *text == "RADIAL" ? "INVSPHERICAL" : "LINEAR";
     if (item.code == 1040)
       if (const auto* real = std::get_if<double>(&item.value)) g.angle = *real;
     if (item.code == 1071 && colorsRead < 2)

@@ -162,7 +162,8 @@ namespace detail {
 
 void appendLine(const engine::LineEntity& line, DisplayList& list) {
   if (line.heights) {
-    list.wires.push_back({{line.start.x, line.start.y, line.heights->first}, {line.end.x, line.end.y, line.heights->second}});
+    list.wires.push_back(
+        {{line.start.x, line.start.y, line.heights->first}, {line.end.x, line.end.y, line.heights->second}});
     return;
   }
   list.polylines.push_back({line.start, line.end});
@@ -238,7 +239,8 @@ void appendSpline(const engine::SplineEntity& spline, DisplayList& list, const B
 }
 
 void appendXline(const engine::XlineEntity& xline, DisplayList& list) {
-  list.polylines.push_back({xline.base - xline.direction * kInfiniteReach, xline.base + xline.direction * kInfiniteReach});
+  const Vector2 reach = xline.direction * kInfiniteReach;
+  list.polylines.push_back({xline.base - reach, xline.base + reach});
 }
 
 void appendRay(const engine::RayEntity& ray, DisplayList& list) {

@@ -237,8 +237,9 @@ TEST(DisplayListCache, AParallelRebuildListsWhatASerialOneDoes) {
 
 TEST(DisplayListCache, AWorkerThatCannotStartLeavesItsSliceToTheCaller) {
   const auto drawing = circles(3000);
-  const ThreadStarterSwap failing(
-      [](std::function<void()>) -> std::thread { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+  const ThreadStarterSwap failing([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
   const ReportedThreads eight(8);
   DisplayListCache cache;
   cache.drawing = drawing.get();

@@ -87,7 +87,8 @@ TEST(DisplayWires, MeshCountsBeyondTheVerticesReadNothingPastThem) {
     std::uint64_t rows;
     std::uint64_t cols;
     std::size_t wires;
-  } cases[] = {{huge, 3, 2 + 3}, {3, huge, 1 + 5}, {huge, huge, 1 + 5}, {0, 4, 0}, {4, 0, 0}, {1u << 31, 1u << 31, 1 + 5}};
+  } cases[] = {{huge, 3, 2 + 3}, {3, huge, 1 + 5},    {huge, huge, 1 + 5},
+               {0, 4, 0},       {4, 0, 0},          {1u << 31, 1u << 31, 1 + 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows % 1000 + c.cols % 1000);
     engine::MeshEntity mesh(c.rows, c.cols, grid(5), true, true);
