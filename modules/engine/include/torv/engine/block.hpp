@@ -11,6 +11,8 @@
 
 namespace torv::engine {
 
+class BlockReferenceEntity;
+
 // A parameter of a dynamic block. `value` and `flipState` are the
 // definition's own; a reference overrides them by parameter index.
 // `min`, `max`, `increment` and `valueList` constrain a dragged value.
@@ -92,6 +94,11 @@ struct Block {
   // Takes the entity over and appends it; the entity as now owned.
   Entity* addEntity(std::unique_ptr<Entity> entity);
   void setDescription(std::string text) { description = std::move(text); }
+  // Fills the reference's `evaluatedEntities` with clones of this block's
+  // entities, keeping only those of its active visibility state when it
+  // names one of ours, and clears its `dynamicDirty`. The actions are not
+  // applied yet.
+  void evaluateDynamic(BlockReferenceEntity& reference) const;
 };
 
 extern template class NamedTable<Block>;

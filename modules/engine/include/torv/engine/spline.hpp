@@ -58,6 +58,10 @@ class SplineEntity : public Entity {
   [[nodiscard]] math::Vector2 pointAt(double parameter) const noexcept;
   // count + 1 points evenly over the parameter range.
   [[nodiscard]] std::vector<math::Vector2> samplePoints(std::size_t count) const;
+  // count + 1 points in space: with one height per control point (and at
+  // least two), the heights follow the curve as a second spline does; else
+  // the sampled points lie at `elevation`.
+  [[nodiscard]] std::vector<math::Vector3> points3D(std::size_t count) const;
   // Each replaces its list without a check and leaves the argument empty.
   void setKnots(std::vector<double>&& values);
   void setFitPoints(std::vector<math::Vector2>&& points);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "torv/engine/entity.hpp"
+#include "torv/math/vector.hpp"
+
+namespace torv::engine {
+
+// A closed loop of straight and bulged edges. Edge i runs from vertex i to
+// vertex (i + 1) modulo the count with bulge i; a missing bulge is 0.
+struct RegionLoop {
+  std::vector<math::Vector2> vertices;
+  std::vector<double> bulges;
+};
+
+// A flat area in its own plane: the first loop bounds it, every later loop
+// is a hole. Bounds and nearest points act on the loops' outlines.
+class RegionEntity : public Entity {
+ public:
+  std::vector<RegionLoop> loops;
+
+  RegionEntity() = default;
+
+  // The loop flattened with `arcSegments` segments per bulged edge, closed
+  // without repeating its first point; empty for a loop index out of range.
+  [[nodiscard]] std::vector<math::Vector2> loopOutline(std::size_t loop, std::size_t arcSegments) const;
+
+  [[nodiscard]] EntityType type() const override { return EntityType::Region; }
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  // A mirror turns the bulges over.
+  void transform(const math::Matrix4& matrix) override;
+  [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // Every loop's vertices, loop after loop.
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  void moveGrip(std::size_t index, math::Vector2 target) override;
+};
+
+}  // namespace torv::engine

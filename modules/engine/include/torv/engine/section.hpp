@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "torv/engine/entity.hpp"
+#include "torv/math/vector.hpp"
+
+namespace torv::engine {
+
+// A section plane object: a section line in drawing space swept along a
+// vertical direction. The 2D slots act on the section line's x and y.
+class SectionEntity : public Entity {
+ public:
+  std::int32_t state = 1;
+  std::int32_t flags = 0;  // bit value 4 flips the side the section looks at
+  std::string name;
+  math::Vector3 vertical{0, 0, 1};
+  double topHeight = 0;
+  double bottomHeight = 0;
+  // The section plane's own transparency; the entity's is `transparency`.
+  std::int32_t sectionTransparency = 70;
+  std::uint32_t indicatorColor = 0xC3000009;  // packed colour: index 9
+  std::vector<math::Vector3> vertices;  // the section line
+  std::vector<math::Vector3> backLine;
+  std::int32_t settingsType = 2;
+
+  SectionEntity() = default;
+
+  [[nodiscard]] EntityType type() const override { return EntityType::Section; }
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  void transform(const math::Matrix4& matrix) override;
+  [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  void moveGrip(std::size_t index, math::Vector2 target) override;
+};
+
+}  // namespace torv::engine
