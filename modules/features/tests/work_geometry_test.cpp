@@ -107,6 +107,15 @@ TEST(WorkPlane, OffsetMovesAlongTheNormalAndFlipReversesOnlyTheNormal) {
   }
 }
 
+TEST(WorkPlane, WithoutAMethodItTakesTheFirstOption) {
+  WorkBench b;
+  const FeatureId id = b.add("work_plane", {{"planes", Ids{b.originOf(kXY)}}, {"distance", std::string("-2 mm")}});
+  EXPECT_EQ(b.d().feature(id)->inputValue("method") ? std::get<std::string>(*b.d().feature(id)->inputValue("method"))
+                                                    : std::string(),
+            "offset");
+  expectNear(planeOf(b.run(id)).origin, {0, 0, -2}, "against the normal");
+}
+
 TEST(WorkPlane, CountingAndGeometryRefusals) {
   WorkBench b;
   const model::BodyId block = b.body(testing::box({0, 0, 0}, 10));
