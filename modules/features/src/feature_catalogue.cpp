@@ -1,0 +1,13 @@
+#include "torv/features/work_geometry.hpp"
+
+namespace torv::kest::features {
+
+core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
+  for (model::FeatureType (*type)() : {workPlaneType, workAxisType, workPointType}) {
+    auto added = registry.add(type());
+    if (core::isError(added)) return added;
+  }
+  return true;
+}
+
+}  // namespace torv::kest::features
