@@ -144,24 +144,15 @@ void readComponentPattern(RecipeReading& r, const Json& element) {
 }  // namespace
 
 void writeComponentPatterns(const Design& design, Json& document) {
-  if (design.componentPatterns.empty()) return;
-  Json list = Json::array();
-  for (const ComponentPattern& p : design.componentPatterns) list.push_back(componentPatternJson(p));
-  document["componentPatterns"] = std::move(list);
+  writeRecordList(document, "componentPatterns", design.componentPatterns, [](const ComponentPattern& p) { return componentPatternJson(p); });
 }
 
 void writeExplodedViews(const Design& design, Json& document) {
-  if (design.explodedViews.empty()) return;
-  Json list = Json::array();
-  for (const ExplodedView& v : design.explodedViews) list.push_back(explodedViewJson(v));
-  document["explodedViews"] = std::move(list);
+  writeRecordList(document, "explodedViews", design.explodedViews, [](const ExplodedView& v) { return explodedViewJson(v); });
 }
 
 void writePositions(const Design& design, Json& document) {
-  if (design.positions.empty()) return;
-  Json list = Json::array();
-  for (const Position& p : design.positions) list.push_back(positionJson(p));
-  document["positions"] = std::move(list);
+  writeRecordList(document, "positions", design.positions, [](const Position& p) { return positionJson(p); });
 }
 
 void readExplodedViews(RecipeReading& r) { readEachRecord(r, "explodedViews", readExplodedView); }

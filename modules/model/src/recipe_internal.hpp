@@ -91,4 +91,13 @@ void readStoredResults(Design& design, ZipReader& zip, std::string_view recipeHa
 // The recipe text; throws the JSON library's error for text that is not UTF-8.
 [[nodiscard]] std::string strictRecipeText(const Design& design);
 
+// The records as a list under `key`, left out when there are none.
+template <class Records, class ToJson>
+void writeRecordList(Json& document, std::string_view key, const Records& records, ToJson toJson) {
+  if (records.empty()) return;
+  Json list = Json::array();
+  for (const auto& record : records) list.push_back(toJson(record));
+  document[std::string(key)] = std::move(list);
+}
+
 }  // namespace torv::kest::model::file_detail

@@ -224,24 +224,15 @@ void writeContactSet(const Design& design, Json& document) {
 }
 
 void writeRigidGroups(const Design& design, Json& document) {
-  if (design.rigidGroups.empty()) return;
-  Json list = Json::array();
-  for (const RigidGroup& g : design.rigidGroups) list.push_back(rigidGroupJson(g));
-  document["rigidGroups"] = std::move(list);
+  writeRecordList(document, "rigidGroups", design.rigidGroups, [](const RigidGroup& g) { return rigidGroupJson(g); });
 }
 
 void writeMotionLinks(const Design& design, Json& document) {
-  if (design.motionLinks.empty()) return;
-  Json list = Json::array();
-  for (const MotionLink& l : design.motionLinks) list.push_back(motionLinkJson(l));
-  document["motionLinks"] = std::move(list);
+  writeRecordList(document, "motionLinks", design.motionLinks, [](const MotionLink& l) { return motionLinkJson(l); });
 }
 
 void writeJoints(const Design& design, Json& document) {
-  if (design.joints.empty()) return;
-  Json list = Json::array();
-  for (const Joint& j : design.joints) list.push_back(jointJson(j));
-  document["joints"] = std::move(list);
+  writeRecordList(document, "joints", design.joints, [](const Joint& j) { return jointJson(j); });
 }
 
 void readJoints(RecipeReading& r) { readEachRecord(r, "joints", readJoint); }

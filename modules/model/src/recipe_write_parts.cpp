@@ -147,10 +147,7 @@ void writeBodies(const Design& design, Json& document) {
 }
 
 void writeMaterials(const Design& design, Json& document) {
-  if (design.materials.empty()) return;
-  Json list = Json::array();
-  for (const Material& m : design.materials) list.push_back(materialToJson(m));
-  document["materials"] = std::move(list);
+  writeRecordList(document, "materials", design.materials, [](const Material& m) { return materialToJson(m); });
 }
 
 }  // namespace torv::kest::model::file_detail
