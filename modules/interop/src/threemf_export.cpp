@@ -12,6 +12,7 @@
 #include "torv/core/error_codes.hpp"
 #include "torv/core/number_text.hpp"
 #include "torv/core/platform.hpp"
+#include "torv/core/xml_text.hpp"
 #include "torv/geom/tessellation.hpp"
 #include "torv/interop/unit_scale.hpp"
 #include "torv/model/design.hpp"
@@ -36,51 +37,6 @@ std::optional<std::string_view> modelUnit(std::string_view unit) {
     if (name == unit) return word;
   }
   return std::nullopt;
-}
-
-std::size_t utf8Length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-  const auto follows = [&](std::size_t i, unsigned low, unsigned high) { return byte(i) >= low && byte(i) <= high; };
-  const unsigned lead = byte(at);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return follows(at + 1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) && follows(at + 3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
-
-// Markup characters escaped; control bytes XML forbids dropped, and bytes
-// that are not UTF-8 become U+FFFD, so any name gives a well-formed document.
-std::string xmlEscaped(std::string_view text) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = utf8Length(text, i);
-    if (n == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    const std::string_view unit = text.substr(i, n);
-    i += n;
-    switch (const char c = unit[0]) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default:
-        if (n == 1 && static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-        out += unit;
-    }
-  }
-  return out;
 }
 
 // "%.9g" without the locale, with dust below 1e-12 written as 0.
@@ -140,7 +96,7 @@ class Package {
     if (entries.empty()) return components_[id] = 0;
     const std::int64_t objectId = nextId_++;
     componentObjects_ += "  <object id=\"" + number(objectId) + "\" type=\"model\" name=\"" +
-                         xmlEscaped(component->name) + "\">\n   <components>\n";
+                         core::xmlText(component->name) + "\">\n   <components>\n";
     for (const auto& [object, transform] : entries) {
       componentObjects_ += "    <component objectid=\"" + number(object) + "\" transform=\"" +
                            transformText(transform, scale_) + "\"/>\n";
@@ -154,7 +110,7 @@ class Package {
     out += "<model unit=\"" + std::string(unit) +
            "\" xml:lang=\"en-US\" xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n";
     out += " <metadata name=\"Application\">Quorvane</metadata>\n";
-    out += " <metadata name=\"Title\">" + xmlEscaped(design_.findComponent(design_.root)->name) + "</metadata>\n";
+    out += " <metadata name=\"Title\">" + core::xmlText(design_.findComponent(design_.root)->name) + "</metadata>\n";
     out += " <resources>\n  <basematerials id=\"1\">\n" + bases_ + "  </basematerials>\n";
     out += meshObjects_ + componentObjects_;
     out += " </resources>\n <build>\n  <item objectid=\"" + number(item) + "\"/>\n </build>\n</model>\n";
@@ -217,7 +173,7 @@ class Package {
     if (written == 0) return true;
     const std::int64_t objectId = nextId_++;
     bodies_.emplace(body.id, objectId);
-    meshObjects_ += "  <object id=\"" + number(objectId) + "\" type=\"model\" name=\"" + xmlEscaped(body.name) +
+    meshObjects_ += "  <object id=\"" + number(objectId) + "\" type=\"model\" name=\"" + core::xmlText(body.name) +
                     "\" pid=\"1\" pindex=\"" + number(base) + "\">\n   <mesh>\n    <vertices>\n" + vertexLines_ +
                     "    </vertices>\n    <triangles>\n" + triangles + "    </triangles>\n   </mesh>\n  </object>\n";
     report.triangles += written;
