@@ -9,6 +9,7 @@
 #include "torv/geom/body_edit.hpp"
 #include "torv/sketch/freedom.hpp"
 #include "torv/view/analysis_colouring.hpp"
+#include "torv/view/work_geometry.hpp"
 
 namespace torv::kest::view {
 namespace {
@@ -292,6 +293,8 @@ render::Scene3D buildScene(const model::Design& design, const SceneOptions& opti
       if (drawsSketch(feature, placed)) addSketch(design, feature, placed, freedoms, scene, counts);
   }
   counts.pieces = std::int32_t(scene.pieces.size());
+  if (options.showWorkGeometry) addWorkGeometry(design, scene);
+  if (options.showThreads) addThreadMarks(design, scene, options.explodedView);
   if (options.explodedView != 0) addTrails(design, options.explodedView, scene);
   if (report) *report = counts;
   return scene;
