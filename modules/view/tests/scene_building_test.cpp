@@ -27,6 +27,12 @@ model::BodyId addCube(Design& d, ComponentId component, Vector3 corner = {}) {
   return core::valueOf(id);
 }
 
+void expectNear(Vector3 got, Vector3 want) {
+  EXPECT_NEAR(got.x, want.x, 1e-9);
+  EXPECT_NEAR(got.y, want.y, 1e-9);
+  EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+
 std::size_t triangleCount(const render::SceneGeometry& g) {
   std::size_t n = 0;
   for (const render::SceneMesh& m : g.meshes) n += m.indices.size() / 3;
@@ -145,6 +151,79 @@ TEST(BuildScene, AnEmptyDesignHasNoPieces) {
   EXPECT_EQ(report.bodies, 0);
   EXPECT_EQ(report.triangles, 0);
   EXPECT_EQ(report.pieces, 0);
+}
+
+TEST(BuildScene, SketchCurvesBySortAndNeverPoints) {
+  Design d(model::featureRegistry());
+  const core::Result<model::FeatureId> id = d.addSketch(d.root, d.findComponent(d.root)->origin[0], "S");
+  ASSERT_FALSE(core::isError(id)) << core::errorOf(id).message;
+  sketch::Sketch s;
+  ASSERT_FALSE(core::isError(s.insertEntity({.id = 700, .geometry = sketch::Line{{0, 0}, {10, 0}}})));
+  ASSERT_FALSE(core::isError(s.insertEntity({.id = 701, .geometry = sketch::Circle{{0, 0}, 3}, .construction = true})));
+  ASSERT_FALSE(core::isError(s.insertEntity({.id = 702, .geometry = sketch::Point{{4, 4}}})));
+  model::Feature& f = *d.feature(core::valueOf(id));
+  f.sketch = std::make_shared<sketch::Sketch>(std::move(s));
+  f.health = model::FeatureHealth::ok;
+
+  SceneReport report;
+  const render::Scene3D scene = buildScene(d, {}, &report);
+  ASSERT_EQ(scene.pieces.size(), 2u);
+  EXPECT_EQ(scene.pieces[0].color, 0x1565C0u);
+  EXPECT_EQ(scene.pieces[1].color, 0xE08A1Eu);
+  for (const render::ScenePiece& p : scene.pieces) {
+    EXPECT_EQ(p.bodyId, core::valueOf(id).value);
+    ASSERT_EQ(p.geometry->curves.size(), 1u);
+  }
+  expectNear(scene.pieces[0].geometry->curves[0].back(), {10, 0, 0});
+  EXPECT_EQ(report.sketches, 1);
+  EXPECT_EQ(report.pieces, 2);
+
+  f.health = model::FeatureHealth::error;
+  EXPECT_TRUE(buildScene(d, {}, nullptr).pieces.empty());
+}
+
+TEST(BuildScene, ExplodedTrailsComeLastInGrey) {
+  Design d(model::featureRegistry());
+  const core::Result<model::OccurrenceId> occ = d.addComponent(d.root, "Part", Matrix4{});
+  ASSERT_FALSE(core::isError(occ));
+  addCube(d, d.findOccurrence(core::valueOf(occ))->component);
+  const core::Result<std::uint64_t> view = d.addExplodedView(d.root, "");
+  ASSERT_FALSE(core::isError(view));
+  ASSERT_FALSE(core::isError(d.addExplodeStep(core::valueOf(view), core::valueOf(occ), {10, 0, 0}, true)));
+  const core::Result<model::OccurrenceId> other = d.addComponent(d.root, "Other", Matrix4::translation({0, 30, 0}));
+  ASSERT_FALSE(core::isError(other));
+  addCube(d, d.findOccurrence(core::valueOf(other))->component);
+  ASSERT_FALSE(core::isError(d.addExplodeStep(core::valueOf(view), core::valueOf(other), {0, 5, 0}, true)));
+  SceneOptions o;
+  o.explodedView = core::valueOf(view);
+  SceneReport report;
+  const render::Scene3D scene = buildScene(d, o, &report);
+  ASSERT_EQ(scene.pieces.size(), 3u);
+  EXPECT_EQ(report.pieces, 2);
+  const render::ScenePiece& trails = scene.pieces[2];
+  EXPECT_EQ(trails.bodyId, core::valueOf(view));
+  EXPECT_EQ(trails.color, 0x8A8F99u);
+  EXPECT_EQ(trails.geometry->curves.size(), 2u);
+}
+
+TEST(BuildScene, FaceColoursShowOnlyInPlainPictures) {
+  Design d(model::featureRegistry());
+  const model::BodyId body = addCube(d, d.root);
+  model::Appearance blue;
+  blue.rgb = 0x0000FF;
+  const core::Result<model::SubshapeName> face = d.nameSubshape(body, 0, 2);
+  ASSERT_FALSE(core::isError(face));
+  ASSERT_FALSE(core::isError(d.setFaceAppearance(core::valueOf(face), blue)));
+  const auto blueMeshes = [](const render::Scene3D& scene) {
+    int n = 0;
+    for (const render::SceneMesh& m : scene.pieces.at(0).geometry->meshes) n += m.hasColor && m.color == 0x0000FF;
+    return n;
+  };
+  EXPECT_EQ(blueMeshes(buildScene(d, {}, nullptr)), 1);
+  SceneOptions draft;
+  draft.analysis.kind = Analysis::draft;
+  EXPECT_EQ(blueMeshes(buildScene(d, draft, nullptr)), 0);
+  EXPECT_EQ(blueMeshes(buildScene(d, sectionAt(5), nullptr)), 0);
 }
 
 TEST(PlacedGeometry, AMirrorTurnsTrianglesToKeepFacingOut) {
