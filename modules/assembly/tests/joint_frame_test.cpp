@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "fixtures.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/geom/body.hpp"
 #include "torv/geom/primitives.hpp"
@@ -18,12 +19,7 @@ namespace {
 using math::Vector3;
 using model::JointOrigin;
 using model::JointOriginKind;
-
-template <class T>
-T ok(core::Result<T> r) {
-  if (core::isError(r)) ADD_FAILURE() << core::errorOf(r).message;
-  return core::valueOf(std::move(r));
-}
+using testing::ok;
 
 void expectNear(Vector3 got, Vector3 want, const char* what, double tolerance = 1e-9) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
