@@ -6,7 +6,6 @@ namespace torv::kest::assembly {
 namespace {
 
 constexpr double kAxisWeight = 100.0;
-constexpr double kQuaternionScale = 100.0;
 
 // The rotation of a quaternion (w, x, y, z), row by row; the same formula for
 // Duals and for plain numbers.

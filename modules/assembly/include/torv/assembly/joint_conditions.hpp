@@ -27,6 +27,9 @@ struct JointFreedoms {
 // slide of a pin_slot joint and the Z slide of every other type.
 [[nodiscard]] std::int32_t motionIndex(model::JointType type, std::string_view key);
 
+// The rotation unknowns are the quaternion times this.
+inline constexpr double kQuaternionScale = 100.0;
+
 // Seven unknowns per free placement from `base`: tx, ty, tz, then the
 // rotation's quaternion w, x, y, z times 100, so that a unit step of the
 // settle turns the placement by about 0.02 radians. Not normalised: the

@@ -14,6 +14,7 @@
 #include "torv/assembly/place_report.hpp"
 #include "torv/math/matrix.hpp"
 #include "torv/model/id.hpp"
+#include "torv/sketch/numeric_settle.hpp"
 
 namespace torv::kest::model {
 class Design;
@@ -96,6 +97,26 @@ class Owner {
   // The residuals at these trial unknowns; every other field is read as it is.
   [[nodiscard]] std::vector<Dual> residuals(const std::vector<double>& trial, const ExtraResiduals& extra = {});
 
+  // Every entry a row names (and `include`, -1 for none) that is not
+  // grounded becomes free, its seven unknowns taken from where it stands.
+  void chooseFreeEntries(std::int32_t include);
+  // Moves the unknowns until every residual is within 1e-9.
+  sketch::numeric::Settled settle(const ExtraResiduals& extra, std::int32_t stepLimit);
+  // In the owner component's coordinates, from the present unknowns.
+  [[nodiscard]] math::Matrix4 worldOf(std::int32_t index) const;
+  void placeEntry(std::int32_t index, const math::Matrix4& world);
+  // Writes the free entries' placements that changed into the design.
+  void writeBack(PlaceReport& report);
+  // Freezes rows whose motions left their limits and settles again; false
+  // when such a settle fails.
+  bool limitPass();
+  // Frame B seen from the row's target frame, from the present unknowns.
+  [[nodiscard]] math::Matrix4 relativePlacement(const JointRow& row) const;
+  [[nodiscard]] bool isGrounded(std::int32_t index) const;
+
+  // Accepted steps of the last settle.
+  std::int32_t lastSteps = 0;
+
   model::Design& design;
   model::ComponentId component;
   std::vector<OwnerEntry> entries;
@@ -116,6 +137,7 @@ class Owner {
   // Valid during one evaluation of the residuals.
   const double* trial_ = nullptr;
   std::map<std::int32_t, DualTransform> worldCache_;
+  sketch::numeric::SettleScratch scratch_;
 };
 
 }  // namespace torv::kest::assembly
