@@ -16,12 +16,7 @@ namespace {
 using model::JointType;
 using model::OccurrenceId;
 using testing::ok;
-
-model::JointOrigin originOn(std::vector<OccurrenceId> path) {
-  model::JointOrigin o;
-  o.path = std::move(path);
-  return o;
-}
+using testing::originOn;
 
 // A root holding three placed components, each at its own spot.
 struct Assembly {
