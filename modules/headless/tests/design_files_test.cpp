@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "fixtures.hpp"
 #include "torv/headless/failure.hpp"
@@ -30,12 +31,13 @@ TEST(SaveDesignFile, WritesTheVersionAsTheApplicationAndNoThumbnail) {
   EXPECT_EQ(err.str(), "");
 }
 
-TEST(SaveDesignFile, AFailedSaveIsAFailureAndLeavesTheTargetAsItWas) {
+TEST(SaveDesignFile, AFailedSaveIsAFailureWithSavingsOwnMessage) {
   TempFolder folder;
   DesignBench b;
   const std::string missing = folder.file("no/such/folder/part.kxdesign");
   const std::string said = failureOf([&] { saveDesignFile(b.d, missing); });
-  EXPECT_NE(said, "(no failure)");
+  EXPECT_EQ(said, "The design could not be saved to " + missing +
+                      ": the folder cannot be written to. The file that was there is untouched.");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "fixtures.hpp"
@@ -89,6 +91,26 @@ TEST(InfoCommand, CountsWhatThePartHoldsInTextAndJson) {
                   {"parameters", {{"count", 3}, {"user", 2}}}};
   // Compared as text, so that the order of the keys counts too.
   EXPECT_EQ(json.out, want.dump(2) + "\n");
+}
+
+TEST(InfoCommand, ABodyWhoseShapeIsLostCountsWithoutAShape) {
+  TempFolder folder;
+  DesignBench b;
+  (void)ok(b.d.addBody(b.d.root, core::valueOf(geom::makeBox(geom::Frame{}, 1, 2, 3)), "Block"));
+  // The package without the body's shape entry.
+  const std::vector<std::uint8_t> whole = ok(model::packDesign(b.d, model::SaveOptions{}));
+  model::ZipReader reader(whole);
+  model::ZipWriter writer;
+  for (const char* entry : {"manifest.json", "design.json"}) writer.add(entry, *reader.readEntry(entry));
+  const std::vector<std::uint8_t> cut = *writer.finish();
+  const std::string path = folder.file("lost.kxdesign");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
+                                               static_cast<std::streamsize>(cut.size()));
+
+  const Ran r = runCli({"info", path});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "Note: The shape of body \"Block\" could not be read from the file; the body is empty.\n");
+  EXPECT_NE(r.out.find("\nBodies:      1 (1 without a shape)\n"), std::string::npos) << r.out;
 }
 
 TEST(InfoCommand, AFileNameThatIsNotUtf8FailsInJsonOnlyAsUnexpected) {
