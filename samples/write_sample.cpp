@@ -2,8 +2,10 @@
 // plate outline on the XY plane whose size follows two user parameters.
 // Everything goes through the public interface, as a program of the user's
 // would, so the sample is never stored as a binary.
+#include <cstdint>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "torv/features/work_geometry.hpp"
