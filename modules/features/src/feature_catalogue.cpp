@@ -10,6 +10,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
            offsetFacesType,
            replaceFaceType,
            workPlaneType, workAxisType, workPointType,
+           filletType,
        }) {
     auto added = registry.add(type());
     if (core::isError(added)) return added;

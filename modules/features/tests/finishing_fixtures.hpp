@@ -17,7 +17,7 @@ struct FinishBench : Bench {
   core::Result<bool> last = true;
 
   FinishBench() {
-    for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType}) {
+    for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
