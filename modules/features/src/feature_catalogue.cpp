@@ -11,6 +11,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
            replaceFaceType,
            workPlaneType, workAxisType, workPointType,
            filletType,
+           chamferType,
        }) {
     auto added = registry.add(type());
     if (core::isError(added)) return added;

@@ -17,7 +17,8 @@ struct FinishBench : Bench {
   core::Result<bool> last = true;
 
   FinishBench() {
-    for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType}) {
+    for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType,
+                                         chamferType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
