@@ -12,6 +12,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
            workPlaneType, workAxisType, workPointType,
            filletType,
            chamferType,
+           draftType,
        }) {
     auto added = registry.add(type());
     if (core::isError(added)) return added;

@@ -110,7 +110,8 @@ void addFilletSetInputs(model::FeatureType& t, int number) {
   t.inputs.push_back(
       model::valueInput(setInputKey(number, "radius"), filletSetLabel(number, "Radius"), params::kLength, "")
           .asOptional()
-          .withHelp(first ? "The radius of the first set. Further sets (Edges 2, Faces 2, Radius 2, ...) have their own."
+          .withHelp(first ? "The radius of the first set. Further sets (Edges 2, Faces 2, Radius 2, ...) have "
+                            "their own."
                           : "Set" + n + "'s radius."));
 }
 

@@ -18,7 +18,7 @@ struct FinishBench : Bench {
 
   FinishBench() {
     for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType,
-                                         chamferType}) {
+                                         chamferType, draftType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
