@@ -2,6 +2,8 @@
 // The plane comes from a flat face or a construction plane, or from parting
 // edges that lie in one plane; the pull from an axis or the plane's normal.
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -156,7 +158,8 @@ model::FeatureType draftType() {
   model::FeatureType t;
   t.key = "draft";
   t.label = "Draft";
-  t.description = "Faces leaned to an angle with the pull direction, about a neutral plane where they stay as they are.";
+  t.description =
+      "Faces leaned to an angle with the pull direction, about a neutral plane where they stay as they are.";
   t.inputs.push_back(model::subshapeInput("faces", "Faces", {model::SubshapeKind::face})
                          .asMany()
                          .asOptional()

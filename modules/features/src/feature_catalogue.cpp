@@ -13,6 +13,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
            filletType,
            chamferType,
            draftType,
+           shellType,
        }) {
     auto added = registry.add(type());
     if (core::isError(added)) return added;

@@ -18,7 +18,7 @@ struct FinishBench : Bench {
 
   FinishBench() {
     for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType,
-                                         chamferType, draftType}) {
+                                         chamferType, draftType, shellType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
