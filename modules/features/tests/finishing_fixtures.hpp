@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -15,12 +16,17 @@ namespace torv::kest::features::testing {
 // returned last, so that tests see a refusal's code as well as its text.
 struct FinishBench : Bench {
   core::Result<bool> last = true;
+  // Set by `runCancelled`: the regeneration counts as cancelled from the
+  // moment a compute starts, so the compute sees it after its first step.
+  bool cancelInside = false;
+  std::atomic<bool> cancelling{false};
 
   FinishBench() {
     for (model::FeatureType (*type)() : {deleteFacesType, moveFacesType, offsetFacesType, replaceFaceType, filletType,
                                          chamferType, draftType, shellType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
+        if (cancelInside) cancelling = true;
         last = inner(c);
         return last;
       };
@@ -36,6 +42,12 @@ struct FinishBench : Bench {
   const model::Feature& rerun(FeatureId f) {
     model::regenerate(*design, {.forceAll = true, .threads = 1});
     return *design->feature(f);
+  }
+  // A cancelled regeneration keeps nothing; what the compute returned shows
+  // where it stopped.
+  void runCancelled() {
+    cancelInside = true;
+    model::regenerate(*design, {.cancel = [this] { return cancelling.load(); }, .forceAll = true, .threads = 1});
   }
 
   // The first flat face of the body whose outward normal is `normal` and,
