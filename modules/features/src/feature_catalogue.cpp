@@ -4,8 +4,24 @@
 namespace torv::kest::features {
 
 core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
-  for (model::FeatureType (*type)() : {extrudeSurfaceType, revolveSurfaceType, offsetSurfaceType, patchType, stitchType,
-                                      thickenType, trimType, scaleType, workPlaneType, workAxisType, workPointType}) {
+  // In catalogue order.
+  model::FeatureType (*const types[])() = {
+      extrudeSurfaceType,
+      revolveSurfaceType,
+      offsetSurfaceType,
+      patchType,
+      stitchType,
+      thickenType,
+      trimType,
+      scaleType,
+      coilType,
+      ribType,
+      embossType,
+      workPlaneType,
+      workAxisType,
+      workPointType,
+  };
+  for (model::FeatureType (*type)() : types) {
     auto added = registry.add(type());
     if (core::isError(added)) return added;
   }
