@@ -146,6 +146,37 @@ TEST(Coil, AnyTwoFiguresGiveTheSameSpring) {
   }
 }
 
+TEST(Coil, FlippedRisesTheOtherWayAndLeftHandedTurnsTheOtherWay) {
+  struct Made {
+    math::Bounds3 box;
+    Vector3 centre;
+  };
+  const auto coil = [](bool flipped, bool leftHand) {
+    FinishBench b;
+    const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) { return testing::rectangle(s, 5, 0, 6, 1); });
+    const FeatureId id = b.add("coil", {{"profile", b.profiles(sketch)},
+                                        {"axis", Ids{b.origin(b.root(), kYAxis)}},
+                                        {"pitch", "2 mm"},
+                                        {"revolutions", "1.25"},
+                                        {"flipped", flipped},
+                                        {"left_hand", leftHand}});
+    expectOk(b.run(id));
+    const auto made = b.madeBy(id);
+    EXPECT_EQ(made.size(), 1u);
+    if (made.empty()) return Made{};
+    return Made{made[0]->shape.bounds(), ok(geom::massProperties(made[0]->shape)).centroid};
+  };
+  const Made plain = coil(false, false), flipped = coil(true, false), left = coil(false, true);
+  // 1.25 turns of pitch 2 from the profile's 0 to 1: up to 3.5, or down to -2.5.
+  EXPECT_NEAR(plain.box.max.y, 3.5, 1e-3);
+  EXPECT_NEAR(flipped.box.min.y, -2.5, 1e-3);
+  // The quarter turn past the whole one leaves the centre off the axis, on
+  // the mirrored side for the other hand.
+  EXPECT_GT(std::fabs(plain.centre.z), 0.1);
+  EXPECT_NEAR(left.centre.z, -plain.centre.z, 1e-6);
+  EXPECT_NEAR(left.centre.x, plain.centre.x, 1e-6);
+}
+
 // ---- emboss ----
 
 TEST(Emboss, RefusesANegativeHeightAndWrappingAFlatFace) {
@@ -191,6 +222,22 @@ TEST(Emboss, RaisesOrCutsTheProfileOnTheFacesOwnBody) {
     EXPECT_NEAR(testing::volumeOf(b.shapeOf(cube)), 1e6 + c.added, 1e-6);
     EXPECT_NEAR(testing::volumeOf(b.shapeOf(other)), 1000, 1e-9);
   }
+}
+
+TEST(Emboss, WrapRollsTheProfileRoundACylindricalFace) {
+  FinishBench b;
+  // A cylinder of radius 10 along x, its top line 5 below the sketch plane.
+  const BodyId rod = b.body(ok(geom::makeCylinder(geom::Frame{{-20, 0, -15}, {1, 0, 0}, {0, 1, 0}}, 10, 40)));
+  const double before = testing::volumeOf(b.shapeOf(rod));
+  const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) { return testing::rectangle(s, 0, -2.5, 4, 2.5); });
+  const Names side = b.faceWhere(rod, [](const geom::FaceGeometry& g) { return g.surface == geom::SurfaceKind::cylinder; });
+  expectOk(b.run(b.add("emboss", {{"profile", b.profiles(sketch)},
+                                  {"face", side},
+                                  {"height", "2 mm"},
+                                  {"method", std::string("wrap")}})));
+  // 5 mm round a radius of 10 is half a radian: a sector between radii 10
+  // and 12, 4 mm along the axis.
+  EXPECT_NEAR(testing::volumeOf(b.shapeOf(rod)) - before, 0.5 / 2 * (144 - 100) * 4, 1e-3);
 }
 
 // ---- rib ----
@@ -309,6 +356,30 @@ TEST(Rib, SaysWhyNothingWasFilled) {
         b.sketch([&](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{c.from, c.to})}; });
     expectFailed(b.run(b.add("rib", {{"curves", lines}, {"thickness", "2 mm"}})), c.says);
     EXPECT_NEAR(testing::volumeOf(b.shapeOf(cube)), 2000, 1e-6);
+  }
+}
+
+TEST(Rib, ASpaceClosedInOnBothSidesIsFilledOnTheSideTriedFirst) {
+  // A square ring, inside 5 to 25, crossed at x = 10: 100 mm2 to the left of
+  // the line, 300 mm2 to the right.
+  const struct {
+    bool flipped;
+    double area;
+  } cases[] = {{false, 100}, {true, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flipped);
+    FinishBench b;
+    const geom::Body ring =
+        ok(geom::subtract(block({0, 0, -10}, {30, 30, 20}), {block({5, 5, -20}, {20, 20, 40})}, {})).body;
+    const BodyId body = b.body(ring);
+    const double before = testing::volumeOf(ring);
+    const auto [sketch, lines] =
+        b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{{10, 5}, {10, 25}})}; });
+    expectOk(b.run(b.add("rib", {{"curves", lines},
+                                 {"thickness", "2 mm"},
+                                 {"thickness_side", std::string("one_side")},
+                                 {"flipped", c.flipped}})));
+    EXPECT_NEAR(testing::volumeOf(b.shapeOf(body)) - before, c.area * 2, 1e-6);
   }
 }
 

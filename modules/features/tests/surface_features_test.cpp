@@ -166,6 +166,34 @@ TEST(ExtrudeSurface, SymmetricSpansHalfEachWayAndFlippedSweepsAgainstTheNormal) 
   }
 }
 
+TEST(ExtrudeSurface, EachHoleOfARegionIsAWallOfItsOwn) {
+  SurfaceBench b;
+  const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) {
+    Ids all = testing::rectangle(s, 0, 0, 30, 10);
+    for (std::uint64_t id : testing::rectangle(s, 2, 2, 8, 8)) all.push_back(id);
+    all.push_back(testing::draw(s, sketch::Circle{{20, 5}, 2}));
+    return all;
+  });
+  // One feature per region: the two inner squares give one wall each.
+  std::vector<FeatureId> features;
+  for (std::size_t i = 0; i < 3; ++i)
+    features.push_back(b.add("extrude_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, i)}},
+                                                 {"distance", "3 mm"}}));
+  model::regenerate(b.d(), {.threads = 1});
+  std::vector<std::size_t> counts;
+  for (FeatureId id : features) {
+    expectOk(*b.d().feature(id));
+    const auto made = b.madeBy(id);
+    counts.push_back(made.size());
+    if (made.size() != 3) continue;
+    // Outline first, then the holes.
+    EXPECT_NEAR(areaOf(made[0]->shape), 80 * 3, 1e-6);
+    EXPECT_NEAR(areaOf(made[1]->shape) + areaOf(made[2]->shape), (24 + 4 * M_PI) * 3, 1e-6);
+  }
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 3}));
+}
+
 TEST(ExtrudeSurface, AnOpenChainBecomesOneWallWithItsRimsTagged) {
   SurfaceBench b;
   const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) {
@@ -235,6 +263,28 @@ TEST(RevolveSurface, AnAngleTurnsThatFarAndAGreatAngleTurnsAllTheWay) {
     expectOk(b.run(id));
     ASSERT_EQ(b.madeBy(id).size(), 1u);
     EXPECT_NEAR(areaOf(b.madeBy(id)[0]->shape), c.area, 1e-6);
+  }
+}
+
+TEST(RevolveSurface, RefusesAZeroAngleAndAnAxisGivenTwice) {
+  SurfaceBench b;
+  const BodyId block = b.body(testing::box({-50, -50, 0}, 1));
+  const auto [sketch, lines] =
+      b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{{10, 0}, {10, 1}})}; });
+  const Names edge = b.edgeWhere(block, [](const geom::EdgeGeometry& g) { return g.curve == geom::CurveKind::line; });
+  const struct {
+    model::FeatureArguments in;
+    const char* says;
+  } cases[] = {
+      {{{"angle", "1e-13 rad"}}, "Revolve Surface: Angle must not be zero"},
+      {{{"axis_edge", edge}}, "Revolve Surface: Axis is given twice: also as Axis edge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    model::FeatureArguments in = c.in;
+    in["curves"] = lines;
+    in["axis"] = Ids{b.origin(b.root(), 4)};
+    expectFailed(b.run(b.add("revolve_surface", in)), c.says);
   }
 }
 
