@@ -86,7 +86,8 @@ core::Result<bool> compute(RegenContext& context) {
       [&](const std::vector<geom::ProfileLoop>& loops) -> core::Result<geom::ProfileSweep> {
     auto made = geom::makeCoilTraced(frame, loops, line.origin, line.direction, h.pitch, h.turns, leftHand);
     if (!core::isError(made) || core::errorOf(made).code == core::code::refused) return made;
-    return core::Error(core::code::refused, "no valid body comes of it (a profile that crosses the axis cannot be coiled)");
+    return core::Error(core::code::refused,
+                       "no valid body comes of it (a profile that crosses the axis cannot be coiled)");
   };
   auto tool = detail::toolOf(context, core::valueOf(profiles), sweep, {}, {});
   if (core::isError(tool)) return core::errorOf(tool);
@@ -110,8 +111,9 @@ model::FeatureType coilType() {
   t.inputs.push_back(
       model::objectInput("axis", "Axis", {ObjectKind::sketchEntity, ObjectKind::originAxis, ObjectKind::axisFeature})
           .asOptional()
-          .withHelp("A line of a sketch, an origin axis or a work axis, in the profile's plane. The coil rises from the "
-                    "axis's start towards its end."));
+          .withHelp(
+              "A line of a sketch, an origin axis or a work axis, in the profile's plane. The coil rises from the "
+              "axis's start towards its end."));
   t.inputs.push_back(model::subshapeInput("axis_edge", "Axis edge", {model::SubshapeKind::edge})
                          .asOptional()
                          .withHelp("Instead of Axis: a straight edge of a body."));

@@ -126,11 +126,13 @@ core::Result<std::optional<Space>> spaceOutside(RegenContext& context, const Wor
   if (core::isError(swept)) return detail::fromKernel(context, core::errorOf(swept));
   const geom::ProfileSweep& slab = core::valueOf(swept);
   const model::Naming slabNaming =
-      model::sweepNaming(w.feature, slab, [&region](std::int32_t, std::int32_t piece) {
-        return piece >= 0 && static_cast<std::size_t>(piece) < region.names.size()
-                   ? region.names[static_cast<std::size_t>(piece)]
-                   : std::to_string(piece);
-      }, {});
+      model::sweepNaming(w.feature, slab,
+                         [&region](std::int32_t, std::int32_t piece) {
+                           return piece >= 0 && static_cast<std::size_t>(piece) < region.names.size()
+                                      ? region.names[static_cast<std::size_t>(piece)]
+                                      : std::to_string(piece);
+                         },
+                         {});
   auto outside = geom::subtract(slab.body, {target.body}, {});
   if (core::isError(outside))
     return refused(context, "the rib could not be worked out against " + detail::bareBodyName(context, target.id));
@@ -245,8 +247,10 @@ core::Result<bool> compute(RegenContext& context) {
   w.chord = (w.end - w.start) / span;
   placeWeb(context, w);
   w.feature = context.feature().id;
-  for (std::uint64_t id : w.chain.curveIds) w.sideTags.push_back(model::numberedTag(w.feature, "side:" + std::to_string(id)));
-  for (const char* far : {"side:far0", "side:far1", "side:far2"}) w.farTags.push_back(model::numberedTag(w.feature, far));
+  for (std::uint64_t id : w.chain.curveIds)
+    w.sideTags.push_back(model::numberedTag(w.feature, "side:" + std::to_string(id)));
+  for (const char* far : {"side:far0", "side:far1", "side:far2"})
+    w.farTags.push_back(model::numberedTag(w.feature, far));
   const double first = context.flag("flipped") ? -1.0 : 1.0;
   for (double side : {first, -first}) {
     for (const Target& target : core::valueOf(targets)) {
@@ -257,7 +261,8 @@ core::Result<bool> compute(RegenContext& context) {
       return context.modifyBody(target.id, std::move(m.body), std::move(m.naming));
     }
   }
-  if (!w.openSpace) return refused(context, "the curves bound no space with a body: there is nothing for the rib to fill");
+  if (!w.openSpace)
+    return refused(context, "the curves bound no space with a body: there is nothing for the rib to fill");
   return refused(context,
                  "nothing closes the rib in: the body must bound the space between it and the curves on one side of "
                  "them");
@@ -279,11 +284,11 @@ model::FeatureType ribType() {
                                    "need not reach the body: they are carried on straight."));
   t.inputs.push_back(
       model::valueInput("thickness", "Thickness", params::kLength, "").withHelp("Square to the sketch's plane."));
-  t.inputs.push_back(model::choiceInput("thickness_side", "Thickness side",
-                                        {{"symmetric", "Symmetric"}, {"one_side", "One side"}, {"other_side", "Other side"}},
-                                        "")
-                         .withHelp("Half the thickness each side of the sketch's plane, or all of it to the side its "
-                                   "normal points to, or to the other."));
+  t.inputs.push_back(
+      model::choiceInput("thickness_side", "Thickness side",
+                         {{"symmetric", "Symmetric"}, {"one_side", "One side"}, {"other_side", "Other side"}}, "")
+          .withHelp("Half the thickness each side of the sketch's plane, or all of it to the side its "
+                    "normal points to, or to the other."));
   t.inputs.push_back(model::flagInput("flipped", "Flipped", false)
                          .withHelp("Filled to the other side of the curves. It matters only when the body closes the "
                                    "rib in on both sides: otherwise the rib is where it can be."));

@@ -77,10 +77,10 @@ model::FeatureType scaleType() {
       "of their own.";
   t.inputs.push_back(
       model::objectInput("bodies", "Bodies", {ObjectKind::body}).asMany().withHelp("The bodies that are scaled."));
-  t.inputs.push_back(
-      model::objectInput("about", "About", {ObjectKind::originPoint, ObjectKind::pointFeature, ObjectKind::sketchEntity})
-          .asOptional()
-          .withHelp("The point that stays where it is. Unset: the component's origin."));
+  t.inputs.push_back(model::objectInput("about", "About",
+                                        {ObjectKind::originPoint, ObjectKind::pointFeature, ObjectKind::sketchEntity})
+                         .asOptional()
+                         .withHelp("The point that stays where it is. Unset: the component's origin."));
   t.inputs.push_back(model::choiceInput("kind", "Kind", {{"uniform", "Uniform"}, {"non_uniform", "Non-uniform"}}, "")
                          .withHelp("Uniform: one factor, the body itself is scaled. Non-uniform: a factor for each "
                                    "axis; the result is a body of its own and the original stays."));
@@ -101,7 +101,8 @@ model::FeatureType scaleType() {
 core::Result<bool> computeScale(model::RegenContext& context) {
   auto bodies = context.inputBodies("bodies");
   if (core::isError(bodies)) return core::errorOf(bodies);
-  if (core::valueOf(bodies).empty()) return detail::refused(context, detail::labelOf(context, "bodies") + " is not set");
+  if (core::valueOf(bodies).empty())
+    return detail::refused(context, detail::labelOf(context, "bodies") + " is not set");
   auto about = scale_unit::fixedPointOf(context);
   if (core::isError(about)) return core::errorOf(about);
   const bool uniform = context.choice("kind") != "non_uniform";

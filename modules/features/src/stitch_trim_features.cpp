@@ -95,13 +95,15 @@ model::FeatureType stitchType() {
   model::FeatureType t;
   t.key = "stitch";
   t.label = "Stitch";
-  t.description = "Surfaces joined along the edges they share into one body: a solid, when together they are watertight.";
+  t.description =
+      "Surfaces joined along the edges they share into one body: a solid, when together they are watertight.";
   t.inputs.push_back(model::objectInput("bodies", "Surfaces", {model::ObjectKind::body})
                          .asMany()
                          .withHelp("The surfaces. They become one body: the first given."));
-  t.inputs.push_back(model::valueInput("tolerance", "Tolerance", params::kLength, "")
-                         .asOptional()
-                         .withHelp("How far apart two edges may be and still be one. Unset: a thousandth of a micron."));
+  t.inputs.push_back(
+      model::valueInput("tolerance", "Tolerance", params::kLength, "")
+          .asOptional()
+          .withHelp("How far apart two edges may be and still be one. Unset: a thousandth of a micron."));
   t.compute = computeStitch;
   return t;
 }

@@ -2,6 +2,8 @@
 // into walls, faces copied off themselves, surfaces thickened into solids,
 // and openings patched.
 
+#include "torv/features/surface_features.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,7 +13,6 @@
 
 #include "edited_results.hpp"
 #include "surface_common.hpp"
-#include "torv/features/surface_features.hpp"
 #include "torv/geom/extrude.hpp"
 #include "torv/geom/revolve.hpp"
 #include "torv/geom/surface_ops.hpp"
@@ -30,7 +31,8 @@ using model::RegenContext;
 constexpr const char* kNoSurface = "no surface came of it";
 
 // Sweeps one loop in its sketch's frame; the caller names nothing.
-using LoopSweeper = std::function<core::Result<geom::ProfileSweep>(const model::SketchFrame&, const geom::ProfileLoop&)>;
+using LoopSweeper =
+    std::function<core::Result<geom::ProfileSweep>(const model::SketchFrame&, const geom::ProfileLoop&)>;
 
 // Adds one swept loop as a new surface named after its pieces.
 core::Result<bool> addSweptLoop(RegenContext& context, core::Result<geom::ProfileSweep> swept,
@@ -73,7 +75,8 @@ core::Result<Outlines> outlinesOf(RegenContext& context) {
   if (core::isError(chain)) return core::errorOf(chain);
   Outlines out{std::move(core::valueOf(profiles)), std::move(core::valueOf(chain))};
   if (out.profiles.empty() && out.chain.curveIds.empty()) {
-    return refused(context, "neither " + labelOf(context, "profile") + " nor " + labelOf(context, "curves") + " is set");
+    return refused(context,
+                   "neither " + labelOf(context, "profile") + " nor " + labelOf(context, "curves") + " is set");
   }
   return out;
 }
@@ -88,8 +91,9 @@ core::Result<bool> sweepOutlines(RegenContext& context, const Outlines& outlines
       std::vector<std::string> key = loopKey(loops, i);
       if (std::find(made.begin(), made.end(), key) != made.end()) continue;
       made.push_back(std::move(key));
-      auto added = addSweptLoop(context, sweep(profile.frame, loops.loops[static_cast<std::size_t>(i)]),
-                                [&loops, i](std::int32_t, std::int32_t piece) { return profilePieceName(loops, i, piece); });
+      auto added =
+          addSweptLoop(context, sweep(profile.frame, loops.loops[static_cast<std::size_t>(i)]),
+                       [&loops, i](std::int32_t, std::int32_t piece) { return profilePieceName(loops, i, piece); });
       if (core::isError(added)) return added;
       ++surfaces;
     }
@@ -201,9 +205,9 @@ model::FeatureType extrudeSurfaceType() {
   t.inputs.push_back(surface_unit::curvesInput());
   t.inputs.push_back(
       model::valueInput("distance", "Distance", params::kLength, "").withHelp("Along the sketch's normal."));
-  t.inputs.push_back(model::choiceInput("direction", "Direction", {{"one_side", "One side"}, {"symmetric", "Symmetric"}},
-                                        "")
-                         .withHelp("Symmetric: half the distance each way."));
+  t.inputs.push_back(
+      model::choiceInput("direction", "Direction", {{"one_side", "One side"}, {"symmetric", "Symmetric"}}, "")
+          .withHelp("Symmetric: half the distance each way."));
   t.inputs.push_back(model::flagInput("flipped", "Flipped", false).withHelp("Against the sketch's normal."));
   t.compute = computeExtrudeSurface;
   return t;
@@ -218,13 +222,13 @@ core::Result<bool> computeExtrudeSurface(RegenContext& context) {
   const double sign = context.flag("flipped") ? -1.0 : 1.0;
   auto outlines = surface_unit::outlinesOf(context);
   if (core::isError(outlines)) return core::errorOf(outlines);
-  return surface_unit::sweepOutlines(
-      context, core::valueOf(outlines), [&](const model::SketchFrame& sketchFrame, const geom::ProfileLoop& loop) {
-        const Vector3 along = sketchFrame.normal * (length * sign);
-        geom::Frame frame = detail::frameOf(sketchFrame);
-        if (symmetric) frame.origin = frame.origin - along * 0.5;
-        return geom::makeExtrudedSurfaceTraced(frame, loop, along);
-      });
+  return surface_unit::sweepOutlines(context, core::valueOf(outlines),
+                                     [&](const model::SketchFrame& sketchFrame, const geom::ProfileLoop& loop) {
+                                       const Vector3 along = sketchFrame.normal * (length * sign);
+                                       geom::Frame frame = detail::frameOf(sketchFrame);
+                                       if (symmetric) frame.origin = frame.origin - along * 0.5;
+                                       return geom::makeExtrudedSurfaceTraced(frame, loop, along);
+                                     });
 }
 
 model::FeatureType revolveSurfaceType() {
@@ -315,7 +319,8 @@ core::Result<bool> computeOffsetSurface(RegenContext& context) {
     geom::TracedBody& made = core::valueOf(offset);
     model::Naming naming =
         model::carryNaming(context.feature().id, "offset", made.history, {{&body.body, &body.naming}}, made.body);
-    if (!context.addBody(std::move(made.body), std::move(naming), "")) return refused(context, surface_unit::kNoSurface);
+    if (!context.addBody(std::move(made.body), std::move(naming), ""))
+      return refused(context, surface_unit::kNoSurface);
     if (context.cancelled()) return true;
   }
   return true;

@@ -72,7 +72,8 @@ TEST(Coil, RefusesTooManyTurnsAndUnsetFigures) {
     model::FeatureArguments in;
     std::string says;
   } cases[] = {
-      {{{"method", std::string("pitch_height")}, {"pitch", "2 mm"}, {"height", "1001 mm"}}, "Coil: more than 500 turns"},
+      {{{"method", std::string("pitch_height")}, {"pitch", "2 mm"}, {"height", "1001 mm"}},
+       "Coil: more than 500 turns"},
       {{{"method", std::string("pitch_height")}, {"pitch", "2 mm"}, {"height", "1000 mm"}}, crowded},
       {{{"method", std::string("pitch_revolutions")}, {"revolutions", "0"}}, "Coil: Pitch is not set"},
       {{{"revolutions", "2"}, {"pitch", "1e-9 mm"}}, "Coil: Pitch must be more than zero"},
@@ -110,11 +111,10 @@ TEST(Coil, TheAxisMustLieInTheProfilesPlane) {
         edge.push_back(b.name(post, 1, i));
     }
     ASSERT_EQ(edge.size(), 1u);
-    expectFailed(b.run(b.add("coil", {{"profile", b.profiles(sketch)},
-                                      {"axis_edge", edge},
-                                      {"pitch", "2 mm"},
-                                      {"revolutions", "2"}})),
-                 c.says);
+    expectFailed(
+        b.run(b.add("coil",
+                    {{"profile", b.profiles(sketch)}, {"axis_edge", edge}, {"pitch", "2 mm"}, {"revolutions", "2"}})),
+        c.says);
   }
 }
 
@@ -230,11 +230,11 @@ TEST(Emboss, WrapRollsTheProfileRoundACylindricalFace) {
   const BodyId rod = b.body(ok(geom::makeCylinder(geom::Frame{{-20, 0, -15}, {1, 0, 0}, {0, 1, 0}}, 10, 40)));
   const double before = testing::volumeOf(b.shapeOf(rod));
   const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) { return testing::rectangle(s, 0, -2.5, 4, 2.5); });
-  const Names side = b.faceWhere(rod, [](const geom::FaceGeometry& g) { return g.surface == geom::SurfaceKind::cylinder; });
-  expectOk(b.run(b.add("emboss", {{"profile", b.profiles(sketch)},
-                                  {"face", side},
-                                  {"height", "2 mm"},
-                                  {"method", std::string("wrap")}})));
+  const Names side =
+      b.faceWhere(rod, [](const geom::FaceGeometry& g) { return g.surface == geom::SurfaceKind::cylinder; });
+  expectOk(b.run(
+      b.add("emboss",
+            {{"profile", b.profiles(sketch)}, {"face", side}, {"height", "2 mm"}, {"method", std::string("wrap")}})));
   // 5 mm round a radius of 10 is half a radian: a sector between radii 10
   // and 12, 4 mm along the axis.
   EXPECT_NEAR(testing::volumeOf(b.shapeOf(rod)) - before, 0.5 / 2 * (144 - 100) * 4, 1e-3);
@@ -263,10 +263,10 @@ TEST(Rib, RefusesBadCurvesThicknessAndBodies) {
                  "Rib: there is no body for the rib to stand on");
   }
   const BodyId sheet = b.body(ok(geom::makeRegion(geom::Frame{}, {[] {
-    geom::ProfileLoop l;
-    l.points = {{100, 0}, {110, 0}, {110, 10}};
-    return l;
-  }()})));
+                                                    geom::ProfileLoop l;
+                                                    l.points = {{100, 0}, {110, 0}, {110, 10}};
+                                                    return l;
+                                                  }()})));
   const BodyId solid = b.body(lShape());
   const struct {
     model::FeatureArguments in;
@@ -302,14 +302,15 @@ TEST(Rib, FillsTheCornerTheBodyClosesInOnWhicheverSideItIs) {
     SCOPED_TRACE(std::string(c.side) + (c.flipped ? " flipped" : ""));
     FinishBench b;
     const BodyId sheet = b.body(ok(geom::makeRegion(geom::Frame{{0, 0, 50}}, {[] {
-      geom::ProfileLoop l;
-      l.points = {{0, 0}, {10, 0}, {10, 10}};
-      return l;
-    }()})));
+                                                      geom::ProfileLoop l;
+                                                      l.points = {{0, 0}, {10, 0}, {10, 10}};
+                                                      return l;
+                                                    }()})));
     const BodyId body = b.body(lShape());
     const double before = testing::volumeOf(b.shapeOf(body));
-    const auto [sketch, lines] =
-        b.sketch([&](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{c.from, c.to})}; });
+    const auto [sketch, lines] = b.sketch([&](sketch::Sketch& s) {
+      return Ids{testing::draw(s, sketch::Line{c.from, c.to})};
+    });
     model::FeatureArguments in{{"curves", lines}, {"thickness", "2 mm"}, {"flipped", c.flipped}};
     if (*c.side) in["thickness_side"] = std::string(c.side);
     const FeatureId id = b.add("rib", in);
@@ -344,7 +345,8 @@ TEST(Rib, SaysWhyNothingWasFilled) {
     math::Vector2 from, to;
     const char* says;
   } cases[] = {
-      {{20, 0}, {20, 10},
+      {{20, 0},
+       {20, 10},
        "Rib: nothing closes the rib in: the body must bound the space between it and the curves on one side of them"},
       {{2, 2}, {8, 8}, "Rib: the curves bound no space with a body: there is nothing for the rib to fill"},
   };
@@ -352,8 +354,9 @@ TEST(Rib, SaysWhyNothingWasFilled) {
     SCOPED_TRACE(c.says);
     FinishBench b;
     const BodyId cube = b.body(block({0, 0, -10}, {10, 10, 20}));
-    const auto [sketch, lines] =
-        b.sketch([&](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{c.from, c.to})}; });
+    const auto [sketch, lines] = b.sketch([&](sketch::Sketch& s) {
+      return Ids{testing::draw(s, sketch::Line{c.from, c.to})};
+    });
     expectFailed(b.run(b.add("rib", {{"curves", lines}, {"thickness", "2 mm"}})), c.says);
     EXPECT_NEAR(testing::volumeOf(b.shapeOf(cube)), 2000, 1e-6);
   }
@@ -373,8 +376,9 @@ TEST(Rib, ASpaceClosedInOnBothSidesIsFilledOnTheSideTriedFirst) {
         ok(geom::subtract(block({0, 0, -10}, {30, 30, 20}), {block({5, 5, -20}, {20, 20, 40})}, {})).body;
     const BodyId body = b.body(ring);
     const double before = testing::volumeOf(ring);
-    const auto [sketch, lines] =
-        b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{{10, 5}, {10, 25}})}; });
+    const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) {
+      return Ids{testing::draw(s, sketch::Line{{10, 5}, {10, 25}})};
+    });
     expectOk(b.run(b.add("rib", {{"curves", lines},
                                  {"thickness", "2 mm"},
                                  {"thickness_side", std::string("one_side")},

@@ -64,11 +64,11 @@ TEST(Stitch, RefusesTooFewBodiesABadToleranceAndSolids) {
     model::FeatureArguments in;
     std::string says;
   } cases[] = {
-      {{{"bodies", Ids{walls.value}}, {"tolerance", "-1 mm"}}, "Stitch: Surfaces: stitching takes two surfaces or more"},
+      {{{"bodies", Ids{walls.value}}, {"tolerance", "-1 mm"}},
+       "Stitch: Surfaces: stitching takes two surfaces or more"},
       {{{"bodies", Ids{walls.value, lid.value}}, {"tolerance", "0 mm"}}, "Stitch: Tolerance must be more than zero"},
       {{{"bodies", Ids{walls.value, lid.value}}, {"tolerance", "-0.1 mm"}}, "Stitch: Tolerance must be more than zero"},
-      {{{"bodies", Ids{walls.value, block.value}}},
-       "Stitch: Surfaces: \"" + b.nameOf(block) + "\" is not a surface"},
+      {{{"bodies", Ids{walls.value, block.value}}}, "Stitch: Surfaces: \"" + b.nameOf(block) + "\" is not a surface"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -107,7 +107,8 @@ TEST(Trim, RefusesACurvedToolAndSolids) {
   at.origin = {50, 0, 0};
   const BodyId rod = b.body(ok(geom::makeCylinder(at, 2, 5)));
   const BodyId block = b.body(testing::box({80, 0, 0}, 5));
-  const Names round = b.faceWhere(rod, [](const geom::FaceGeometry& g) { return g.surface == geom::SurfaceKind::cylinder; });
+  const Names round =
+      b.faceWhere(rod, [](const geom::FaceGeometry& g) { return g.surface == geom::SurfaceKind::cylinder; });
   const Names flat = b.faceWhere(block, [](const geom::FaceGeometry& g) { return g.axis.z > 0.5; });
   const struct {
     model::FeatureArguments in;
@@ -116,7 +117,8 @@ TEST(Trim, RefusesACurvedToolAndSolids) {
       {{{"bodies", Ids{walls.value}}, {"tool_face", round}},
        "Trim: Tool face: the face is not flat (a surface is trimmed by a plane here)"},
       {{{"bodies", Ids{walls.value}}}, "Trim: neither Tool face nor Tool plane is set"},
-      {{{"bodies", Ids{block.value}}, {"tool_face", flat}}, "Trim: Surfaces: \"" + b.nameOf(block) + "\" is not a surface"},
+      {{{"bodies", Ids{block.value}}, {"tool_face", flat}},
+       "Trim: Surfaces: \"" + b.nameOf(block) + "\" is not a surface"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -167,8 +169,7 @@ TEST(Scale, RefusesAFactorAtOrBelowTheLimit) {
     const char* says;
   } cases[] = {
       {{{"factor", "1e-9"}}, "Scale: Factor must be more than zero"},
-      {{{"kind", std::string("non_uniform")}, {"factor_y", "1"}, {"factor_z", "0"}},
-       "Scale: Factor X is not set"},
+      {{{"kind", std::string("non_uniform")}, {"factor_y", "1"}, {"factor_z", "0"}}, "Scale: Factor X is not set"},
       {{{"kind", std::string("non_uniform")}, {"factor_x", "1"}, {"factor_y", "-1"}, {"factor_z", "0"}},
        "Scale: Factor Y must be more than zero"},
   };
@@ -194,7 +195,9 @@ TEST(Scale, AUniformScaleKeepsTheBodyAndItsId) {
 TEST(Scale, AboutAPointThatPointStaysWhereItIs) {
   EditBench b;
   const BodyId cube = b.body(testing::box({0, 0, 0}, 10));
-  const auto [sketch, points] = b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Point{{10, 10}})}; });
+  const auto [sketch, points] = b.sketch([](sketch::Sketch& s) {
+    return Ids{testing::draw(s, sketch::Point{{10, 10}})};
+  });
   expectOk(b.run(b.add("scale", {{"bodies", Ids{cube.value}}, {"about", points}, {"factor", "0.5"}})));
   const math::Bounds3 box = b.shapeOf(cube).bounds();
   testing::expectNear(box.min, {5, 5, 0}, "min");

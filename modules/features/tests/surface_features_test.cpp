@@ -1,8 +1,9 @@
+#include "torv/features/surface_features.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "fixtures.hpp"
-#include "torv/features/surface_features.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/extrude.hpp"
 #include "torv/geom/subshape.hpp"
@@ -115,9 +116,9 @@ TEST(ExtrudeSurface, ALoopSharedByTwoRegionsIsSweptOnce) {
     for (std::uint64_t id : testing::rectangle(s, 5, 5, 15, 15)) all.push_back(id);
     return all;
   });
-  const FeatureId id = b.add("extrude_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0),
-                                                                                             b.profile(sketch, 1)}},
-                                                 {"distance", "5 mm"}});
+  const FeatureId id = b.add(
+      "extrude_surface",
+      {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0), b.profile(sketch, 1)}}, {"distance", "5 mm"}});
   expectOk(b.run(id));
   const auto made = b.madeBy(id);
   ASSERT_EQ(made.size(), 2u);
@@ -177,8 +178,8 @@ TEST(ExtrudeSurface, EachHoleOfARegionIsAWallOfItsOwn) {
   // One feature per region: the two inner squares give one wall each.
   std::vector<FeatureId> features;
   for (std::size_t i = 0; i < 3; ++i)
-    features.push_back(b.add("extrude_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, i)}},
-                                                 {"distance", "3 mm"}}));
+    features.push_back(b.add(
+        "extrude_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, i)}}, {"distance", "3 mm"}}));
   model::regenerate(b.d(), {.threads = 1});
   std::vector<std::size_t> counts;
   for (FeatureId id : features) {
@@ -232,8 +233,8 @@ TEST(RevolveSurface, TheAxisMustLieInTheSketchPlane) {
       return g.curve == geom::CurveKind::line && std::fabs(std::fabs(g.axis.x) - 1) < 1e-12 &&
              std::fabs(g.start.y + 50) < 1e-12 && std::fabs(g.start.z - c.off) < 1e-12;
     });
-    const FeatureId id = b.add("revolve_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0)}},
-                                                   {"axis_edge", axis}});
+    const FeatureId id = b.add(
+        "revolve_surface", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0)}}, {"axis_edge", axis}});
     if (*c.says) {
       expectFailed(b.run(id), c.says);
       continue;
@@ -255,8 +256,9 @@ TEST(RevolveSurface, AnAngleTurnsThatFarAndAGreatAngleTurnsAllTheWay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
     SurfaceBench b;
-    const auto [sketch, lines] =
-        b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{{10, 0}, {10, 1}})}; });
+    const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) {
+      return Ids{testing::draw(s, sketch::Line{{10, 0}, {10, 1}})};
+    });
     model::FeatureArguments in{{"curves", lines}, {"axis", Ids{b.origin(b.root(), 4)}}};
     if (*c.angle) in["angle"] = std::string(c.angle);
     const FeatureId id = b.add("revolve_surface", in);
@@ -269,8 +271,9 @@ TEST(RevolveSurface, AnAngleTurnsThatFarAndAGreatAngleTurnsAllTheWay) {
 TEST(RevolveSurface, RefusesAZeroAngleAndAnAxisGivenTwice) {
   SurfaceBench b;
   const BodyId block = b.body(testing::box({-50, -50, 0}, 1));
-  const auto [sketch, lines] =
-      b.sketch([](sketch::Sketch& s) { return Ids{testing::draw(s, sketch::Line{{10, 0}, {10, 1}})}; });
+  const auto [sketch, lines] = b.sketch([](sketch::Sketch& s) {
+    return Ids{testing::draw(s, sketch::Line{{10, 0}, {10, 1}})};
+  });
   const Names edge = b.edgeWhere(block, [](const geom::EdgeGeometry& g) { return g.curve == geom::CurveKind::line; });
   const struct {
     model::FeatureArguments in;
@@ -351,8 +354,8 @@ TEST(Thicken, EachSurfaceBecomesASolidUnderItsOwnId) {
     SurfaceBench b;
     const BodyId first = b.body(flatSquare(0));
     const BodyId second = b.body(flatSquare(20, 5));
-    const FeatureId id =
-        b.add("thicken", {{"bodies", Ids{first.value, second.value}}, {"thickness", c.thickness}, {"flipped", c.flipped}});
+    const FeatureId id = b.add(
+        "thicken", {{"bodies", Ids{first.value, second.value}}, {"thickness", c.thickness}, {"flipped", c.flipped}});
     expectOk(b.run(id));
     EXPECT_EQ(b.shapeOf(first).kind(), geom::Body::Kind::solid);
     EXPECT_EQ(b.shapeOf(second).kind(), geom::Body::Kind::solid);
@@ -394,9 +397,9 @@ TEST(Patch, EachRegionIsOneFlatSurfaceWithItsHolesOpen) {
     for (std::uint64_t id : testing::rectangle(s, 30, 0, 40, 10)) all.push_back(id);
     return all;
   });
-  const FeatureId id =
-      b.add("patch", {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0), b.profile(sketch, 1),
-                                                                 b.profile(sketch, 2)}}});
+  const FeatureId id = b.add(
+      "patch",
+      {{"profile", std::vector<model::ProfileRef>{b.profile(sketch, 0), b.profile(sketch, 1), b.profile(sketch, 2)}}});
   expectOk(b.run(id));
   const auto made = b.madeBy(id);
   ASSERT_EQ(made.size(), 3u);
