@@ -16,8 +16,8 @@ TEST(FinishingCatalogue, RegistersTheFinishingTypesInCatalogueOrder) {
   ASSERT_FALSE(core::isError(registerFeatures(registry)));
   std::vector<std::string> keys;
   for (const model::FeatureType& t : registry.types()) keys.push_back(t.key);
-  const std::vector<std::string> order{"delete_faces", "move_faces", "offset_faces", "replace_face", "work_plane",
-                                       "work_point",   "fillet",     "chamfer",      "draft",        "shell"};
+  const std::vector<std::string> order{"offset_faces", "move_faces", "delete_faces", "replace_face", "work_plane",
+                                       "work_point",   "fillet",     "chamfer",      "shell",        "draft"};
   std::size_t last = 0;
   for (const std::string& key : order) {
     SCOPED_TRACE(key);
