@@ -1,8 +1,8 @@
 #pragma once
 
-// Creation functions for the entity kinds, one per kind: the readers of the
-// drawing files and `clone` make entities through them. Each returns the new
-// entity, owned; everything not given takes the class's defaults.
+// Creation functions for the entity kinds the drawing-file readers make by
+// kind. Each returns the new entity, owned; everything not given takes the
+// class's defaults.
 
 #include <cstdint>
 #include <memory>
