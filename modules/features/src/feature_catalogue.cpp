@@ -6,7 +6,7 @@
 namespace torv::kest::features {
 
 core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
-  for (model::FeatureType (*type)() : {extrudeType, revolveType, sweepType,
+  for (model::FeatureType (*type)() : {extrudeType, revolveType, sweepType, loftType,
                                         workPlaneType, workAxisType, workPointType}) {
     // A key registered already (by an earlier call or a caller's own type) keeps its type.
     model::FeatureType made = type();
