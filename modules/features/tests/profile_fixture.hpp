@@ -83,7 +83,7 @@ struct ProfileBench {
 };
 
 inline void expectProfileOk(const model::Feature& f) {
-  EXPECT_EQ(f.health, model::FeatureHealth::ok) << f.message;
+  EXPECT_EQ(f.health, model::FeatureHealth::ok) << "message: " << f.message;
 }
 
 inline void expectProfileFailed(const model::Feature& f, const std::string& message) {
