@@ -112,6 +112,22 @@ TEST(ExtrudeFeature, BothToFaceAndToPlaneAreRefused) {
   expectProfileFailed(b.run(id), "Extrude: both To face and To plane are set: give one of them");
 }
 
+TEST(ExtrudeFeature, EachSideEndsAtItsOwnPlane) {
+  ExtrudeBench b;
+  const std::uint64_t high = b.planeAt(7).value, low = b.planeAt(-3).value;
+  const FeatureId id = b.extrude({{"extent", std::string("to_face")},
+                                  {"to_plane", std::vector<std::uint64_t>{high}},
+                                  {"direction", std::string("two_sides")},
+                                  {"extent2", std::string("to_face")},
+                                  {"to_plane2", std::vector<std::uint64_t>{low}}});
+  expectProfileOk(b.run(id));
+  ASSERT_EQ(b.bodies().size(), 1u);
+  const math::Bounds3 box = b.bodies().front().bounds();
+  EXPECT_NEAR(box.min.z, -3, 1e-6);
+  EXPECT_NEAR(box.max.z, 7, 1e-6);
+  EXPECT_NEAR(volumeOf(b.bodies().front()), 4000, 1e-6);
+}
+
 TEST(ExtrudeFeature, AnUnsetExtentGoesThroughTheBodyAhead) {
   ExtrudeBench b;
   const FeatureId base = b.extrude({{"distance", std::string("8 mm")}});

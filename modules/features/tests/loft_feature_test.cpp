@@ -35,15 +35,20 @@ struct LoftBench : ProfileBench {
     model::FeatureType probe = loftType();
     probe.key = "loft_probe";
     probe.compute = [this](model::RegenContext& c) -> core::Result<bool> {
-      auto profiles = c.inputProfiles("profiles");
-      auto sections = detail::loftSections(c, core::valueOf(profiles));
-      if (core::isError(sections)) return (normals = core::errorOf(sections), true);
-      auto ends = detail::loftEnds(c);
-      if (core::isError(ends)) return (normals = core::errorOf(ends), true);
-      normals = detail::loftNormals(c, core::valueOf(ends), core::valueOf(sections));
+      normals = endConditions(c);
       return true;
     };
     EXPECT_FALSE(core::isError(registry.add(std::move(probe))));
+  }
+
+  static core::Result<geom::LoftNormals> endConditions(model::RegenContext& c) {
+    auto profiles = c.inputProfiles("profiles");
+    if (core::isError(profiles)) return core::errorOf(profiles);
+    auto sections = detail::loftSections(c, core::valueOf(profiles));
+    if (core::isError(sections)) return core::errorOf(sections);
+    auto ends = detail::loftEnds(c);
+    if (core::isError(ends)) return core::errorOf(ends);
+    return detail::loftNormals(c, core::valueOf(ends), core::valueOf(sections));
   }
 
   std::vector<model::ProfileRef> sections(Ids (*low)(sketch::Sketch&), Ids (*high)(sketch::Sketch&)) {

@@ -162,6 +162,7 @@ struct ThreadHoleBench : profiletest::ProfileBench {
     model::FeatureRegistry fresh;
     EXPECT_FALSE(core::isError(fresh.add(threadTestHoleType())));
     for (const model::FeatureType& t : registry.types()) EXPECT_FALSE(core::isError(fresh.add(t)));
+    design.reset();
     registry = std::move(fresh);
     design = std::make_unique<model::Design>(registry);
     geom::Frame corner;
