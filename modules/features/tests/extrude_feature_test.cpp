@@ -80,6 +80,10 @@ TEST(ExtrudeFeature, RefusalsNameTheInputs) {
   } cases[] = {
       {"Extrude: The distance must be more than zero.", {{"distance", std::string("0 mm")}}},
       {"Extrude: The distance must be more than zero.", {{"distance", std::string("1e-10 mm")}}},
+      {"Extrude: The distance must be more than zero.",
+       {{"distance", std::string("-10 mm")},
+        {"direction", std::string("two_sides")},
+        {"distance2", std::string("5 mm")}}},
       {"Extrude: Through all needs a body to go through.", {{"extent", std::string("through_all")}}},
       {"Extrude: To next needs a body ahead.", {{"extent", std::string("to_next")}}},
       {"Extrude: The taper must be under 90 degrees.",
