@@ -78,35 +78,35 @@ std::vector<FeatureInput> extrudeInputs() {
   return in;
 }
 
-core::Result<bool> readExtrudeStart(RegenContext& context, geom::ExtrudeSpec& spec) {
+core::Result<bool> readExtrudeStart(RegenContext& context, geom::ExtrudeSpec& extrusion) {
   const std::string start = context.choice("start");
   if (start == "offset") {
     auto offset = context.value("start_offset");
     if (core::isError(offset)) return core::errorOf(offset);
-    spec.startOffset = core::valueOf(offset).value;
+    extrusion.startOffset = core::valueOf(offset).value;
   } else if (start == "from_face") {
     auto face = detail::faceOrPlane(context, "start_face", "start_plane");
     if (core::isError(face)) return core::errorOf(face);
-    spec.startFace = core::valueOf(face).body;
-    spec.startFaceIndex = core::valueOf(face).face;
+    extrusion.startFace = core::valueOf(face).body;
+    extrusion.startFaceIndex = core::valueOf(face).face;
   }
   return true;
 }
 
 // Symmetric: the first side's distance is the whole, whatever its sign. One
 // side: a negative distance goes the other way.
-core::Result<bool> readExtrudeDirection(RegenContext& context, geom::ExtrudeSpec& spec) {
+core::Result<bool> readExtrudeDirection(RegenContext& context, geom::ExtrudeSpec& extrusion) {
   const std::string direction = context.choice("direction");
   if (direction == "symmetric") {
-    spec.symmetric = true;
-    spec.side1.value = std::fabs(spec.side1.value);
+    extrusion.symmetric = true;
+    extrusion.side1.value = std::fabs(extrusion.side1.value);
   } else if (direction == "two_sides") {
     auto second = extrudeExtent(context, "extent2", "distance2", "to_face2", "to_plane2", "taper2");
     if (core::isError(second)) return core::errorOf(second);
-    spec.side2 = core::valueOf(second);
-  } else if (spec.side1.kind == geom::ExtentKind::Distance && spec.side1.value < 0) {
-    spec.side1.value = -spec.side1.value;
-    spec.flipped = !spec.flipped;
+    extrusion.side2 = core::valueOf(second);
+  } else if (extrusion.side1.kind == geom::ExtentKind::Distance && extrusion.side1.value < 0) {
+    extrusion.side1.value = -extrusion.side1.value;
+    extrusion.flipped = !extrusion.flipped;
   }
   return true;
 }
@@ -116,27 +116,27 @@ core::Result<bool> computeExtrude(RegenContext& context) {
   if (core::isError(profiles)) return core::errorOf(profiles);
   auto targets = detail::targetsOf(context);
   if (core::isError(targets)) return core::errorOf(targets);
-  geom::ExtrudeSpec spec;
-  spec.frame = detail::frameOf(core::valueOf(profiles).front().frame);
-  spec.flipped = context.flag("flipped");
+  geom::ExtrudeSpec extrusion;
+  extrusion.frame = detail::frameOf(core::valueOf(profiles).front().frame);
+  extrusion.flipped = context.flag("flipped");
   const detail::Operation operation = detail::operationOf(context);
-  spec.operation = static_cast<geom::ToolOperation>(operation);
-  spec.targets = detail::targetBodies(core::valueOf(targets));
-  if (auto started = readExtrudeStart(context, spec); core::isError(started)) return started;
+  extrusion.operation = static_cast<geom::ToolOperation>(operation);
+  extrusion.targets = detail::targetBodies(core::valueOf(targets));
+  if (auto started = readExtrudeStart(context, extrusion); core::isError(started)) return started;
   auto first = extrudeExtent(context, "extent", "distance", "to_face", "to_plane", "taper");
   if (core::isError(first)) return core::errorOf(first);
-  spec.side1 = core::valueOf(first);
-  if (auto read = readExtrudeDirection(context, spec); core::isError(read)) return read;
+  extrusion.side1 = core::valueOf(first);
+  if (auto read = readExtrudeDirection(context, extrusion); core::isError(read)) return read;
   auto tool = detail::toolOf(
       context, core::valueOf(profiles),
-      [&spec](const std::vector<geom::ProfileLoop>& loops) {
-        spec.loops = loops;
-        return geom::makeExtrudeTool(spec);
+      [&extrusion](const std::vector<geom::ProfileLoop>& loops) {
+        extrusion.loops = loops;
+        return geom::makeExtrudeTool(extrusion);
       },
-      spec.boolean, {});
+      extrusion.boolean, {});
   if (core::isError(tool)) return core::errorOf(tool);
   return detail::applyTool(context, operation, std::move(core::valueOf(targets)), std::move(core::valueOf(tool)),
-                           spec.boolean);
+                           extrusion.boolean);
 }
 
 }  // namespace

@@ -94,18 +94,18 @@ core::Result<math::Vector3> axisInPlane(const RegenContext& context, const std::
 
 // A full turn ignores the direction. One side: a negative angle turns the
 // other way, which is turning about the reversed axis.
-core::Result<bool> readRevolveDirection(RegenContext& context, geom::RevolveSpec& spec, bool& flipped) {
+core::Result<bool> readRevolveDirection(RegenContext& context, geom::RevolveSpec& revolution, bool& flipped) {
   if (context.choice("extent") == "full") return true;
   const std::string direction = context.choice("direction");
   if (direction == "symmetric") {
-    spec.symmetric = true;
-    spec.side1.value = std::fabs(spec.side1.value);
+    revolution.symmetric = true;
+    revolution.side1.value = std::fabs(revolution.side1.value);
   } else if (direction == "two_sides") {
     auto second = revolveExtent(context, "extent2", "angle2", "to_face2", "to_plane2");
     if (core::isError(second)) return core::errorOf(second);
-    spec.side2 = core::valueOf(second);
-  } else if (spec.side1.kind == geom::ExtentKind::Distance && spec.side1.value < 0) {
-    spec.side1.value = -spec.side1.value;
+    revolution.side2 = core::valueOf(second);
+  } else if (revolution.side1.kind == geom::ExtentKind::Distance && revolution.side1.value < 0) {
+    revolution.side1.value = -revolution.side1.value;
     flipped = !flipped;
   }
   return true;
@@ -121,28 +121,28 @@ core::Result<bool> computeRevolve(RegenContext& context) {
   if (core::isError(direction)) return core::errorOf(direction);
   auto targets = detail::targetsOf(context);
   if (core::isError(targets)) return core::errorOf(targets);
-  geom::RevolveSpec spec;
-  spec.frame = detail::frameOf(sketch);
-  spec.axisPoint = core::valueOf(axis).first;
+  geom::RevolveSpec revolution;
+  revolution.frame = detail::frameOf(sketch);
+  revolution.axisPoint = core::valueOf(axis).first;
   const detail::Operation operation = detail::operationOf(context);
-  spec.operation = static_cast<geom::ToolOperation>(operation);
-  spec.targets = detail::targetBodies(core::valueOf(targets));
+  revolution.operation = static_cast<geom::ToolOperation>(operation);
+  revolution.targets = detail::targetBodies(core::valueOf(targets));
   bool flipped = context.flag("flipped");
   auto first = revolveExtent(context, "extent", "angle", "to_face", "to_plane");
   if (core::isError(first)) return core::errorOf(first);
-  spec.side1 = core::valueOf(first);
-  if (auto read = readRevolveDirection(context, spec, flipped); core::isError(read)) return read;
-  spec.axisDirection = flipped ? -core::valueOf(direction) : core::valueOf(direction);
+  revolution.side1 = core::valueOf(first);
+  if (auto read = readRevolveDirection(context, revolution, flipped); core::isError(read)) return read;
+  revolution.axisDirection = flipped ? -core::valueOf(direction) : core::valueOf(direction);
   auto tool = detail::toolOf(
       context, core::valueOf(profiles),
-      [&spec](const std::vector<geom::ProfileLoop>& loops) {
-        spec.loops = loops;
-        return geom::makeRevolveTool(spec);
+      [&revolution](const std::vector<geom::ProfileLoop>& loops) {
+        revolution.loops = loops;
+        return geom::makeRevolveTool(revolution);
       },
-      spec.boolean, {});
+      revolution.boolean, {});
   if (core::isError(tool)) return core::errorOf(tool);
   return detail::applyTool(context, operation, std::move(core::valueOf(targets)), std::move(core::valueOf(tool)),
-                           spec.boolean);
+                           revolution.boolean);
 }
 
 }  // namespace
