@@ -1,5 +1,9 @@
+#include <utility>
+
 #include "torv/features/finishing.hpp"
+#include "torv/features/profile_features.hpp"
 #include "torv/features/surface_features.hpp"
+#include "torv/features/thread_feature.hpp"
 #include "torv/features/work_geometry.hpp"
 
 namespace torv::kest::features {
@@ -7,6 +11,11 @@ namespace torv::kest::features {
 core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
   // In catalogue order: the order feature-type listings show.
   model::FeatureType (*const types[])() = {
+      extrudeType,
+      revolveType,
+      sweepType,
+      loftType,
+      threadType,
       offsetFacesType,
       moveFacesType,
       deleteFacesType,
@@ -31,7 +40,10 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
       draftType,
   };
   for (model::FeatureType (*type)() : types) {
-    auto added = registry.add(type());
+    // A key registered already (by an earlier call or a caller's own type) keeps its type.
+    model::FeatureType made = type();
+    if (registry.find(made.key)) continue;
+    auto added = registry.add(std::move(made));
     if (core::isError(added)) return added;
   }
   return true;
