@@ -13,9 +13,9 @@ namespace {
 
 using namespace testing;
 
-const char* kOther = "0123456789abcdef0123456789abcdef";
+const char* kOtherDesign = "0123456789abcdef0123456789abcdef";
 
-Design::ExternalBody taken(std::string name, geom::Body shape, std::string source = "/1") {
+Design::ExternalBody externalBody(std::string name, geom::Body shape, std::string source = "/1") {
   Design::ExternalBody e;
   e.name = std::move(name);
   e.faceTags = namingByIndex("x9_f2:", shape).faces;
@@ -25,17 +25,17 @@ Design::ExternalBody taken(std::string name, geom::Body shape, std::string sourc
 }
 
 // The root places Bracket, another design's file holding Plate and Pin.
-struct Linked {
+struct LinkedBracket {
   Design d{sharedRegistry()};
   OccurrenceId placed;
   ComponentId bracket;
 
-  Linked() {
+  LinkedBracket() {
     d.identifier = "ffffffffffffffffffffffffffffffff";
     Design::ExternalBodies bodies = [](ComponentId) {
-      return std::vector<Design::ExternalBody>{taken("Plate", box(10), "/3"), taken("Pin", box(2), "12/4")};
+      return std::vector<Design::ExternalBody>{externalBody("Plate", box(10), "/3"), externalBody("Pin", box(2), "12/4")};
     };
-    placed = ok(d.addExternalComponent(d.root, "Bracket", ExternalLink{"parts/bracket.kxdesign", kOther, "s-1"},
+    placed = ok(d.addExternalComponent(d.root, "Bracket", ExternalLink{"parts/bracket.kxdesign", kOtherDesign, "s-1"},
                                        bodies, math::Matrix4::translation({0, 0, 5})));
     bracket = d.findOccurrence(placed)->component;
   }
@@ -43,12 +43,12 @@ struct Linked {
 };
 
 TEST(LinkedComponents, AddedWithGivenBodiesAndTheLink) {
-  Linked l;
+  LinkedBracket l;
   const Component& c = *l.d.findComponent(l.bracket);
   EXPECT_EQ(c.name, "Bracket");
   ASSERT_TRUE(c.external);
   EXPECT_EQ(c.external->path, "parts/bracket.kxdesign");
-  EXPECT_EQ(c.external->design, kOther);
+  EXPECT_EQ(c.external->design, kOtherDesign);
   EXPECT_TRUE(l.d.isExternal(l.bracket));
   EXPECT_FALSE(l.d.isExternal(l.d.root));
   EXPECT_EQ(l.d.externalComponents(), std::vector<ComponentId>{l.bracket});
@@ -66,26 +66,26 @@ TEST(LinkedComponents, AddedWithGivenBodiesAndTheLink) {
 }
 
 TEST(LinkedComponents, UnnamedBodiesAreNumberedByTheirPlace) {
-  Linked l;
-  l.d.setExternalBodies(l.bracket, {taken("", box(1)), taken("", box(2)), taken("", box(3))});
+  LinkedBracket l;
+  l.d.setExternalBodies(l.bracket, {externalBody("", box(1)), externalBody("", box(2)), externalBody("", box(3))});
   EXPECT_EQ(l.body(0).name, "Body1");
   EXPECT_EQ(l.body(1).name, "Body2");
   EXPECT_EQ(l.body(2).name, "Body3");
-  l.d.setExternalBodies(l.bracket, {taken("A", box(1)), taken("", geom::Body()), taken("B", box(2)), taken("", box(3))});
+  l.d.setExternalBodies(l.bracket, {externalBody("A", box(1)), externalBody("", geom::Body()), externalBody("B", box(2)), externalBody("", box(3))});
   ASSERT_EQ(l.d.findComponent(l.bracket)->bodies.size(), 3u);
   EXPECT_EQ(l.body(2).name, "Body3");
 }
 
 TEST(LinkedComponents, BodiesKeepTheirLooksMaterialsAndFaceLooksOnTheNewId) {
-  Linked l;
-  Design::ExternalBody e = taken("Lid", box(4));
+  LinkedBracket l;
+  Design::ExternalBody e = externalBody("Lid", box(4));
   e.visible = false;
   e.appearance.rgb = 0xff0000;
   e.material = "Steel";
   Appearance blue;
   blue.rgb = 0x0000ff;
   e.faceAppearances.push_back(FaceLook{SubshapeName{0, BodyId(999), {{"x9_f2:#0"}}, std::nullopt}, blue});
-  l.d.setExternalBodies(l.bracket, {e, taken("Bare", box(1))});
+  l.d.setExternalBodies(l.bracket, {e, externalBody("Bare", box(1))});
   const DesignBody& lid = l.body(0);
   EXPECT_FALSE(lid.visible);
   EXPECT_EQ(lid.look.rgb, std::optional<std::uint32_t>(0xff0000));
@@ -98,8 +98,8 @@ TEST(LinkedComponents, BodiesKeepTheirLooksMaterialsAndFaceLooksOnTheNewId) {
 
 // The stored names fit only when they count the shape's faces.
 TEST(LinkedComponents, NamesThatDoNotFitTheShapeFallBackToIndexNames) {
-  Linked l;
-  Design::ExternalBody e = taken("Short", box(4));
+  LinkedBracket l;
+  Design::ExternalBody e = externalBody("Short", box(4));
   e.faceTags.pop_back();
   l.d.setExternalBodies(l.bracket, {e});
   const DesignBody& b = l.body(0);
@@ -109,11 +109,11 @@ TEST(LinkedComponents, NamesThatDoNotFitTheShapeFallBackToIndexNames) {
 }
 
 TEST(LinkedComponents, AReplacingBodyKeepsTheOldIdAndTheRestAreForgotten) {
-  Linked l;
+  LinkedBracket l;
   const BodyId plate = l.body(0).id, pin = l.body(1).id;
-  Design::ExternalBody again = taken("Plate", box(12), "/3");
+  Design::ExternalBody again = externalBody("Plate", box(12), "/3");
   again.replaces = plate;
-  ok(l.d.replaceExternalBodies(l.bracket, {again, taken("Rib", box(1), "/8")}, "s-2"));
+  ok(l.d.replaceExternalBodies(l.bracket, {again, externalBody("Rib", box(1), "/8")}, "s-2"));
   ASSERT_EQ(l.d.findComponent(l.bracket)->bodies.size(), 2u);
   EXPECT_EQ(l.body(0).id, plate);
   EXPECT_NEAR(l.body(0).shape.bounds().max.x, 12, 1e-9);
@@ -128,7 +128,7 @@ TEST(LinkedComponents, AReplacingBodyKeepsTheOldIdAndTheRestAreForgotten) {
 }
 
 TEST(LinkedComponents, RefusalsChangeNothing) {
-  Linked l;
+  LinkedBracket l;
   const std::string before = recipeTextWithoutNextId(l.d);
   ExternalLink noDesign{"x.kxdesign", "", "s"};
   expectRefusal(l.d.addExternalComponent(l.d.root, "X", noDesign, {}, math::Matrix4{}), core::code::refused,
@@ -136,10 +136,10 @@ TEST(LinkedComponents, RefusalsChangeNothing) {
   ExternalLink itself{"x.kxdesign", l.d.identifier, "s"};
   expectRefusal(l.d.addExternalComponent(l.d.root, "X", itself, {}, math::Matrix4{}), core::code::refused,
                 "a design cannot be placed inside itself");
-  ExternalLink other{"x.kxdesign", kOther, "s"};
+  ExternalLink other{"x.kxdesign", kOtherDesign, "s"};
   expectRefusal(l.d.addExternalComponent(l.bracket, "X", other, {}, math::Matrix4{}), core::code::refused,
                 "\"Bracket\" is another design's file (parts/bracket.kxdesign): it is changed there, not here");
-  expectRefusal(l.d.replaceExternalBodies(l.d.root, {taken("A", box(1))}, "s"), core::code::refused,
+  expectRefusal(l.d.replaceExternalBodies(l.d.root, {externalBody("A", box(1))}, "s"), core::code::refused,
                 "only another design's file is updated");
   expectRefusal(breakExternalLink(l.d, l.d.root), core::code::refused,
                 "only another design's file has a link to break");
@@ -150,7 +150,7 @@ TEST(LinkedComponents, RefusalsChangeNothing) {
 }
 
 TEST(LinkedComponents, BreakingTheLinkMakesTheBodiesTheDesignsOwn) {
-  Linked l;
+  LinkedBracket l;
   const BodyId plate = l.body(0).id;
   ok(breakExternalLink(l.d, l.bracket));
   EXPECT_FALSE(l.d.isExternal(l.bracket));
@@ -164,7 +164,7 @@ TEST(LinkedComponents, BreakingTheLinkMakesTheBodiesTheDesignsOwn) {
 }
 
 TEST(LinkPathSetters, FoundResolvedAndOutOfDate) {
-  Linked l;
+  LinkedBracket l;
   const struct {
     bool resolved, changed, outOfDate;
   } cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
@@ -183,7 +183,7 @@ TEST(LinkPathSetters, ADeriveFeatureGetsANewRecordAndTheOldOneStays) {
   Design d(sharedRegistry());
   const FeatureId take = ok(d.addFeature("part", d.root, {}, "Take"));
   const FeatureId plain = ok(d.addFeature("part", d.root, {}, "Plain"));
-  auto first = std::make_shared<const DerivedData>(DerivedData{ExternalLink{"cast.kxdesign", kOther, "s"}, {}, {}, {}, {}});
+  auto first = std::make_shared<const DerivedData>(DerivedData{ExternalLink{"cast.kxdesign", kOtherDesign, "s"}, {}, {}, {}, {}});
   d.feature(take)->health = FeatureHealth::ok;
   d.feature(take)->message = "old";
   EXPECT_TRUE(d.setDerivedData(take, first));
