@@ -33,10 +33,10 @@ TagList boundToFeature(FeatureId feature, const TagList& tags) {
 
 core::Result<bool> addTakenBody(RegenContext& context, const Feature& f, const DerivedData::TakenBody& taken,
                                 const math::Matrix4& m) {
-  geom::Body shape = taken.shape;
+  geom::Body shape = taken.body;
   // The identity leaves the stored shape untouched, not even copied by the kernel.
   if (!m.isIdentity()) {
-    auto moved = taken.shape.transformed(m);
+    auto moved = taken.body.transformed(m);
     if (core::isError(moved))
       return core::refused(f.name + ": " + core::quoted(taken.name) +
                            " could not be scaled or mirrored: " + core::errorOf(moved).message);

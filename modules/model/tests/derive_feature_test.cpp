@@ -24,7 +24,7 @@ struct Derive {
   explicit Derive(const FeatureArguments& inputs = {}, bool withRecord = true) {
     mirror = ok(d.addFeature("derive", d.root, inputs, "Mirror"));
     DerivedData::TakenBody cube{"/7", "Body1", box(10), {}, {}};
-    cube.naming = namingByIndex("f3:", cube.shape).faces;
+    cube.naming = namingByIndex("f3:", cube.body).faces;
     data->link = ExternalLink{"left.kxdesign", "0123456789abcdef0123456789abcdef", "s-1"};
     data->bodies.push_back(std::move(cube));
     if (withRecord) d.feature(mirror)->derived = data;
@@ -130,7 +130,7 @@ TEST(ComputeDerive, MirrorsAndScalesAboutTheOrigin) {
 TEST(ComputeDerive, TakenBodiesKeepTheirQualifiedNamesAndDerivedFaceNames) {
   Derive t;
   DerivedData::TakenBody rib{"12-15/3", "Frame/Left/Rib", box(2), {}, {}};
-  rib.naming = namingByIndex("", rib.shape).faces;
+  rib.naming = namingByIndex("", rib.body).faces;
   t.data->bodies.push_back(rib);
   regenerate(t.d);
   const auto made = t.made();
