@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "fixtures.hpp"
+#include "design_file_fixtures.hpp"
 #include "torv/model/derive_feature.hpp"
 #include "torv/model/derived_data.hpp"
 #include "torv/model/regeneration.hpp"
@@ -167,6 +167,27 @@ TEST(ComputeDerive, AnOutOfDateLinkWarnsNamingItsFile) {
   EXPECT_EQ(t.feature().health, FeatureHealth::warning);
   EXPECT_EQ(t.feature().message, "left.kxdesign has changed since it was taken: update it to see the change");
   EXPECT_EQ(t.made().size(), 1u);
+}
+
+// The record travels with the file; the loaded feature makes the same
+// bodies again without the other design.
+TEST(ComputeDerive, ALoadedFeatureMakesItsBodiesAgain) {
+  Derive t({{"mirror", std::string("xy")}});
+  regenerate(t.d);
+  const Bytes file = packedDesign(t.d);
+  Design loaded(featureRegistry());
+  (void)ok(DesignFile::unpack(loaded, file));
+  regenerate(loaded);
+  const Feature& f = *loaded.feature(t.mirror);
+  EXPECT_EQ(f.health, FeatureHealth::ok) << f.message;
+  ASSERT_TRUE(f.derived);
+  EXPECT_EQ(f.derived->link.design, t.data->link.design);
+  std::vector<const DesignBody*> made;
+  for (const DesignBody& b : loaded.bodies)
+    if (b.createdBy == t.mirror) made.push_back(&b);
+  ASSERT_EQ(made.size(), 1u);
+  expectNear(made[0]->shape.bounds().min, {0, 0, -10}, "least", 1e-7);
+  EXPECT_EQ(made[0]->naming, t.made()[0]->naming);
 }
 
 TEST(DerivedNaming, MarksTheOtherDesignsTagsAndBindsThemToTheFeature) {

@@ -111,6 +111,7 @@ TEST(LinkedComponents, NamesThatDoNotFitTheShapeFallBackToIndexNames) {
 TEST(LinkedComponents, AReplacingBodyKeepsTheOldIdAndTheRestAreForgotten) {
   LinkedBracket l;
   const BodyId plate = l.body(0).id, pin = l.body(1).id;
+  const SubshapeName side = ok(l.d.nameSubshape(plate, 0, 3));
   Design::ExternalBody again = externalBody("Plate", box(12), "/3");
   again.replaces = plate;
   ok(l.d.replaceExternalBodies(l.bracket, {again, externalBody("Rib", box(1), "/8")}, "s-2"));
@@ -122,6 +123,9 @@ TEST(LinkedComponents, AReplacingBodyKeepsTheOldIdAndTheRestAreForgotten) {
   EXPECT_EQ(l.d.kindOf(pin.value), ObjectKind::none);
   EXPECT_EQ(l.d.kindOf(plate.value), ObjectKind::body);
   EXPECT_EQ(l.d.bodies.size(), 2u);
+  const auto found = l.d.findSubshapes(side);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], std::make_pair(plate, 3));
   const ExternalLink& link = *l.d.findComponent(l.bracket)->external;
   EXPECT_EQ(link.stamp, "s-2");
   EXPECT_FALSE(link.outOfDate);
