@@ -35,7 +35,7 @@ Json takenSketchJson(const DerivedData::TakenSketch& s) {
   out["name"] = s.name;
   out["plane"] = s.plane;
   out["made"] = s.made.value;
-  out["geometry"] = sketchToJson(s.sketch ? *s.sketch : sketch::Sketch{}, s.placement);
+  out["geometry"] = sketchToJson(s.geometry ? *s.geometry : sketch::Sketch{}, s.placement);
   Json entities = Json::array();
   for (const auto& [taken, made] : s.entities) entities.push_back(Json::array({taken, made}));
   out["entities"] = std::move(entities);
@@ -81,14 +81,14 @@ void readTakenBodies(const Json& value, const Feature& f, ZipReader& zip, LoadRe
     b.name = textMember(element, "name", place);
     b.naming = tagListsMember(element, "naming", place);
     if (findMember(element, "rims")) b.rims = tagListsMember(element, "rims", place);
-    b.shape = takenShape(zip, derivedEntryName(f.id, i++));
-    if (b.shape.isEmpty()) {
+    b.body = takenShape(zip, derivedEntryName(f.id, i++));
+    if (b.body.isEmpty()) {
       shapesMissing = true;
       report.notes.push_back("A body " + place + " took (" + core::quoted(b.name) +
                              ") could not be read from the file; update it from its source.");
       continue;
     }
-    if (b.naming.size() != static_cast<std::size_t>(b.shape.faceCount()))
+    if (b.naming.size() != static_cast<std::size_t>(b.body.faceCount()))
       throw Bad(place + ": the names of " + core::quoted(b.name) + " do not fit its shape");
     data.bodies.push_back(std::move(b));
   }
@@ -103,7 +103,7 @@ DerivedData::TakenSketch takenSketchOf(const Json& element, const std::string& p
   sketch::Sketch read;
   auto filled = sketchFromJson(memberOf(element, "geometry", place), read, s.placement);
   if (core::isError(filled)) throw Bad(place + ": " + core::errorOf(filled).message);
-  s.sketch = std::make_shared<const sketch::Sketch>(std::move(read));
+  s.geometry = std::make_shared<const sketch::Sketch>(std::move(read));
   for (const Json& pair : listMember(element, "entities", place)) {
     if (!pair.is_array() || pair.size() != 2) throw Bad(place + ": entities are pairs of ids");
     s.entities.emplace_back(idOf(pair[0], place), idOf(pair[1], place));

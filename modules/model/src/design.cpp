@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "torv/core/platform.hpp"
 #include "torv/params/units.hpp"
 
 namespace torv::kest::model {
@@ -121,7 +122,7 @@ std::optional<std::string> editableComponent(const Design& design, ComponentId i
   const Component* c = design.findComponent(id);
   if (!c || !c->external) return std::nullopt;
   const ExternalLink& link = *c->external;
-  std::string file = link.found.empty() ? link.path : link.found.filename().string();
+  std::string file = link.found.empty() ? link.path : core::platform::pathText(link.found.filename());
   return core::quoted(c->name) + " is another design's file (" + file + "): it is changed there, not here";
 }
 

@@ -27,7 +27,7 @@ std::vector<std::pair<std::string, geom::Body>> givenShapeList(const Design& des
   for (const Feature& f : design.features) {
     if (!f.derived) continue;
     for (std::size_t i = 0; i < f.derived->bodies.size(); ++i)
-      list.emplace_back(derivedEntryName(f.id, i), f.derived->bodies[i].shape);
+      list.emplace_back(derivedEntryName(f.id, i), f.derived->bodies[i].body);
   }
   for (const Feature& f : design.features) {
     if (!f.frozen) continue;

@@ -8,14 +8,6 @@
 namespace torv::kest::model {
 namespace {
 
-// Absolute and lexically normal; only normal when no absolute form can be made.
-std::filesystem::path fullLinkPath(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec || absolute.empty()) return path.lexically_normal();
-  return absolute.lexically_normal();
-}
-
 std::string forwardSlashes(const std::filesystem::path& path) {
   const std::u8string text = path.generic_u8string();
   std::string out(text.begin(), text.end());
@@ -25,12 +17,24 @@ std::string forwardSlashes(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path fullPath(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec || absolute.empty()) return path.lexically_normal();
+  return absolute.lexically_normal();
+}
+
+// No Linux path carries a long-path prefix, so none is taken off here.
+std::filesystem::path relativePath(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return path.lexically_relative(base);
+}
+
 std::string linkPathText(const ExternalLink& link, const std::filesystem::path& folder) {
   if (link.found.empty()) return link.path;
   if (folder.empty()) return link.path.empty() ? forwardSlashes(link.found) : link.path;
-  const std::filesystem::path file = fullLinkPath(link.found);
+  const std::filesystem::path file = fullPath(link.found);
   // Empty when the two have different roots: the file is then written whole.
-  const std::filesystem::path relative = file.lexically_relative(fullLinkPath(folder));
+  const std::filesystem::path relative = relativePath(file, fullPath(folder));
   return forwardSlashes(relative.empty() ? file : relative);
 }
 

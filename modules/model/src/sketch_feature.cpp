@@ -1,5 +1,7 @@
 #include "torv/model/sketch_feature.hpp"
 
+#include "torv/model/derive_feature.hpp"
+
 namespace torv::kest::model {
 
 FeatureType sketchFeatureType() {
@@ -19,6 +21,7 @@ FeatureType sketchFeatureType() {
 
 void registerModelTypes(FeatureRegistry& registry) {
   if (!registry.find("sketch")) (void)registry.add(sketchFeatureType());
+  if (!registry.find("derive")) (void)registry.add(deriveFeatureType());
 }
 
 }  // namespace torv::kest::model

@@ -43,7 +43,7 @@ struct Derived {
 
   static DerivedData::TakenBody taken(std::string source, std::string name, geom::Body shape) {
     DerivedData::TakenBody b{std::move(source), std::move(name), std::move(shape), {}, {}};
-    b.naming = namingByIndex("t", b.shape).faces;
+    b.naming = namingByIndex("t", b.body).faces;
     return b;
   }
   std::string entry(int i) const { return "derived/" + std::to_string(take.value) + "/" + std::to_string(i) + ".brep"; }
@@ -123,13 +123,13 @@ TEST(DerivedFile, ARecordComesBackWithItsLinkFromRefs) {
     EXPECT_EQ(back.bodies[i].source, t.data->bodies[i].source);
     EXPECT_EQ(back.bodies[i].naming, t.data->bodies[i].naming);
     EXPECT_EQ(back.bodies[i].rims, t.data->bodies[i].rims);
-    EXPECT_EQ(back.bodies[i].shape.faceCount(), 6);
+    EXPECT_EQ(back.bodies[i].body.faceCount(), 6);
   }
   ASSERT_EQ(back.sketches.size(), 1u);
   EXPECT_EQ(back.sketches[0].placement, t.data->sketches[0].placement);
   EXPECT_EQ(back.sketches[0].entities, t.data->sketches[0].entities);
   EXPECT_EQ(back.sketches[0].made, FeatureId(77));
-  ASSERT_TRUE(back.sketches[0].sketch && back.sketches[0].sketch->findEntity(900));
+  ASSERT_TRUE(back.sketches[0].geometry && back.sketches[0].geometry->findEntity(900));
   ASSERT_EQ(back.parameters.size(), 1u);
   EXPECT_EQ(back.parameters[0].dimension, params::kLength);
   EXPECT_EQ(back.parameters[0].value, "20 mm");

@@ -66,9 +66,10 @@ TEST(FeatureTypesJson, TypesFollowRegistrationOrderAndTheListIsStable) {
   registerModelTypes(r);
   ASSERT_FALSE(core::isError(r.add(describedType())));
   const testing::Json all = featureTypesJson(r);
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0]["key"], "sketch");
-  EXPECT_EQ(all[1], featureTypeJson(describedType()));
+  EXPECT_EQ(all[1]["key"], "derive");
+  EXPECT_EQ(all[2], featureTypeJson(describedType()));
   EXPECT_EQ(compact(featureTypesJson(r)), compact(all));
   EXPECT_EQ(compact(all[0]["inputs"][0]),
             dq("{'key':'plane','label':'Plane','kind':'object','takes':['origin_plane','work_plane'],'many':false,"

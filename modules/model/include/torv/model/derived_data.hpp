@@ -36,8 +36,8 @@ struct DerivedData {
   struct TakenBody {
     std::string source;  // the body's key in the other design
     std::string name;    // as offered and chosen
-    geom::Body shape;    // where it stands in the other design
-    std::vector<TagList> naming;  // one list per face of `shape`
+    geom::Body body;     // where it stands in the other design
+    std::vector<TagList> naming;  // one list per face of `body`
     std::vector<TagList> rims;    // one list per edge, or none
   };
 
@@ -45,7 +45,7 @@ struct DerivedData {
     std::string name;  // of the sketch feature in the other design
     int plane = 0;     // the origin plane it lies on: 0 XY, 1 XZ, 2 YZ
     SketchPlacement placement;
-    std::shared_ptr<const sketch::Sketch> sketch;
+    std::shared_ptr<const sketch::Sketch> geometry;
     FeatureId made;  // the sketch feature made here for it
     // Each entity copied: its id in the taken sketch, then the one made for it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> entities;

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,6 +199,45 @@ class Design {
   // component order, and the features that took from one, in timeline order.
   [[nodiscard]] std::vector<ComponentId> externalComponents() const;
   [[nodiscard]] std::vector<FeatureId> deriveFeatures() const;
+  // The component exists and holds a link.
+  [[nodiscard]] bool isExternal(ComponentId id) const;
+
+  // One body taken from another design's file for a linked component.
+  struct ExternalBody {
+    std::string name;  // empty: "Body" and the count of the component's bodies
+    geom::Body shape;  // placed in the receiving component's coordinates; empty: no body
+    std::vector<TagList> faceTags;  // stored names, one list per face
+    std::vector<TagList> rimTags;
+    bool visible = true;
+    Appearance appearance;
+    std::vector<FaceLook> faceAppearances;
+    std::string material;  // empty: none of its own
+    std::string source;    // where in the other file it came from
+    std::uint64_t sourceBody = 0;  // its id there
+    math::Matrix4 transform;  // takes the other file's points into this design
+    std::string tagPrefix;    // begins with externalTagPrefix of the component
+    BodyId replaces;  // the body whose id it takes over; 0: a new body
+  };
+  // What a linked component gets, given its id.
+  using ExternalBodies = std::function<std::vector<ExternalBody>(ComponentId)>;
+
+  // A new component under the parent that shows another design's file:
+  // the bodies `bodiesOf` gives for it (none when empty), as new bodies.
+  // Refused without the other design's identifier or with this design's own.
+  [[nodiscard]] core::Result<OccurrenceId> addExternalComponent(ComponentId parent, std::string_view name,
+                                                                ExternalLink link, const ExternalBodies& bodiesOf,
+                                                                const math::Matrix4& placement);
+  // The linked component's file changed: its bodies become these, and the
+  // link takes the stamp and is up to date again.
+  [[nodiscard]] core::Result<bool> replaceExternalBodies(ComponentId id, std::vector<ExternalBody> bodies,
+                                                         std::string stamp);
+  // Puts the bodies in place of the component's own: a body that an entry
+  // replaces keeps its id, the others' ids are forgotten. Nothing for a
+  // missing component.
+  void setExternalBodies(ComponentId id, std::vector<ExternalBody> bodies);
+  // What a Derive feature took; marks it not computed. False for a missing
+  // feature or no data.
+  bool setDerivedData(FeatureId id, std::shared_ptr<const DerivedData> data);
 
   // Assembly relations. None opens a transaction or solves the assembly;
   // a refusal may leave steps taken before it for the caller's transaction
@@ -590,6 +631,19 @@ class Design {
 // when it did, false when the name is empty or the design has it already;
 // code 3 when the catalogue has no such material either.
 [[nodiscard]] core::Result<bool> useMaterial(Design& design, std::string_view name, const MaterialCatalog& catalog);
+
+// The component and its bodies become this design's own; refused for one
+// without a link.
+[[nodiscard]] core::Result<bool> breakExternalLink(Design& design, ComponentId id);
+// Where the link's file was found this time; out of date when resolved and
+// changed. False, changing nothing, for a component without a link or a
+// feature without derived data. The feature gets a new record; the one it
+// held is left as it was for whoever else holds it.
+bool setComponentLinkPath(Design& design, ComponentId id, const std::filesystem::path& found, bool resolved,
+                          bool changed);
+bool setDeriveLinkPath(Design& design, FeatureId id, const std::filesystem::path& found, bool resolved, bool changed);
+// "x" and the component's id: the start of the tag prefix of its linked bodies.
+[[nodiscard]] std::string externalTagPrefix(ComponentId id);
 
 // The naming of a body's given shape: its stored naming when that fits the
 // shape, else index naming with the prefix "b" and the body id.
