@@ -141,6 +141,10 @@ class Drawing {
   // 0 for an unknown name.
   [[nodiscard]] double realVariable(std::string_view name) const;
   void setRealVariable(std::string_view name, double value);
+  // Whether a real of that name is present, so that a writer can use its
+  // own fallback where `realVariable` would give 0. Dimension variables and
+  // MLEADERSCALE always are; LUNITS and LUPREC only in the real map.
+  [[nodiscard]] bool hasRealVariable(std::string_view name) const;
   // Empty for an unknown name.
   [[nodiscard]] std::string stringVariable(std::string_view name) const;
   void setStringVariable(std::string_view name, std::string text);
