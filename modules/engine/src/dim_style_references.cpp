@@ -7,7 +7,7 @@
 namespace torv::engine {
 namespace {
 
-constexpr std::array<DimStyleReferenceField, 8> kFields{{
+constexpr std::array<DimStyleReferenceField, 8> kReferenceFields{{
     {"DIMTXSTY", 340, "STYLE", "textStyle"},
     {"DIMLDRBLK", 341, "BLOCK_RECORD", "leaderArrowBlock"},
     {"DIMBLK", 342, "BLOCK_RECORD", "arrowBlock"},
@@ -25,18 +25,18 @@ constexpr std::string_view kBuiltInArrowheads[] = {
     "BOXBLANK",  "BOXFILLED",   "DATUMBLANK", "DATUMFILLED", "INTEGRAL", "NONE",
 };
 
-bool namesBlock(const DimStyleReferenceField& field) { return field.table == "BLOCK_RECORD"; }
+bool referenceNamesBlock(const DimStyleReferenceField& field) { return field.table == "BLOCK_RECORD"; }
 
-bool isByBlockOrEmpty(std::string_view text) { return text.empty() || equalsCaseFree(text, "ByBlock"); }
+bool referenceIsByBlockOrEmpty(std::string_view text) { return text.empty() || equalsCaseFree(text, "ByBlock"); }
 
-std::optional<std::string> resolveLinetype(const Drawing& drawing, std::string_view value) {
-  if (isByBlockOrEmpty(value)) return std::string();
+std::optional<std::string> resolveLinetypeReference(const Drawing& drawing, std::string_view value) {
+  if (referenceIsByBlockOrEmpty(value)) return std::string();
   if (equalsCaseFree(value, "ByLayer")) return std::string("ByLayer");
   if (const Linetype* linetype = drawing.linetypes.findByName(value)) return linetype->name;
   return std::nullopt;
 }
 
-std::optional<std::string> resolveArrowhead(const Drawing& drawing, std::string_view value) {
+std::optional<std::string> resolveArrowheadReference(const Drawing& drawing, std::string_view value) {
   if (value.empty() || value == "." || arrowBlockKey(value).empty()) return std::string();
   if (const Block* block = drawing.blocks.findByName(value)) return block->name;
   const std::string_view bare = value.front() == '_' ? value.substr(1) : value;
@@ -47,10 +47,10 @@ std::optional<std::string> resolveArrowhead(const Drawing& drawing, std::string_
 
 }  // namespace
 
-std::span<const DimStyleReferenceField> dimStyleReferenceFields() noexcept { return kFields; }
+std::span<const DimStyleReferenceField> dimStyleReferenceFields() noexcept { return kReferenceFields; }
 
 const DimStyleReferenceField* findReferenceField(std::string_view name) noexcept {
-  for (const DimStyleReferenceField& field : kFields)
+  for (const DimStyleReferenceField& field : kReferenceFields)
     if (field.name == name) return &field;
   return nullptr;
 }
@@ -67,14 +67,14 @@ bool isBuiltInArrowhead(std::string_view name) {
 bool sameReferenceValue(std::string_view variable, std::string_view a, std::string_view b) {
   const DimStyleReferenceField* field = findReferenceField(variable);
   if (!field) return a == b;
-  if (namesBlock(*field)) return arrowBlockKey(a) == arrowBlockKey(b);
-  if (isByBlockOrEmpty(a) && isByBlockOrEmpty(b)) return true;
+  if (referenceNamesBlock(*field)) return arrowBlockKey(a) == arrowBlockKey(b);
+  if (referenceIsByBlockOrEmpty(a) && referenceIsByBlockOrEmpty(b)) return true;
   return equalsCaseFree(a, b);
 }
 
 DimTextMap textOverridesBetween(const DimStyle& base, const DimStyle& effective) {
   DimTextMap overrides;
-  for (const DimStyleReferenceField& field : kFields) {
+  for (const DimStyleReferenceField& field : kReferenceFields) {
     std::string value = effective.referenceValue(field.name);
     if (!sameReferenceValue(field.name, base.referenceValue(field.name), value))
       overrides.emplace(field.name, std::move(value));
@@ -90,8 +90,8 @@ std::optional<std::string> resolveDimStyleReference(const Drawing& drawing, std:
     const TextStyle* style = drawing.textStyles.findByName(value);
     return style ? std::optional<std::string>(style->name) : std::nullopt;
   }
-  if (field->table == "LTYPE") return resolveLinetype(drawing, value);
-  return resolveArrowhead(drawing, value);
+  if (field->table == "LTYPE") return resolveLinetypeReference(drawing, value);
+  return resolveArrowheadReference(drawing, value);
 }
 
 void DimStyleTable::setTextOverrides(const DimTextMap& overrides) {

@@ -158,6 +158,27 @@ class Drawing {
   // it already holds.
   void adoptProcessDefaults();
 
+  // Drawing-level settings for the file readers. Each counts a modification
+  // only when the stored value changes (NaN always differs).
+  void setTitle(std::string text);
+  void setAuthor(std::string text);
+  void setSubject(std::string text);
+  void setKeywords(std::string text);
+  void setBasePoint(math::Vector2 point);
+  void setSnapBase(math::Vector2 point);
+  void setLimitsLower(math::Vector2 point);
+  void setLimitsUpper(math::Vector2 point);
+  void setLimitCheck(bool on);
+  // Same colour: same method and, for Aci, index, for Rgb, red, green and
+  // blue; otherwise all five bytes are taken.
+  void setCurrentColor(const Color& color);
+  // Never counts.
+  void setCurrentMaterial(std::string name);
+  // Drops the replacement UCS; the model-space UCS takes the record.
+  void setCurrentUcs(const Ucs& ucs);
+  // Orthographic systems 1 to 6; other numbers are ignored.
+  void setUcsOrthoOrigin(int orthographic, math::Vector3 origin);
+
  private:
   void fillDefaultVariables();
   void setUnitsVariable(std::string_view name, std::int32_t value);
