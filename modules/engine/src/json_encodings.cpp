@@ -45,9 +45,11 @@ std::string groupText(const GroupValue& group) {
 NumberOutOfRange::NumberOutOfRange(std::string_view member)
     : std::runtime_error("\"" + std::string(member) + "\" holds a number out of range") {}
 
+void failNotObject(const Json& value) {
+  throw Json::type_error::create(306, "cannot use value() with " + std::string(value.type_name()), &value);
+}
+
 void failJsonType(const Json& value, std::string_view wanted) {
-  if (wanted == "object")
-    throw Json::type_error::create(306, "cannot use value() with " + std::string(value.type_name()), &value);
   throw Json::type_error::create(302, "type must be " + std::string(wanted) + ", but is " + value.type_name(), &value);
 }
 

@@ -30,8 +30,11 @@ class NumberOutOfRange : public std::runtime_error {
   explicit NumberOutOfRange(std::string_view member);
 };
 
-// The JSON library's own type error, so that every type failure reads alike.
+// The JSON library's own type errors, so that every type failure reads
+// alike: "type must be <wanted>, but is <type>", and for a member read from
+// a value that is no object "cannot use value() with <type>".
 [[noreturn]] void failJsonType(const Json& value, std::string_view wanted);
+[[noreturn]] void failNotObject(const Json& value);
 
 // A real cut toward zero and checked: NaN or beyond the target's 64-bit
 // range throws NumberOutOfRange.
@@ -74,7 +77,7 @@ template <class T>
 // The holder must be an object.
 template <class T>
 [[nodiscard]] T memberOr(const Json& object, std::string_view key, T fallback) {
-  if (!object.is_object()) failJsonType(object, "object");
+  if (!object.is_object()) failNotObject(object);
   const auto found = object.find(key);
   return found == object.end() ? fallback : jsonAs<T>(*found, key);
 }
