@@ -38,6 +38,9 @@ class RegionEntity : public Entity {
   // Every loop's vertices, loop after loop.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Takes the loops over; `newLoops` is left empty.
+  void setLoops(std::vector<RegionLoop>&& newLoops) { loops = std::move(newLoops); }
 };
 
 }  // namespace torv::engine

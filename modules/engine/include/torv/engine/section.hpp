@@ -38,6 +38,10 @@ class SectionEntity : public Entity {
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Take the points over; the argument is left empty.
+  void setVertices(std::vector<math::Vector3>&& points) { vertices = std::move(points); }
+  void setBackLine(std::vector<math::Vector3>&& points) { backLine = std::move(points); }
 };
 
 }  // namespace torv::engine
