@@ -344,6 +344,27 @@ TEST(NativeFile, MembersOfTheWrongTypeAreIgnoredOrEndTheLoad) {
   EXPECT_EQ(d.intVariable("TILEMODE"), 1);
 }
 
+TEST(NativeFile, EveryCutOfASavedFileIsRefusedAndLeavesTheDrawingUntouched) {
+  NativeFolder folder;
+  Drawing d;
+  d.setTitle("Cut");
+  d.setBasePoint({1, 2});
+  d.setRealVariable("MYREAL", 0.5);
+  d.appIds.insert("APP");
+  const std::string text = nativeSavedText(d, folder);
+  const fs::path path = folder.file("cut.kxcad");
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, length);
+    Drawing cut;
+    const std::string result = loadNative(cut, path);
+    ASSERT_EQ(result.rfind("JSON parse error: ", 0), 0u) << "cut at " << length << " of " << text.size();
+    ASSERT_EQ(cut.modificationCount, 0u) << "cut at " << length;
+  }
+  Drawing whole;
+  EXPECT_EQ(loadNative(whole, folder.file("out.kxcad")), "");
+  EXPECT_EQ(whole.title, "Cut");
+}
+
 TEST(NativeFile, AMissingBasePointYCountsAsZero) {
   NativeFolder folder;
   Drawing d;
