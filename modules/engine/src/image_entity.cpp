@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nearest_search.hpp"
 #include "plain_slots.hpp"
 #include "plane_math.hpp"
 #include "point_lists.hpp"
@@ -19,14 +20,18 @@ std::array<Vector2, 4> ImageEntity::corners() const noexcept {
 
 math::Bounds2 ImageEntity::bounds() const { return boxOfPoints(gripPoints()); }
 
+// The sizes follow the lengths of the images of the picture's own axes and
+// the rotation the image of its x axis; a mirror therefore turns the picture
+// round instead of showing it mirrored.
 void ImageEntity::transform(const math::Matrix4& m) {
-  const Vector2 along = mapDirection(m, Vector2::fromAngle(rotation));
-  const double scale = inPlaneScale(m);
+  const Vector2 origin = mapPoint(m, {0, 0});
+  const Vector2 along = mapPoint(m, {std::cos(rotation), std::sin(rotation)}) - origin;
+  const Vector2 up = mapPoint(m, {-std::sin(rotation), std::cos(rotation)}) - origin;
   insertion = mapPoint(m, insertion);
   mapPoints(m, clipBoundary);
-  width *= scale;
-  height *= scale;
-  if (along != Vector2{}) rotation = angleOf(along);
+  width *= along.length();
+  height *= up.length();
+  rotation = angleOf(along);
 }
 
 std::unique_ptr<Entity> ImageEntity::clone() const {
@@ -45,7 +50,22 @@ std::unique_ptr<Entity> ImageEntity::clone() const {
   return copy;
 }
 
-Vector2 ImageEntity::closestPoint(Vector2 p) const { return nearestOfPoints(gripPoints(), p); }
+double ImageEntity::distanceTo(Vector2 p) const {
+  const auto c = corners();
+  bool inside = false;
+  for (std::size_t j = 0; j < 4; ++j) {
+    const Vector2 a = c[(j + 3) % 4], b = c[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside ? 0.0 : math::distance(p, closestPoint(p));
+}
+
+Vector2 ImageEntity::closestPoint(Vector2 p) const {
+  const auto c = corners();
+  NearestSearch search(p, c[0]);
+  for (std::size_t i = 0; i < 4; ++i) search.offerSegment(c[i], c[(i + 1) % 4], 1e-20);
+  return search.best();
+}
 
 std::vector<Vector2> ImageEntity::gripPoints() const {
   const auto c = corners();
@@ -54,6 +74,7 @@ std::vector<Vector2> ImageEntity::gripPoints() const {
 
 void ImageEntity::moveGrip(std::size_t index, Vector2 target) {
   if (index == 0) insertion = target;
+  if (index >= 1 && index <= 3) insertion = insertion + (target - corners()[index]);
 }
 
 }  // namespace torv::engine

@@ -10,22 +10,6 @@ namespace torv::engine {
 
 using math::Vector3;
 
-math::Bounds2 MeshEntity::bounds() const { return boxOfFlatPoints(vertices); }
-
-void MeshEntity::transform(const math::Matrix4& m) { mapPoints(m, vertices); }
-
-std::unique_ptr<Entity> MeshEntity::clone() const {
-  auto copy = std::make_unique<MeshEntity>(rows, cols, vertices, closedM, closedN);
-  copy->copyPropertiesFrom(*this, true);
-  return copy;
-}
-
-math::Vector2 MeshEntity::closestPoint(math::Vector2 p) const { return nearestOfPoints(gripPoints(), p); }
-
-std::vector<math::Vector2> MeshEntity::gripPoints() const { return flatPoints(vertices); }
-
-void MeshEntity::moveGrip(std::size_t index, math::Vector2 target) { moveFlatPointAt(vertices, index, target); }
-
 namespace {
 
 // A face number's vertex position from 0, or none. Magnitudes are taken in
@@ -90,21 +74,5 @@ std::vector<std::array<Vector3, 2>> PolyfaceEntity::visibleEdges() const {
   }
   return edges;
 }
-
-math::Bounds2 PolyfaceEntity::bounds() const { return boxOfFlatPoints(vertices); }
-
-void PolyfaceEntity::transform(const math::Matrix4& m) { mapPoints(m, vertices); }
-
-std::unique_ptr<Entity> PolyfaceEntity::clone() const {
-  auto copy = std::make_unique<PolyfaceEntity>(vertices, faces);
-  copy->copyPropertiesFrom(*this, true);
-  return copy;
-}
-
-math::Vector2 PolyfaceEntity::closestPoint(math::Vector2 p) const { return nearestOfPoints(gripPoints(), p); }
-
-std::vector<math::Vector2> PolyfaceEntity::gripPoints() const { return flatPoints(vertices); }
-
-void PolyfaceEntity::moveGrip(std::size_t index, math::Vector2 target) { moveFlatPointAt(vertices, index, target); }
 
 }  // namespace torv::engine

@@ -1,5 +1,6 @@
 #include "torv/engine/mline.hpp"
 
+#include "nearest_search.hpp"
 #include "plain_slots.hpp"
 #include "plane_math.hpp"
 #include "point_lists.hpp"
@@ -73,12 +74,19 @@ std::vector<std::vector<Vector2>> MLineEntity::lines() const {
 math::Bounds2 MLineEntity::bounds() const {
   math::Bounds2 box;
   for (const auto& line : lines()) box.add(boxOfPoints(line));
+  if (box.isEmpty()) box = boxOfPoints(vertices);
   return box;
 }
 
 void MLineEntity::transform(const math::Matrix4& m) {
   mapPoints(m, vertices);
   scale *= inPlaneScale(m);
+  // Seen in a mirror the top line is the bottom one.
+  if (mirrorsPlane(m) && justification == 0) {
+    justification = 2;
+  } else if (mirrorsPlane(m) && justification == 2) {
+    justification = 0;
+  }
 }
 
 std::unique_ptr<Entity> MLineEntity::clone() const {
@@ -90,17 +98,12 @@ std::unique_ptr<Entity> MLineEntity::clone() const {
 }
 
 Vector2 MLineEntity::closestPoint(Vector2 p) const {
-  Vector2 best = p;
-  double bestDistance = std::numeric_limits<double>::infinity();
+  if (vertices.empty()) return {};
+  NearestSearch search(p, vertices.front());
+  if (vertices.size() == 1) return search.best();
   for (const auto& line : lines())
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const Vector2 q = nearestOnSegment(line[i], line[i + 1], p, 1e-20);
-      if (const double d = math::distance(p, q); d < bestDistance) {
-        best = q;
-        bestDistance = d;
-      }
-    }
-  return best;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) search.offerSegment(line[i], line[i + 1], 1e-20);
+  return search.best();
 }
 
 void MLineEntity::moveGrip(std::size_t index, Vector2 target) { movePointAt(vertices, index, target); }

@@ -13,6 +13,8 @@
 
 namespace torv::engine {
 
+[[nodiscard]] inline math::Vector2 flatPoint(const math::Vector3& p) noexcept { return {p.x, p.y}; }
+
 [[nodiscard]] inline std::vector<math::Vector2> flatPoints(const std::vector<math::Vector3>& points) {
   std::vector<math::Vector2> flat;
   flat.reserve(points.size());

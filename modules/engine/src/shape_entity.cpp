@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nearest_search.hpp"
 #include "plain_slots.hpp"
 #include "plane_math.hpp"
 #include "point_lists.hpp"
@@ -41,14 +42,16 @@ ShapeEntity::Strokes ShapeEntity::strokes() const {
 math::Bounds2 ShapeEntity::bounds() const {
   math::Bounds2 box;
   for (const auto& stroke : strokes()) box.add(boxOfPoints(stroke));
+  box.add(position);
   return box;
 }
 
+// A mirror turns the shape half round: shapes are never drawn mirrored.
 void ShapeEntity::transform(const math::Matrix4& m) {
-  const Vector2 along = mapDirection(m, Vector2::fromAngle(rotation));
+  const math::Vector3 along = m.transformDirection({std::cos(rotation), std::sin(rotation), 0});
+  rotation = std::atan2(along.y, along.x) + (mirrorsPlane(m) ? kPi : 0.0);
   position = mapPoint(m, position);
   size *= inPlaneScale(m);
-  if (along != Vector2{}) rotation = angleOf(along);
 }
 
 std::unique_ptr<Entity> ShapeEntity::clone() const {
@@ -65,9 +68,10 @@ std::unique_ptr<Entity> ShapeEntity::clone() const {
 }
 
 Vector2 ShapeEntity::closestPoint(Vector2 p) const {
-  std::vector<Vector2> points;
-  for (const auto& stroke : strokes()) points.insert(points.end(), stroke.begin(), stroke.end());
-  return nearestOfPoints(points, p);
+  NearestSearch search(p, position);
+  for (const auto& stroke : strokes())
+    for (std::size_t i = 0; i + 1 < stroke.size(); ++i) search.offerSegment(stroke[i], stroke[i + 1], 1e-10);
+  return search.best();
 }
 
 void ShapeEntity::moveGrip(std::size_t index, Vector2 target) {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "nearest_search.hpp"
 #include "point_lists.hpp"
 #include "torv/engine/subd_mesh.hpp"
 
@@ -45,6 +46,7 @@ EdgeBits bitsOf(const QuadEdge& e) noexcept {
 }  // namespace
 
 const std::vector<SubDQuad>& SubDMeshEntity::quads() const {
+  const std::lock_guard lock(cacheLock_);
   if (!subdivisionCache) subdivisionCache = facesToQuads(subdivide(data));
   return *subdivisionCache;
 }
@@ -62,10 +64,16 @@ std::vector<QuadEdge> SubDMeshEntity::edges() const {
   return result;
 }
 
-math::Bounds2 SubDMeshEntity::bounds() const { return boxOfFlatPoints(data.vertices); }
+math::Bounds2 SubDMeshEntity::bounds() const {
+  math::Bounds2 box;
+  for (const SubDQuad& quad : quads())
+    for (const Vector3& corner : quad) box.add(math::Vector2{corner.x, corner.y});
+  return box;
+}
 
 void SubDMeshEntity::transform(const math::Matrix4& m) {
   mapPoints(m, data.vertices);
+  const std::lock_guard lock(cacheLock_);
   subdivisionCache.reset();
 }
 
@@ -73,19 +81,18 @@ std::unique_ptr<Entity> SubDMeshEntity::clone() const {
   auto copy = std::make_unique<SubDMeshEntity>(data);
   copy->blendCrease = blendCrease;
   copy->version = version;
-  copy->subdivisionCache = subdivisionCache;
+  {
+    const std::lock_guard lock(cacheLock_);
+    copy->subdivisionCache = subdivisionCache;
+  }
   copy->copyPropertiesFrom(*this, true);
   return copy;
 }
 
-math::Vector2 SubDMeshEntity::closestPoint(math::Vector2 p) const { return nearestOfPoints(gripPoints(), p); }
-
-std::vector<math::Vector2> SubDMeshEntity::gripPoints() const { return flatPoints(data.vertices); }
-
-void SubDMeshEntity::moveGrip(std::size_t index, math::Vector2 target) {
-  if (index >= data.vertices.size()) return;
-  moveFlatPointAt(data.vertices, index, target);
-  subdivisionCache.reset();
+math::Vector2 SubDMeshEntity::closestPoint(math::Vector2 p) const {
+  NearestSearch search(p);
+  for (const QuadEdge& e : edges()) search.offerSegment({e[0].x, e[0].y}, {e[1].x, e[1].y}, kOnlyZeroLength);
+  return search.best();
 }
 
 }  // namespace torv::engine

@@ -34,6 +34,13 @@ const TableCell& TableEntity::cell(std::int32_t row, std::int32_t column) const 
   return cells[r][c];
 }
 
+void TableEntity::setCellText(std::int32_t row, std::int32_t column, std::string text) {
+  if (row < 0 || column < 0) return;
+  const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+  if (r >= rowHeights.size() || c >= colWidths.size() || r >= cells.size() || c >= cells[r].size()) return;
+  cells[r][c].content = std::move(text);
+}
+
 void TableEntity::transform(const math::Matrix4& m) { insertion = mapPoint(m, insertion); }
 
 std::unique_ptr<Entity> TableEntity::clone() const {

@@ -1,5 +1,6 @@
 #include "torv/engine/wipeout.hpp"
 
+#include "nearest_search.hpp"
 #include "plain_slots.hpp"
 #include "point_lists.hpp"
 
@@ -16,7 +17,17 @@ std::unique_ptr<Entity> WipeoutEntity::clone() const {
   return copy;
 }
 
-math::Vector2 WipeoutEntity::closestPoint(math::Vector2 p) const { return nearestOfPoints(vertices, p); }
+double WipeoutEntity::distanceTo(math::Vector2 p) const {
+  return insideEvenOdd(vertices, p) ? 0.0 : math::distance(p, closestPoint(p));
+}
+
+math::Vector2 WipeoutEntity::closestPoint(math::Vector2 p) const {
+  const std::size_t n = vertices.size();
+  if (n == 0) return {};
+  NearestSearch search(p, vertices.front());
+  for (std::size_t i = 0; i < n; ++i) search.offerSegment(vertices[i], vertices[(i + 1) % n], 1e-20);
+  return search.best();
+}
 
 void WipeoutEntity::moveGrip(std::size_t index, math::Vector2 target) { movePointAt(vertices, index, target); }
 

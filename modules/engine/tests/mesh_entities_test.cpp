@@ -41,7 +41,7 @@ TEST(PolyfaceEntity, FacesNamingMissingVerticesAreNoFaces) {
       {{-8, 7, 6, 5}, true, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.face[0] * 1000 + c.face[3]);
+    SCOPED_TRACE(std::int64_t{c.face[0]} * 1000 + c.face[3]);
     const PolyfaceEntity mesh(eightVertices(), {c.face});
     const auto face = mesh.faceAsFace3D(0);
     EXPECT_EQ(face != nullptr, c.exists);

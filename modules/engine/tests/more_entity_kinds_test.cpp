@@ -11,7 +11,9 @@
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/image.hpp"
 #include "torv/engine/leader.hpp"
+#include "torv/engine/light.hpp"
 #include "torv/engine/mesh_entities.hpp"
+#include "torv/engine/mleader.hpp"
 #include "torv/engine/mline.hpp"
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/region.hpp"
@@ -19,6 +21,8 @@
 #include "torv/engine/shape.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/subd_mesh.hpp"
+#include "torv/engine/tolerance.hpp"
+#include "torv/engine/viewport.hpp"
 #include "torv/engine/wipeout.hpp"
 
 namespace torv::engine {
@@ -62,6 +66,10 @@ TEST(MoreEntityKinds, EachReportsItsKindAndClonesWithItsXdata) {
       {EntityType::Shape, [] { return std::make_unique<ShapeEntity>(Vector2{1, 1}, "BOX", 2.5); }},
       {EntityType::SubDMesh, [&quad] { return std::make_unique<SubDMeshEntity>(quad); }},
       {EntityType::Section, [] { return std::make_unique<SectionEntity>(); }},
+      {EntityType::Viewport, [] { return std::make_unique<ViewportEntity>(); }},
+      {EntityType::Light, [] { return std::make_unique<LightEntity>(); }},
+      {EntityType::Tolerance, [] { return std::make_unique<ToleranceEntity>(Vector2{1, 2}); }},
+      {EntityType::MLeader, [] { return std::make_unique<MLeaderEntity>(std::vector<Vector2>{{0, 0}, {5, 5}}, "A"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));

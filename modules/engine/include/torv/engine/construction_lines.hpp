@@ -9,7 +9,7 @@
 
 // Infinite construction lines and half-infinite rays. Both keep a unit
 // direction, or (0, 0) when they were given one shorter than 1e-10. Their
-// geometry slots act on the defining point alone.
+// box reaches 1e6 from the defining point; the grip is that point.
 namespace torv::engine {
 
 class XlineEntity : public Entity {
@@ -20,11 +20,13 @@ class XlineEntity : public Entity {
   XlineEntity(math::Vector2 base, math::Vector2 direction);
 
   [[nodiscard]] EntityType type() const override { return EntityType::Xline; }
+  // The square of half-side 1e6 round the base, whatever the direction.
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
-  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return base; }
+  // The projection onto the line.
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {base}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
 };
@@ -37,11 +39,13 @@ class RayEntity : public Entity {
   RayEntity(math::Vector2 origin, math::Vector2 direction);
 
   [[nodiscard]] EntityType type() const override { return EntityType::Ray; }
+  // From the origin to 1e6 along the direction.
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
-  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return origin; }
+  // The projection onto the ray; its origin for a point behind it.
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {origin}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
 };

@@ -6,16 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "torv/engine/raw_group.hpp"
+
 namespace torv::engine {
-
-// One group of a group list as read from a file: a DXF-style code and its
-// value as text.
-struct RawGroup {
-  std::int32_t code = 0;
-  std::string value;
-
-  [[nodiscard]] bool operator==(const RawGroup&) const = default;
-};
 
 // One group as a writer builds it; only the field the kind names counts.
 struct GroupValue {

@@ -41,9 +41,12 @@ class ImageEntity : public Entity {
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // 0 inside the picture, else the distance to its frame.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // The four corners.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  // Grip 0 moves the insertion point, the other corners move the whole image.
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
   // Clamped to 0..100.

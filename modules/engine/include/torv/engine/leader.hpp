@@ -12,7 +12,8 @@
 namespace torv::engine {
 
 // A leader line from an arrowhead at its first vertex to an annotation at
-// its last. The geometry slots act on the vertices.
+// its last. Its box holds the arrowhead's square and the annotation's
+// estimated extent; nearest points lie on the path.
 class LeaderEntity : public Entity {
  public:
   std::vector<math::Vector2> vertices;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "torv/engine/entity.hpp"
@@ -28,14 +29,22 @@ class MeshEntity : public Entity {
   MeshEntity(std::uint64_t rows, std::uint64_t cols, std::vector<math::Vector3> vertices, bool closedM, bool closedN)
       : vertices(std::move(vertices)), rows(rows), cols(cols), closedM(closedM), closedN(closedN) {}
 
+  // The position of vertex (row, column) in the list; none when the product
+  // overflows or the list is too short.
+  [[nodiscard]] std::optional<std::size_t> vertexIndex(std::uint64_t row, std::uint64_t column) const noexcept;
+
   [[nodiscard]] EntityType type() const override { return EntityType::Mesh; }
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // To the nearest mesh line; the largest double when rows or cols is 0.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  // On the row lines, then the column lines; a line that needs a missing
+  // vertex is skipped. (0, 0) when rows or cols is 0.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // The four corner vertices that exist, first row then last row.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
-  // Moves x and y; z is kept.
+  // Moves the x and y of the corner vertex of that grip; z is kept.
   void moveGrip(std::size_t index, math::Vector2 target) override;
 };
 
@@ -63,6 +72,8 @@ class PolyfaceEntity : public Entity {
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // The first visible edge wins; the query point without vertices, the
+  // first vertex without a visible edge.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;

@@ -39,7 +39,9 @@ class MLineEntity : public Entity {
   [[nodiscard]] std::vector<std::vector<math::Vector2>> lines() const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::MLine; }
+  // The box of the lines; of the vertices when there are no lines.
   [[nodiscard]] math::Bounds2 bounds() const override;
+  // A mirror swaps the top and bottom justifications.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }

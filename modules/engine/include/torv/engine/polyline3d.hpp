@@ -17,11 +17,16 @@ class Polyline3DEntity : public Entity {
 
   Polyline3DEntity(std::vector<math::Vector3> vertices, bool closed) : vertices(std::move(vertices)), closed(closed) {}
 
+  // None below two vertices; a closed polyline has one more, back to the first.
+  [[nodiscard]] std::size_t segmentCount() const noexcept;
+
   [[nodiscard]] EntityType type() const override { return EntityType::Polyline3D; }
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // The largest double without a segment.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  // (0, 0) without a segment.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   // Moves x and y; z is kept.

@@ -29,13 +29,16 @@ class RegionEntity : public Entity {
   [[nodiscard]] std::vector<math::Vector2> loopOutline(std::size_t loop, std::size_t arcSegments) const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::Region; }
+  // The loop vertices and the quadrant points of the bulged edges' arcs.
   [[nodiscard]] math::Bounds2 bounds() const override;
   // A mirror turns the bulges over.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // 0 inside the outer loop and outside every hole (edges taken straight),
+  // else the distance to the nearest edge.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
-  // Every loop's vertices, loop after loop.
+  // The vertices of the outer loop.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
 

@@ -30,13 +30,24 @@ class SectionEntity : public Entity {
 
   SectionEntity() = default;
 
+  // The unit normal of the section plane, from the first segment and the
+  // vertical, turned over by flag bit 4; (0, 1, 0) when they give none.
+  [[nodiscard]] math::Vector3 viewDirection() const noexcept;
+
   [[nodiscard]] EntityType type() const override { return EntityType::Section; }
+  // The section line's vertices; the back line is left out.
   [[nodiscard]] math::Bounds2 bounds() const override;
+  // The heights scale with the cube root of the volume scale.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // On the section line; the query point itself without vertices.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // The vertices, the back-line points, then with two vertices or more the
+  // middle of the first segment and the direction grip in front of it.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  // The middle grip moves every point; dragging the direction grip behind
+  // the plane turns the section round and mirrors the back line.
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
   // Take the points over; the argument is left empty.

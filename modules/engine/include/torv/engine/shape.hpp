@@ -40,6 +40,7 @@ class ShapeEntity : public Entity {
   [[nodiscard]] Strokes strokes() const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::Shape; }
+  // The strokes and the position.
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;

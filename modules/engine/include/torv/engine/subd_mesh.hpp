@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,30 +49,36 @@ class SubDMeshEntity : public Entity {
   SubDMeshData data;  // control mesh; whoever changes it resets the cache
   bool blendCrease = false;
   std::int32_t version = 2;
-  // The quadrilaterals of the smoothed mesh, made on first use.
+  // The quadrilaterals of the smoothed mesh, made on first use. Guarded by
+  // the entity's own lock: a display list on a worker thread and a pick on
+  // the caller may both ask for it at once.
   mutable std::optional<std::vector<SubDQuad>> subdivisionCache;
 
   explicit SubDMeshEntity(SubDMeshData data) : data(std::move(data)) {}
 
-  // The smoothed quadrilaterals, made and kept on the first call. Not to be
-  // called on one entity from two threads at once.
+  // The smoothed quadrilaterals, made and kept on the first call. Const
+  // calls may overlap; the reference stays valid until the entity changes.
   [[nodiscard]] const std::vector<SubDQuad>& quads() const;
   // The distinct edges of the quadrilaterals, each with its smaller point
   // first, in first-seen order; edges shorter than 1e-12 are left out.
   [[nodiscard]] std::vector<std::array<math::Vector3, 2>> edges() const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::SubDMesh; }
-  // The box of the control vertices, which holds the smoothed surface.
+  // The corners of the smoothed quadrilaterals.
   [[nodiscard]] math::Bounds2 bounds() const override;
   // Drops the cache.
   void transform(const math::Matrix4& matrix) override;
   // Copies the cache when present.
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // On the smoothed edges; the query point itself without an edge.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
-  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
-  // Moves a control vertex's x and y and drops the cache.
-  void moveGrip(std::size_t index, math::Vector2 target) override;
+  // None: the smoothed surface has no point to drag.
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {}; }
+  void moveGrip(std::size_t, math::Vector2) override {}
+
+ private:
+  mutable std::mutex cacheLock_;
 };
 
 }  // namespace torv::engine

@@ -38,6 +38,11 @@ class TableEntity : public Entity {
 
   // The cell, or one shared empty cell for a place outside the table.
   [[nodiscard]] const TableCell& cell(std::int32_t row, std::int32_t column) const noexcept;
+  // Sets a cell's text; a place outside the size lists or the cell grid is
+  // left alone.
+  void setCellText(std::int32_t row, std::int32_t column, std::string text);
+  // The cell grid keeps its size.
+  void setColumnWidths(std::vector<double> widths) { colWidths = std::move(widths); }
 
   [[nodiscard]] EntityType type() const override { return EntityType::Table; }
   [[nodiscard]] math::Bounds2 bounds() const override { return {insertion, insertion}; }

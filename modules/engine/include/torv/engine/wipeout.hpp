@@ -22,7 +22,8 @@ class WipeoutEntity : public Entity {
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
+  // 0 inside the polygon, else the distance to its outline.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return vertices; }
   void moveGrip(std::size_t index, math::Vector2 target) override;

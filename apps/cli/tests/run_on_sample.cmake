@@ -1,0 +1,32 @@
+# Runs quorvane-cli info and features on the sample design and checks that
+# both succeed quietly and say what the sample holds.
+#   cmake -DCLI=<program> -DSAMPLE=<design> -P run_on_sample.cmake
+
+function(run_cli)
+  execute_process(COMMAND ${CLI} ${ARGN} ${SAMPLE}
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "quorvane-cli ${ARGN} exited with ${code}:\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect text pattern)
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "expected ${pattern} in:\n${text}")
+  endif()
+endfunction()
+
+run_cli(info)
+expect("${out}" "^Design:      Plate\n")
+expect("${out}" "\nFeatures:    [0-9]+ \\(0 in error, 0 with a warning, 0 suppressed\\)\n")
+expect("${out}" "\nParameters:  [0-9]+ \\(2 user\\)\n")
+
+run_cli(features)
+expect("${out}" "^name\ttype\tcomponent\thealth\tmessage\nOutline\tsketch\tPlate\tok\t\n")
+if(out MATCHES "\t(error|warning|not_computed)\t")
+  message(FATAL_ERROR "a feature of the sample is not sound:\n${out}")
+endif()
+
+run_cli(features --json)
+expect("${out}" "\"name\": \"Outline\"")

@@ -1,0 +1,88 @@
+#include <array>
+#include <exception>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+#include "torv/features/work_geometry.hpp"
+#include "torv/headless/dispatch.hpp"
+#include "torv/headless/failure.hpp"
+#include "torv/headless/options.hpp"
+#include "torv/headless/read_commands.hpp"
+#include "torv/model/feature_type.hpp"
+
+namespace torv::kest::headless {
+namespace {
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct Command {
+  std::string_view word;
+  int (*run)(const Options&, Streams);
+};
+
+// Compared in this order, exactly and case-sensitively. The other commands
+// of the help text join the table, in the help's order, as they are built.
+constexpr std::array<Command, 3> kCommands{{
+    {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
+    {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
+    {"features", [](const Options& o, Streams s) { return featuresCommand(o, s.out, s.err); }},
+}};
+
+// The catalogue goes into a registry of its own first, so that running again
+// in one process adds only the types the process registry lacks instead of
+// being refused on the first type it has already.
+void registerCatalogue() {
+  model::FeatureRegistry catalogue;
+  auto made = features::registerFeatures(catalogue);
+  // A type the catalogue itself refuses is a fault of this build, not of
+  // the user's input.
+  if (core::isError(made)) throw std::logic_error(core::errorOf(made).message);
+  model::FeatureRegistry& registry = model::featureRegistry();
+  for (const model::FeatureType& type : catalogue.types()) {
+    if (registry.find(type.key)) continue;
+    auto added = registry.add(type);
+    if (core::isError(added)) throw std::logic_error(core::errorOf(added).message);
+  }
+}
+
+int dispatch(const std::vector<std::string>& args, Streams streams) {
+  registerCatalogue();
+  if (args.empty()) {
+    streams.out << helpText();
+    return 1;
+  }
+  const std::string& word = args.front();
+  if (word == "help" || word == "--help" || word == "-h") {
+    streams.out << helpText();
+    return 0;
+  }
+  if (word == "version" || word == "--version") {
+    streams.out << versionText() << "\n";
+    return 0;
+  }
+  // Before the word is looked up, so a wrong option is reported first.
+  const Options options = parseOptions(args, 1);
+  for (const Command& command : kCommands)
+    if (command.word == word) return command.run(options, streams);
+  throw Failure("There is no command \"" + word + "\". Try: quorvane-cli help");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  try {
+    return dispatch(args, {in, out, err});
+  } catch (const Failure& failure) {
+    err << failure.what() << "\n";
+  } catch (const std::exception& unexpected) {
+    err << "quorvane-cli failed unexpectedly: " << unexpected.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace torv::kest::headless

@@ -1,0 +1,89 @@
+// Writes the sample design that the first command of the README opens: a
+// plate outline on the XY plane whose size follows two user parameters.
+// Everything goes through the public interface, as a program of the user's
+// would, so the sample is never stored as a binary.
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "torv/features/work_geometry.hpp"
+#include "torv/geom/occt.hpp"
+#include "torv/headless/design_files.hpp"
+#include "torv/model/design.hpp"
+#include "torv/model/regeneration.hpp"
+#include "torv/sketch/shape_edits.hpp"
+
+namespace {
+
+namespace model = torv::kest::model;
+namespace sketch = torv::kest::sketch;
+namespace params = torv::kest::params;
+namespace core = torv::core;
+
+// Stops the writer with the step's message: a sample that cannot be made
+// must fail the build, not leave a half-made file.
+template <class T>
+T need(core::Result<T> made, const char* step) {
+  if (core::isError(made)) throw std::runtime_error(std::string(step) + ": " + core::errorOf(made).message);
+  return std::move(core::valueOf(made));
+}
+
+sketch::Constraint lengthOf(std::uint64_t line) {
+  sketch::Constraint c;
+  c.kind = sketch::ConstraintKind::distance;
+  c.points = {{line, sketch::PointRole::start, 0}, {line, sketch::PointRole::end, 0}};
+  return c;
+}
+
+// The outline: a rectangle from the origin, its bottom as long as "width"
+// and its right side as long as "height".
+model::FeatureId addOutline(model::Design& design) {
+  const std::uint64_t xy = design.findComponent(design.root)->origin[0];
+  const model::FeatureId outline = need(design.addSketch(design.root, xy, "Outline"), "the outline sketch");
+  sketch::Made rectangle;
+  (void)need(design.editSketch(outline,
+                               [&](sketch::Sketch& s) -> core::Result<bool> {
+                                 auto made = sketch::rectangleByCorners(s, {0, 0}, {80, 40});
+                                 if (core::isError(made)) return core::errorOf(made);
+                                 rectangle = core::valueOf(made);
+                                 return true;
+                               }),
+             "the rectangle");
+  (void)need(design.addSketchDimension(outline, lengthOf(rectangle.entities[0]), "width", false), "the width");
+  (void)need(design.addSketchDimension(outline, lengthOf(rectangle.entities[1]), "height", false), "the height");
+  return outline;
+}
+
+void writeSample(const std::string& path) {
+  (void)need(torv::kest::features::registerFeatures(model::featureRegistry()), "the feature types");
+  model::Design design(model::featureRegistry());
+  (void)need(design.renameComponent(design.root, "Plate"), "the name");
+  (void)need(design.parameters.add(params::Parameter::user, "width", params::kLength, "80 mm", "across the plate"),
+             "the parameter width");
+  (void)need(design.parameters.add(params::Parameter::user, "height", params::kLength, "width / 2", ""),
+             "the parameter height");
+  (void)addOutline(design);
+  const model::RegenReport regenerated = model::regenerate(design);
+  if (regenerated.errors > 0) throw std::runtime_error("a feature of the sample is in error");
+  torv::kest::headless::saveDesignFile(design, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  torv::geom::occt::catchKernelSignals();
+  torv::geom::occt::quietKernelMessages();
+  if (argc != 2) {
+    std::cerr << "Usage: quorvane-sample-writer <design.kxdesign>\n";
+    return 1;
+  }
+  try {
+    writeSample(argv[1]);
+  } catch (const std::exception& e) {
+    std::cerr << "The sample design cannot be written: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
