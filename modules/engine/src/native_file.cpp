@@ -13,17 +13,6 @@
 namespace torv::io::native {
 namespace {
 
-thread_local const engine::Drawing* tDrawingBeingSaved = nullptr;
-
-// Marks the drawing as being saved on this thread until every way out.
-class SavingMark {
- public:
-  explicit SavingMark(const engine::Drawing& drawing) { tDrawingBeingSaved = &drawing; }
-  ~SavingMark() { tDrawingBeingSaved = nullptr; }
-  SavingMark(const SavingMark&) = delete;
-  SavingMark& operator=(const SavingMark&) = delete;
-};
-
 // The nearest member above a real that is not finite. Such a number would
 // be written as null, which fails the load: the save must not succeed.
 std::optional<std::string> nonFiniteMember(const Json& value, const std::string& member) {
@@ -79,7 +68,13 @@ void applyMembers(LoadContext& context) {
   }
 }
 
+thread_local const engine::Drawing* tDrawingBeingSaved = nullptr;
+
 }  // namespace
+
+SavingMark::SavingMark(const engine::Drawing& drawing) { tDrawingBeingSaved = &drawing; }
+
+SavingMark::~SavingMark() { tDrawingBeingSaved = nullptr; }
 
 const engine::Drawing* drawingBeingSaved() noexcept { return tDrawingBeingSaved; }
 

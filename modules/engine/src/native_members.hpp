@@ -44,4 +44,14 @@ struct LoadStep {
 using RootWriter = void (*)(const engine::Drawing& drawing, Json& root);
 [[nodiscard]] std::span<const RootWriter> rootWriters() noexcept;
 
+// Marks the drawing as the one being saved on this thread (what
+// `drawingBeingSaved` answers) until the mark goes, on every way out.
+class SavingMark {
+ public:
+  explicit SavingMark(const engine::Drawing& drawing);
+  ~SavingMark();
+  SavingMark(const SavingMark&) = delete;
+  SavingMark& operator=(const SavingMark&) = delete;
+};
+
 }  // namespace torv::io::native

@@ -74,6 +74,8 @@ class Drawing {
   // Origins of the orthographic UCSs: 1 top, 2 bottom, 3 front, 4 back,
   // 5 left, 6 right; element 0 unused.
   std::array<math::Vector3, 7> ucsOrthoOrigins{};
+  // The id of the viewport entity whose window is active; 0 when none is.
+  std::uint64_t activeViewportId = 0;
   std::unordered_set<std::string> appIds;
   HandleRegistry handles;
   std::unordered_map<std::string, std::uint64_t> objectDictionary;
