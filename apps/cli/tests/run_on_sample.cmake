@@ -32,4 +32,4 @@ run_cli(features --json)
 expect("${out}" "\"name\": \"Outline\"")
 
 run_cli(check)
-expect("${out}" "^OK: [0-9]+ features, 0 in error, 0 with a warning, 0 unsound bodies\n$")
+expect("${out}" "^OK: [0-9]+ features?, 0 in error, 0 with a warning, 0 unsound bodies\n$")
