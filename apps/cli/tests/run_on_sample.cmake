@@ -1,4 +1,4 @@
-# Runs quorvane-cli info and features on the sample design and checks that
+# Runs quorvane-cli info, features and check on the sample design and checks that
 # both succeed quietly and say what the sample holds.
 #   cmake -DCLI=<program> -DSAMPLE=<design> -P run_on_sample.cmake
 
@@ -30,3 +30,6 @@ endif()
 
 run_cli(features --json)
 expect("${out}" "\"name\": \"Outline\"")
+
+run_cli(check)
+expect("${out}" "^OK: [0-9]+ features?, 0 in error, 0 with a warning, 0 unsound bodies\n$")

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "torv/features/work_geometry.hpp"
+#include "torv/headless/design_commands.hpp"
 #include "torv/headless/dispatch.hpp"
 #include "torv/headless/failure.hpp"
+#include "torv/headless/file_commands.hpp"
 #include "torv/headless/options.hpp"
 #include "torv/headless/read_commands.hpp"
 #include "torv/model/feature_type.hpp"
@@ -27,10 +29,16 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 3> kCommands{{
+constexpr std::array<Command, 9> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
     {"features", [](const Options& o, Streams s) { return featuresCommand(o, s.out, s.err); }},
+    {"check", [](const Options& o, Streams s) { return checkCommand(o, s.out, s.err); }},
+    {"set", [](const Options& o, Streams s) { return setCommand(o, s.out, s.err); }},
+    {"sweep", [](const Options& o, Streams s) { return sweepCommand(o, s.out, s.err); }},
+    {"lock", [](const Options& o, Streams s) { return lockCommand(o, s.out); }},
+    {"versions", [](const Options& o, Streams s) { return versionsCommand(o, s.out); }},
+    {"keep", [](const Options& o, Streams s) { return keepCommand(o, s.out); }},
 }};
 
 // The catalogue goes into a registry of its own first, so that running again
