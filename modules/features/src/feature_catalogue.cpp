@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "torv/features/finishing.hpp"
+#include "torv/features/hole_feature.hpp"
 #include "torv/features/profile_features.hpp"
 #include "torv/features/surface_features.hpp"
 #include "torv/features/thread_feature.hpp"
@@ -36,6 +37,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
       workPointType,
       filletType,
       chamferType,
+      holeType,
       shellType,
       draftType,
   };
