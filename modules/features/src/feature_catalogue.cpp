@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "torv/features/body_operations.hpp"
 #include "torv/features/finishing.hpp"
 #include "torv/features/hole_feature.hpp"
 #include "torv/features/profile_features.hpp"
@@ -40,6 +41,8 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
       holeType,
       shellType,
       draftType,
+      combineType,
+      moveType,
   };
   for (model::FeatureType (*type)() : types) {
     // A key registered already (by an earlier call or a caller's own type) keeps its type.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "finishing_fixtures.hpp"
+#include "torv/features/body_operations.hpp"
 #include "torv/features/hole_feature.hpp"
 #include "torv/model/naming.hpp"
 
@@ -13,7 +14,7 @@ namespace torv::kest::features::testing {
 // each keeping what its compute returned last.
 struct WholeBodyBench : FinishBench {
   WholeBodyBench() {
-    for (model::FeatureType (*type)() : {holeType}) {
+    for (model::FeatureType (*type)() : {holeType, combineType, moveType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
