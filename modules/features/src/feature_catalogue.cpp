@@ -42,6 +42,7 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
       shellType,
       draftType,
       combineType,
+      splitType,
       moveType,
   };
   for (model::FeatureType (*type)() : types) {

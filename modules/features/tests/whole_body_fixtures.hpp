@@ -14,7 +14,7 @@ namespace torv::kest::features::testing {
 // each keeping what its compute returned last.
 struct WholeBodyBench : FinishBench {
   WholeBodyBench() {
-    for (model::FeatureType (*type)() : {holeType, combineType, moveType}) {
+    for (model::FeatureType (*type)() : {holeType, combineType, moveType, splitType}) {
       model::FeatureType t = type();
       t.compute = [this, inner = std::move(t.compute)](RegenContext& c) {
         last = inner(c);
