@@ -240,9 +240,21 @@ TEST(Hole, TwoParallelEdgesFixNoPlace) {
                        core::code::refused, "Hole: the two edges are parallel: they do not fix a place");
 }
 
-// A countersink 16 across on an 8 mm hole, 90 degrees: a cone 4 mm deep.
-// An angled point adds a cone below the bore.
-TEST(Hole, CountersinkAndDrillPointDefaults) {
+// A counterbore 16 across and 5 deep on an 8 mm hole; a countersink 16
+// across, 90 degrees: a cone 4 mm deep. An angled point adds a cone below
+// the bore.
+TEST(Hole, CounterboreCountersinkAndDrillPoint) {
+  HoleCube bored;
+  expectFeatureOk(bored.drill({{"type", std::string("counterbore")},
+                               {"counterbore_diameter", std::string("16 mm")},
+                               {"counterbore_depth", std::string("5 mm")}}));
+  EXPECT_NEAR(bored.removed(), boreVolume(16, 5) + boreVolume(8, 15), 1e-2);
+  HoleCube shallow;
+  expectFeatureRefused(shallow.b, shallow.drill({{"type", std::string("counterbore")},
+                                                 {"counterbore_diameter", std::string("6 mm")},
+                                                 {"counterbore_depth", std::string("5 mm")}}),
+                       core::code::refused, "Hole: the counterbore must be wider than the hole");
+
   HoleCube sunk;
   expectFeatureOk(sunk.drill({{"type", std::string("countersink")}, {"countersink_diameter", std::string("16 mm")}}));
   // The cone from radius 8 down to 4 over 4 mm replaces 4 mm of the bore.
