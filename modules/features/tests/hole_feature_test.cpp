@@ -4,6 +4,7 @@
 
 #include "torv/features/thread_feature.hpp"
 #include "torv/features/thread_table.hpp"
+#include "torv/geom/primitives.hpp"
 #include "torv/geom/subshape.hpp"
 #include "whole_body_fixtures.hpp"
 
@@ -238,6 +239,36 @@ TEST(Hole, TwoParallelEdgesFixNoPlace) {
                                 {"edge2", Names{h.b.edgeName(h.cube, up, {1, 0, 0})}},
                                 {"distance2", std::string("20 mm")}}),
                        core::code::refused, "Hole: the two edges are parallel: they do not fix a place");
+}
+
+// Each edge is read before its distance; a round edge places nothing.
+TEST(Hole, OnAFaceTheEdgesMustBeGivenAndStraight) {
+  HoleCube h;
+  geom::Frame at;
+  at.origin = {300, 0, 0};
+  const BodyId rod = h.b.body(testing::ok(geom::makeCylinder(at, 2, 5)));
+  int round = -1;
+  for (int e = 0; e < h.b.shapeOf(rod).edgeCount(); ++e)
+    if (testing::ok(geom::edgeGeometry(h.b.shapeOf(rod), e)).curve == geom::CurveKind::circle) round = e;
+  ASSERT_GE(round, 0);
+  const Vector3 up{0, 0, 1};
+  const model::SubshapeName top = h.b.faceName(h.cube, up);
+  const model::SubshapeName straight = h.b.edgeName(h.cube, up, {-1, 0, 0});
+  const struct {
+    model::FeatureArguments in;
+    const char* says;
+  } cases[] = {
+      {{{"edge1", Names{straight}}, {"distance1", std::string("10 mm")}}, "Hole: Edge 2 is not set"},
+      {{{"edge1", Names{h.b.name(rod, 1, round)}}, {"distance1", std::string("10 mm")}},
+       "Hole: Edge 1: the edge is not straight"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    model::FeatureArguments in = c.in;
+    in["points"] = Ids{};
+    in["face"] = Names{top};
+    expectFeatureRefused(h.b, h.drill(in), core::code::refused, c.says);
+  }
 }
 
 // A counterbore 16 across and 5 deep on an 8 mm hole; a countersink 16

@@ -72,6 +72,22 @@ TEST(Split, TwoPlanesOrderThePiecesPlaneByPlane) {
   expectBox(b.shapeOf(all[3]).bounds(), {-5, 0, -5}, {0, 10, 0});
 }
 
+// Each body gets its own sheets; the new pieces follow body after body.
+TEST(Split, TwoBodiesAreSplitInTurn) {
+  WholeBodyBench b;
+  const BodyId first = b.body(box({-5, 0, 0}, 10));
+  const BodyId second = b.body(box({-5, 50, 0}, 10));
+  const FeatureId f =
+      b.add("split", {{"bodies", Ids{first.value, second.value}}, {"planes", Ids{b.origin(b.root(), kSplitYZ)}}});
+  expectFeatureOk(b.run(f));
+  const std::vector<BodyId>& all = b.d().findComponent(b.root())->bodies;
+  ASSERT_EQ(all.size(), 4u);
+  expectBox(b.shapeOf(first).bounds(), {0, 0, 0}, {5, 10, 10});
+  expectBox(b.shapeOf(second).bounds(), {0, 50, 0}, {5, 60, 10});
+  expectBox(b.shapeOf(all[2]).bounds(), {-5, 0, 0}, {0, 10, 10});
+  expectBox(b.shapeOf(all[3]).bounds(), {-5, 50, 0}, {0, 60, 10});
+}
+
 TEST(Split, RefusesWhatGivesItNothingToDo) {
   SplitCube missed;
   const FeatureId f = missed.b.add("split", {{"bodies", Ids{missed.cube.value}}, {"planes", Ids{missed.plane(kSplitXY)}}});
