@@ -1,6 +1,8 @@
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "torv/features/thread_feature.hpp"
 #include "torv/features/thread_table.hpp"
@@ -167,6 +169,38 @@ TEST(Hole, ToAFaceEndsOnItsPlaneAndAPlaneBehindIsRefused) {
   const std::uint64_t xy = behind.b.origin(behind.b.root(), 0);
   expectFeatureRefused(behind.b, behind.drill({{"extent", std::string("to")}, {"to_plane", Ids{xy}}}),
                        core::code::refused, "Hole: the face or plane it goes to is not in front of the hole");
+}
+
+// To a slanted face on the plane x - z = 60: a hole at x = 10 ends 50 deep,
+// one at x = 50 10 deep, and one at x = 90 would start beyond the plane.
+TEST(Hole, EveryPlaceGetsItsOwnDepthAndOneBadPlaceCutsNothing) {
+  const auto run = [](std::vector<double> xs, const model::Feature** ended) {
+    auto h = std::make_unique<HoleCube>();
+    Ids points;
+    (void)testing::ok(h->b.d().editSketch(h->sketch.first, [&](sketch::Sketch& s) -> core::Result<bool> {
+      for (double x : xs) points.push_back(testing::draw(s, sketch::Point{{x, 50}}));
+      return true;
+    }));
+    const math::Matrix4 turn = math::Matrix4::rotation({0, 1, 0}, kHolePi / 4);
+    const geom::Body slab = testing::ok(box({0, 0, 0}, 10).transformed(turn));
+    const double along = 60 - 10 * std::sqrt(2.0);
+    const BodyId slant = h->b.body(testing::ok(slab.transformed(math::Matrix4::translation({along, 200, 0}))));
+    const double half = std::sqrt(0.5);
+    *ended = &h->drill({{"points", points},
+                        {"bodies", Ids{h->cube.value}},
+                        {"extent", std::string("to")},
+                        {"to_face", Names{h->b.faceName(slant, {half, 0, -half})}}});
+    return h;
+  };
+  const model::Feature* ended = nullptr;
+  auto two = run({10, 50}, &ended);
+  expectFeatureOk(*ended);
+  EXPECT_NEAR(two->removed(), boreVolume(8, 50) + boreVolume(8, 10), 1e-2);
+
+  auto three = run({10, 50, 90}, &ended);
+  expectFeatureRefused(three->b, *ended, core::code::refused,
+                       "Hole: the face or plane it goes to is not in front of the hole");
+  EXPECT_NEAR(three->removed(), 0, 1e-6);
 }
 
 TEST(Hole, PlacementIsGivenExactlyOneWay) {
