@@ -87,7 +87,8 @@ model::FeatureType combineType() {
   t.key = "combine";
   t.label = "Combine";
   t.description = "A body joined with, cut by or intersected with other bodies.";
-  t.inputs.push_back(model::objectInput("target", "Target", {model::ObjectKind::body}).withHelp("The body that goes on."));
+  t.inputs.push_back(
+      model::objectInput("target", "Target", {model::ObjectKind::body}).withHelp("The body that goes on."));
   t.inputs.push_back(model::objectInput("tools", "Tools", {model::ObjectKind::body})
                          .asMany()
                          .withHelp("The bodies joined to it, cut from it or intersected with it."));

@@ -29,7 +29,7 @@ using detail::refused;
 using math::Vector3;
 using model::RegenContext;
 
-constexpr double kCountersinkAngle = std::numbers::pi / 2;         // 90 degrees
+constexpr double kCountersinkAngle = std::numbers::pi / 2;           // 90 degrees
 constexpr double kDrillPointAngle = 118.0 * std::numbers::pi / 180;  // a twist drill's
 
 // The point's place, then one for every pattern copy of it, numbered from 1.
@@ -271,18 +271,19 @@ std::vector<model::InputOption> threadOptions() {
 
 std::vector<model::FeatureInput> sizeInputs() {
   std::vector<model::FeatureInput> in;
-  in.push_back(model::choiceInput("type", "Type",
-                                  {{"simple", "Simple"}, {"counterbore", "Counterbore"}, {"countersink", "Countersink"}},
-                                  "")
-                   .withHelp("A plain hole, or one with a counterbore or a countersink at its top."));
+  in.push_back(
+      model::choiceInput("type", "Type",
+                         {{"simple", "Simple"}, {"counterbore", "Counterbore"}, {"countersink", "Countersink"}}, "")
+          .withHelp("A plain hole, or one with a counterbore or a countersink at its top."));
   in.push_back(
       model::choiceInput("tap", "Tap", {{"none", "None"}, {"clearance", "Clearance"}, {"tapped", "Tapped"}}, "")
           .withHelp("None: the hole has Diameter. Clearance: sized to let Thread through, by Fit. Tapped: drilled for "
                     "Thread to be cut in it (a taper thread makes it a taper tapped hole)."));
   in.push_back(model::choiceInput("thread", "Thread", threadOptions(), "m6")
                    .withHelp("ISO metric coarse and fine, UNC, UNF, NPT and BSP (G) sizes."));
-  in.push_back(model::choiceInput("fit", "Fit", {{"close", "Close"}, {"normal", "Normal"}, {"loose", "Loose"}}, "normal")
-                   .withHelp("Tap: Clearance \u2014 how much room the thread has."));
+  in.push_back(
+      model::choiceInput("fit", "Fit", {{"close", "Close"}, {"normal", "Normal"}, {"loose", "Loose"}}, "normal")
+          .withHelp("Tap: Clearance \u2014 how much room the thread has."));
   in.push_back(model::valueInput("diameter", "Diameter", params::kLength, "")
                    .asOptional()
                    .withHelp("Tap: None \u2014 the hole's diameter."));
@@ -309,8 +310,8 @@ std::vector<model::FeatureInput> depthInputs() {
   in.push_back(model::valueInput("depth", "Depth", params::kLength, "")
                    .asOptional()
                    .withHelp("Extent: Distance \u2014 to the end of the full diameter; a drill's point is beyond it."));
-  for (model::FeatureInput& pair :
-       detail::faceOrPlaneInputs("to_face", "To face", "to_plane", "To plane", "Extent: To \u2014 the flat face it goes to."))
+  for (model::FeatureInput& pair : detail::faceOrPlaneInputs("to_face", "To face", "to_plane", "To plane",
+                                                             "Extent: To \u2014 the flat face it goes to."))
     in.push_back(std::move(pair));
   in.push_back(model::choiceInput("point", "Drill point", {{"flat", "Flat"}, {"angled", "Angled"}}, "")
                    .withHelp("The bottom of a hole to a depth."));
@@ -334,7 +335,8 @@ core::Result<model::AxisLine> offsetEdgeLine(RegenContext& context, const Vector
   auto geometry = geom::edgeGeometry(found.front().shape, found.front().index);
   if (core::isError(geometry)) return fromKernel(context, core::errorOf(geometry));
   const geom::EdgeGeometry& g = core::valueOf(geometry);
-  if (g.curve != geom::CurveKind::line) return refused(context, labelOf(context, edgeKey) + ": the edge is not straight");
+  if (g.curve != geom::CurveKind::line)
+    return refused(context, labelOf(context, edgeKey) + ": the edge is not straight");
   auto distance = context.value(distanceKey);
   if (core::isError(distance)) return core::errorOf(distance);
   const Vector3 d = g.axis.normalized();

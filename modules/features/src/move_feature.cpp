@@ -46,7 +46,8 @@ core::Result<Matrix4> rotationOf(RegenContext& context) {
   auto angle = context.value("angle");
   if (core::isError(angle)) return core::errorOf(angle);
   const model::AxisLine& line = core::valueOf(axis);
-  return Matrix4::translation(line.origin) * Matrix4::rotation(line.direction.normalized(), core::valueOf(angle).value) *
+  return Matrix4::translation(line.origin) *
+         Matrix4::rotation(line.direction.normalized(), core::valueOf(angle).value) *
          Matrix4::translation(-line.origin);
 }
 
@@ -83,7 +84,8 @@ core::Result<Vector3> pointFrom(RegenContext& context, std::string_view cornerKe
     return context.inputPoint(places.front(), placeKey);
   }
   if (found.empty()) {
-    return refused(context, "neither " + labelOf(context, cornerKey) + " nor " + labelOf(context, placeKey) + " is set");
+    return refused(context,
+                   "neither " + labelOf(context, cornerKey) + " nor " + labelOf(context, placeKey) + " is set");
   }
   auto point = geom::vertexPoint(found.front().shape, found.front().index);
   if (core::isError(point)) return fromKernel(context, core::errorOf(point));
@@ -128,10 +130,10 @@ model::FeatureType moveType() {
       model::objectInput("bodies", "Bodies", {ObjectKind::body}).asMany().withHelp("The bodies moved (or copied)."));
   t.inputs.push_back(
       model::flagInput("copy", "Copy", false).withHelp("The bodies stay where they are and copies are made."));
-  t.inputs.push_back(model::choiceInput("type", "Type",
-                                        {{"translate", "Translate"}, {"rotate", "Rotate"}, {"point_to_point", "Point to point"}},
-                                        "")
-                         .withHelp("Moved by X, Y and Z, turned about an axis, or from one point to another."));
+  t.inputs.push_back(
+      model::choiceInput("type", "Type",
+                         {{"translate", "Translate"}, {"rotate", "Rotate"}, {"point_to_point", "Point to point"}}, "")
+          .withHelp("Moved by X, Y and Z, turned about an axis, or from one point to another."));
   t.inputs.push_back(model::valueInput("x", "X", params::kLength, "")
                          .asOptional()
                          .withHelp("Type: Translate \u2014 along the component's X (and Y, Z)."));

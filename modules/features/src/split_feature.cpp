@@ -128,8 +128,8 @@ bool pieceBefore(const std::vector<CuttingPlane>& planes, const geom::SplitPiece
 core::Result<bool> computeSplit(RegenContext& context) {
   if (context.subshapeNames("faces").empty()) return splitBodies(context);
   if (!context.ids("bodies").empty()) {
-    return refused(context,
-                   "both " + labelOf(context, "bodies") + " and " + labelOf(context, "faces") + " are set: give one of them");
+    return refused(context, "both " + labelOf(context, "bodies") + " and " + labelOf(context, "faces") +
+                                " are set: give one of them");
   }
   return splitFaces(context);
 }
@@ -141,10 +141,11 @@ model::FeatureType splitType() {
   t.key = "split";
   t.label = "Split";
   t.description = "Bodies divided into pieces, or faces divided with their body staying one.";
-  t.inputs.push_back(model::objectInput("bodies", "Bodies", {ObjectKind::body})
-                         .asOptional()
-                         .asMany()
-                         .withHelp("Split body: each is divided; one piece keeps its identity, the others are new bodies."));
+  t.inputs.push_back(
+      model::objectInput("bodies", "Bodies", {ObjectKind::body})
+          .asOptional()
+          .asMany()
+          .withHelp("Split body: each is divided; one piece keeps its identity, the others are new bodies."));
   t.inputs.push_back(model::subshapeInput("faces", "Faces", {SubshapeKind::face})
                          .asOptional()
                          .asMany()

@@ -66,7 +66,8 @@ core::Result<bool> addPlaneSheets(RegenContext& context, const geom::Body& body,
   for (const RegenContext::FoundSubshape& face : core::valueOf(faces)) {
     auto plane = model::facePlaneOf(face.shape, face.index);
     if (core::isError(plane)) {
-      return refused(context, labelOf(context, "tool_faces") + ": a face to split by must be flat (its plane is what cuts)");
+      return refused(context,
+                     labelOf(context, "tool_faces") + ": a face to split by must be flat (its plane is what cuts)");
     }
     planes.emplace_back(core::valueOf(plane).origin, core::valueOf(plane).normal);
   }

@@ -62,9 +62,8 @@ TEST(Combine, AnIntersectOfBodiesApartChangesNothing) {
   WholeBodyBench b;
   const BodyId target = b.body(box({0, 0, 0}, 10));
   const BodyId apart = b.body(box({50, 0, 0}, 10));
-  const FeatureId f = b.add("combine", {{"target", Ids{target.value}},
-                                        {"tools", Ids{apart.value}},
-                                        {"operation", std::string("intersect")}});
+  const FeatureId f = b.add(
+      "combine", {{"target", Ids{target.value}}, {"tools", Ids{apart.value}}, {"operation", std::string("intersect")}});
   expectFeatureRefused(b, b.run(f), core::code::refused, "Combine: the bodies have nothing in common");
   EXPECT_NEAR(volumeOf(b.shapeOf(target)), 1000, 1e-6);
   EXPECT_NEAR(volumeOf(b.shapeOf(apart)), 1000, 1e-6);
@@ -76,9 +75,8 @@ TEST(Combine, ATargetCutAwayEntirelyIsRemovedWithAWarning) {
   WholeBodyBench b;
   const BodyId target = b.body(box({2, 2, 2}, 5));
   const BodyId tool = b.body(box({0, 0, 0}, 10));
-  const model::Feature& f = b.run(b.add("combine", {{"target", Ids{target.value}},
-                                                    {"tools", Ids{tool.value}},
-                                                    {"operation", std::string("cut")}}));
+  const model::Feature& f = b.run(
+      b.add("combine", {{"target", Ids{target.value}}, {"tools", Ids{tool.value}}, {"operation", std::string("cut")}}));
   EXPECT_EQ(f.health, model::FeatureHealth::warning);
   EXPECT_EQ(f.message, "\"Body1\" is cut away entirely");
   EXPECT_TRUE(b.shapeOf(target).isEmpty());
@@ -93,16 +91,15 @@ TEST(Combine, UnsetTargetOrToolsIsRefused) {
     SCOPED_TRACE(key);
     const FeatureId f = p.b.add("combine", {{"target", Ids{p.target.value}}, {"tools", Ids{p.tool.value}}});
     p.b.store(f, key, std::vector<std::uint64_t>{});
-    expectFeatureRefused(p.b, p.b.rerun(f), core::code::refused,
-                         std::string("Combine: ") + label + " is not set");
+    expectFeatureRefused(p.b, p.b.rerun(f), core::code::refused, std::string("Combine: ") + label + " is not set");
   }
 }
 
 // The joined body's faces from the tool keep the tool's tags.
 TEST(Combine, AJoinCarriesTheToolsFaceNames) {
   CombinePair p;
-  const model::TagList far = p.b.d().findBody(p.tool)->naming.faces.at(
-      static_cast<std::size_t>(p.b.faceIndex(p.tool, {1, 0, 0})));
+  const model::TagList far =
+      p.b.d().findBody(p.tool)->naming.faces.at(static_cast<std::size_t>(p.b.faceIndex(p.tool, {1, 0, 0})));
   ASSERT_FALSE(far.empty());
   expectFeatureOk(p.combine("join"));
   EXPECT_TRUE(p.b.hasFaceTag(p.target, far.front()));

@@ -39,15 +39,20 @@ struct HoleCube {
   // A plain hole at the point, 8 mm across and 20 mm deep; `in` adds to or
   // overrides that.
   const model::Feature& drill(model::FeatureArguments in = {}, FeatureId* made = nullptr) {
-    model::FeatureArguments all{{"points", Ids{point}},        {"type", std::string("simple")},
-                                {"tap", std::string("none")},  {"diameter", std::string("8 mm")},
-                                {"extent", std::string("distance")}, {"depth", std::string("20 mm")},
+    model::FeatureArguments all{{"points", Ids{point}},
+                                {"type", std::string("simple")},
+                                {"tap", std::string("none")},
+                                {"diameter", std::string("8 mm")},
+                                {"extent", std::string("distance")},
+                                {"depth", std::string("20 mm")},
                                 {"point", std::string("flat")}};
     for (auto& [key, value] : in) {
       // An empty list leaves the input unset.
       const auto* list = std::get_if<Ids>(&value);
-      if (list && list->empty()) all.erase(key);
-      else all.insert_or_assign(key, value);
+      if (list && list->empty())
+        all.erase(key);
+      else
+        all.insert_or_assign(key, value);
     }
     const FeatureId f = b.add("hole", all);
     if (made) *made = f;
@@ -60,10 +65,31 @@ double boreVolume(double diameter, double depth) { return kHolePi * diameter * d
 
 TEST(HoleType, DeclaresItsInputsInOrderWithTheThreadTableAsOptions) {
   const model::FeatureType t = holeType();
-  const char* keys[] = {"points", "face", "edge1", "distance1", "edge2", "distance2", "flipped",
-                        "bodies", "assembly_only", "type", "tap", "thread", "fit", "diameter",
-                        "counterbore_diameter", "counterbore_depth", "countersink_diameter", "countersink_angle",
-                        "extent", "depth", "to_face", "to_plane", "point", "point_angle", "thread_depth"};
+  const char* keys[] = {"points",
+                        "face",
+                        "edge1",
+                        "distance1",
+                        "edge2",
+                        "distance2",
+                        "flipped",
+                        "bodies",
+                        "assembly_only",
+                        "type",
+                        "tap",
+                        "thread",
+                        "fit",
+                        "diameter",
+                        "counterbore_diameter",
+                        "counterbore_depth",
+                        "countersink_diameter",
+                        "countersink_angle",
+                        "extent",
+                        "depth",
+                        "to_face",
+                        "to_plane",
+                        "point",
+                        "point_angle",
+                        "thread_depth"};
   ASSERT_EQ(t.inputs.size(), std::size(keys));
   for (std::size_t i = 0; i < t.inputs.size(); ++i) EXPECT_EQ(t.inputs[i].key, keys[i]) << i;
   EXPECT_EQ(t.input("point_angle")->when.size(), 2u);
@@ -96,7 +122,9 @@ TEST(Hole, AtASketchPointKeepsTheBodyAndTakesOutTheBore) {
 TEST(Hole, ACavityCarriesTheTopBoreAndBottomTags) {
   WholeBodyBench b;
   const BodyId cube = b.body(box({0, 0, -100}, 110));
-  const auto [sketch, ids] = b.sketch([](sketch::Sketch& s) -> Ids { return {testing::draw(s, sketch::Point{{50, 50}})}; });
+  const auto [sketch, ids] = b.sketch([](sketch::Sketch& s) -> Ids {
+    return {testing::draw(s, sketch::Point{{50, 50}})};
+  });
   const FeatureId f = b.add("hole", {{"points", Ids{ids[0]}},
                                      {"tap", std::string("none")},
                                      {"diameter", std::string("8 mm")},
@@ -114,8 +142,8 @@ TEST(Hole, SizesForAThreadByTapAndFit) {
     const char* fit;  // empty: unset
     double diameter;
   } cases[] = {
-      {"tapped", "", 5}, {"clearance", "", 6.6}, {"clearance", "close", 6.4}, {"clearance", "loose", 7},
-      {"clearance", "normal", 6.6},
+      {"tapped", "", 5},         {"clearance", "", 6.6},       {"clearance", "close", 6.4},
+      {"clearance", "loose", 7}, {"clearance", "normal", 6.6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tap) + " " + c.fit);
@@ -125,8 +153,10 @@ TEST(Hole, SizesForAThreadByTapAndFit) {
                                          {"thread", std::string("m6")},
                                          {"extent", std::string("distance")},
                                          {"depth", std::string("20 mm")}});
-    if (*c.fit) h.b.store(f, "fit", std::string(c.fit));
-    else h.b.design->feature(f)->inputs.erase("fit");
+    if (*c.fit)
+      h.b.store(f, "fit", std::string(c.fit));
+    else
+      h.b.design->feature(f)->inputs.erase("fit");
     expectFeatureOk(h.b.run(f));
     EXPECT_NEAR(h.removed(), boreVolume(c.diameter, 20), 1e-3);
   }
@@ -222,7 +252,8 @@ TEST(Hole, PlacementIsGivenExactlyOneWay) {
                                          {"diameter", std::string("8 mm")},
                                          {"extent", std::string("distance")},
                                          {"depth", std::string("20 mm")}});
-  expectFeatureRefused(lines, lines.run(l), core::code::refused, "Hole: Points: the sketch entity is a line, not a point");
+  expectFeatureRefused(lines, lines.run(l), core::code::refused,
+                       "Hole: Points: the sketch entity is a line, not a point");
 }
 
 // The copies of a patterned point are drilled too, named after it.
@@ -315,9 +346,10 @@ TEST(Hole, CounterboreCountersinkAndDrillPoint) {
                                {"counterbore_depth", std::string("5 mm")}}));
   EXPECT_NEAR(bored.removed(), boreVolume(16, 5) + boreVolume(8, 15), 1e-2);
   HoleCube shallow;
-  expectFeatureRefused(shallow.b, shallow.drill({{"type", std::string("counterbore")},
-                                                 {"counterbore_diameter", std::string("6 mm")},
-                                                 {"counterbore_depth", std::string("5 mm")}}),
+  expectFeatureRefused(shallow.b,
+                       shallow.drill({{"type", std::string("counterbore")},
+                                      {"counterbore_diameter", std::string("6 mm")},
+                                      {"counterbore_depth", std::string("5 mm")}}),
                        core::code::refused, "Hole: the counterbore must be wider than the hole");
 
   HoleCube sunk;
@@ -335,10 +367,8 @@ TEST(Hole, CounterboreCountersinkAndDrillPoint) {
 TEST(Hole, ATappedHoleIsMarkedWithItsThread) {
   HoleCube h;
   FeatureId f{};
-  expectFeatureOk(h.drill({{"tap", std::string("tapped")},
-                           {"thread", std::string("m6")},
-                           {"thread_depth", std::string("12 mm")}},
-                          &f));
+  expectFeatureOk(h.drill(
+      {{"tap", std::string("tapped")}, {"thread", std::string("m6")}, {"thread_depth", std::string("12 mm")}}, &f));
   const std::vector<model::Cosmetic> marks = tappedHoleMarks(h.b.d(), *h.b.d().feature(f));
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].body, h.cube);

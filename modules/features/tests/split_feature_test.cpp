@@ -90,9 +90,11 @@ TEST(Split, TwoBodiesAreSplitInTurn) {
 
 TEST(Split, RefusesWhatGivesItNothingToDo) {
   SplitCube missed;
-  const FeatureId f = missed.b.add("split", {{"bodies", Ids{missed.cube.value}}, {"planes", Ids{missed.plane(kSplitXY)}}});
+  const FeatureId f =
+      missed.b.add("split", {{"bodies", Ids{missed.cube.value}}, {"planes", Ids{missed.plane(kSplitXY)}}});
   // The XY plane only touches the cube's bottom.
-  expectFeatureRefused(missed.b, missed.b.run(f), core::code::refused, "Split: nothing it is split by divides \"Body1\"");
+  expectFeatureRefused(missed.b, missed.b.run(f), core::code::refused,
+                       "Split: nothing it is split by divides \"Body1\"");
   EXPECT_NEAR(volumeOf(missed.b.shapeOf(missed.cube)), 1000, 1e-6);
 
   SplitCube none;
@@ -117,10 +119,9 @@ TEST(Split, ACurvedToolFaceOrASketchPointIsRefused) {
   for (int i = 0; i < curved.b.shapeOf(rod).faceCount(); ++i)
     if (testing::ok(geom::faceGeometry(curved.b.shapeOf(rod), i)).surface == geom::SurfaceKind::cylinder) side = i;
   ASSERT_GE(side, 0);
-  expectFeatureRefused(curved.b,
-                       curved.split({{"bodies", Ids{curved.cube.value}}, {"tool_faces", Names{curved.b.name(rod, 0, side)}}}),
-                       core::code::refused,
-                       "Split: Tool faces: a face to split by must be flat (its plane is what cuts)");
+  expectFeatureRefused(
+      curved.b, curved.split({{"bodies", Ids{curved.cube.value}}, {"tool_faces", Names{curved.b.name(rod, 0, side)}}}),
+      core::code::refused, "Split: Tool faces: a face to split by must be flat (its plane is what cuts)");
 
   SplitCube pointed;
   const auto [sketch, ids] = pointed.b.sketch([](sketch::Sketch& s) -> Ids {
@@ -199,11 +200,10 @@ TEST(SplitOrder, SidesFirstThenRoundedCentres) {
     Vector3 a, b;
     bool before;
   } cases[] = {
-      {{1, 0, -1}, {-1, 0, 1}, true},        // the first plane decides
-      {{-1, 0, 1}, {1, 0, -1}, false},
-      {{1, 0, 1}, {1, 0, -1}, true},         // then the second
-      {{1, 5, 1}, {2, 0, 1}, true},          // then x
-      {{1, 5, 1}, {1 + 4e-7, 0, 1}, false},  // a hair apart ties in x; y decides
+      {{1, 0, -1}, {-1, 0, 1}, true},                                       // the first plane decides
+      {{-1, 0, 1}, {1, 0, -1}, false},      {{1, 0, 1}, {1, 0, -1}, true},  // then the second
+      {{1, 5, 1}, {2, 0, 1}, true},                                         // then x
+      {{1, 5, 1}, {1 + 4e-7, 0, 1}, false},                                 // a hair apart ties in x; y decides
       {{1, 1, 1}, {1, 1, 1}, false},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
