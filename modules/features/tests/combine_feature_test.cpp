@@ -95,6 +95,20 @@ TEST(Combine, UnsetTargetOrToolsIsRefused) {
   }
 }
 
+// No placement is looked at: the shapes meet as they stand, and the result
+// stays the target's.
+TEST(Combine, BodiesOfDifferentComponentsAreCombined) {
+  WholeBodyBench b;
+  const BodyId target = b.body(box({0, 0, 0}, 10));
+  const BodyId tool = b.body(box({5, 0, 0}, 10), b.component("Part"));
+  const FeatureId f =
+      b.add("combine", {{"target", Ids{target.value}}, {"tools", Ids{tool.value}}, {"operation", std::string("cut")}});
+  expectFeatureOk(b.run(f));
+  EXPECT_NEAR(volumeOf(b.shapeOf(target)), 500, 1e-6);
+  EXPECT_EQ(b.d().findBody(target)->component, b.root());
+  EXPECT_TRUE(b.shapeOf(tool).isEmpty());
+}
+
 // The joined body's faces from the tool keep the tool's tags.
 TEST(Combine, AJoinCarriesTheToolsFaceNames) {
   CombinePair p;
