@@ -119,31 +119,31 @@ core::Result<double> boreDiameter(RegenContext& context) {
 
 // Type and bottom; the depth is left for the extent.
 core::Result<geom::HoleSpec> holeShape(RegenContext& context, double diameter) {
-  geom::HoleSpec spec;
-  spec.diameter = diameter;
+  geom::HoleSpec drill;
+  drill.diameter = diameter;
   const std::string type = context.choice("type");
   if (type == "counterbore") {
     auto width = context.value("counterbore_diameter");
     auto depth = context.value("counterbore_depth");
     if (core::isError(width)) return core::errorOf(width);
     if (core::isError(depth)) return core::errorOf(depth);
-    spec.kind = geom::HoleKind::counterbore;
-    spec.counterboreDiameter = core::valueOf(width).value;
-    spec.counterboreDepth = core::valueOf(depth).value;
+    drill.kind = geom::HoleKind::counterbore;
+    drill.counterboreDiameter = core::valueOf(width).value;
+    drill.counterboreDepth = core::valueOf(depth).value;
   } else if (type == "countersink") {
     auto width = context.value("countersink_diameter");
     if (core::isError(width)) return core::errorOf(width);
-    spec.kind = geom::HoleKind::countersink;
-    spec.countersinkDiameter = core::valueOf(width).value;
+    drill.kind = geom::HoleKind::countersink;
+    drill.countersinkDiameter = core::valueOf(width).value;
     const std::optional<params::Quantity> angle = context.optionalValue("countersink_angle");
-    spec.countersinkAngle = angle ? angle->value : kCountersinkAngle;
+    drill.countersinkAngle = angle ? angle->value : kCountersinkAngle;
   }
   // Holes to a face or through all end flat.
   if (context.choice("extent") == "distance" && context.choice("point") == "angled") {
     const std::optional<params::Quantity> angle = context.optionalValue("point_angle");
-    spec.pointAngle = angle ? angle->value : kDrillPointAngle;
+    drill.pointAngle = angle ? angle->value : kDrillPointAngle;
   }
-  return spec;
+  return drill;
 }
 
 // What the extent fixes before the places are known: a depth, or the plane
@@ -373,7 +373,7 @@ core::Result<bool> computeHole(RegenContext& context) {
   if (core::isError(diameter)) return core::errorOf(diameter);
   auto shaped = holeShape(context, core::valueOf(diameter));
   if (core::isError(shaped)) return core::errorOf(shaped);
-  geom::HoleSpec spec = core::valueOf(shaped);
+  geom::HoleSpec drill = core::valueOf(shaped);
   auto extent = extentOf(context);
   if (core::isError(extent)) return core::errorOf(extent);
 
@@ -382,8 +382,8 @@ core::Result<bool> computeHole(RegenContext& context) {
   for (const HolePlace& place : core::valueOf(placed)) {
     auto depth = depthAt(context, core::valueOf(extent), place, targets);
     if (core::isError(depth)) return core::errorOf(depth);
-    spec.depth = core::valueOf(depth);
-    auto made = geom::makeHoleTool(place.point, place.direction, spec);
+    drill.depth = core::valueOf(depth);
+    auto made = geom::makeHoleTool(place.point, place.direction, drill);
     if (core::isError(made)) return fromKernel(context, core::errorOf(made));
     geom::HoleTool& tool = core::valueOf(made);
     namings.push_back(toolNaming(context.feature().id, tool, place.name));

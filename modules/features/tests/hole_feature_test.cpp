@@ -259,11 +259,11 @@ TEST(Hole, PlacementIsGivenExactlyOneWay) {
 // The copies of a patterned point are drilled too, named after it.
 TEST(Hole, APatternedPointGivesAHoleAtEveryCopy) {
   HoleCube h;
-  model::RectangularPatternSpec spec;
-  spec.sources = {h.point};
-  spec.count = "3";
-  spec.spacing = "20 mm";
-  (void)testing::ok(h.b.d().addRectangularSketchPattern(h.sketch.first, spec));
+  model::RectangularPatternSpec pattern;
+  pattern.sources = {h.point};
+  pattern.count = "3";
+  pattern.spacing = "20 mm";
+  (void)testing::ok(h.b.d().addRectangularSketchPattern(h.sketch.first, pattern));
   FeatureId f{};
   expectFeatureOk(h.drill({}, &f));
   EXPECT_NEAR(h.removed(), 3 * boreVolume(8, 20), 1e-2);
