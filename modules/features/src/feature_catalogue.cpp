@@ -1,6 +1,8 @@
 #include <utility>
 
+#include "torv/features/body_operations.hpp"
 #include "torv/features/finishing.hpp"
+#include "torv/features/hole_feature.hpp"
 #include "torv/features/profile_features.hpp"
 #include "torv/features/surface_features.hpp"
 #include "torv/features/thread_feature.hpp"
@@ -36,8 +38,12 @@ core::Result<bool> registerFeatures(model::FeatureRegistry& registry) {
       workPointType,
       filletType,
       chamferType,
+      holeType,
       shellType,
       draftType,
+      combineType,
+      splitType,
+      moveType,
   };
   for (model::FeatureType (*type)() : types) {
     // A key registered already (by an earlier call or a caller's own type) keeps its type.
