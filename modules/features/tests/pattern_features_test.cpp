@@ -11,6 +11,8 @@
 #include "torv/features/pattern_features.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/boolean.hpp"
+#include "torv/geom/subshape.hpp"
+#include "torv/model/regen_pass.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/regeneration.hpp"
 #include "torv/model/sketch_feature.hpp"
@@ -388,6 +390,86 @@ TEST(PatternFeatures, AMirrorJoinsATouchingBodyIntoOne) {
   EXPECT_TRUE(t.made(mirror).empty());
   EXPECT_NEAR(volumeOf(t.body(original).shape), 16, 1e-6);
   EXPECT_EQ(t.design->bodies.size(), 1u);
+}
+
+TEST(PatternFeatures, AMirrorInAFaceIgnoresWhichWayTheFacePoints) {
+  // Slabs whose top (normal +z) and bottom (normal -z) faces lie at z = 5.
+  for (const char* slabZ : {"3 mm", "5 mm"}) {
+    SCOPED_TRACE(slabZ);
+    PatternBench t;
+    const FeatureId slab = t.add("block", {{"x", std::string("20 mm")}, {"z", std::string(slabZ)}});
+    const FeatureId block = t.add("block", {{"z", std::string("1 mm")}});
+    t.run(block);
+    const BodyId slabBody = t.made(slab).at(0);
+    model::SubshapeName face;
+    for (int i = 0; i < t.body(slabBody).shape.faceCount(); ++i) {
+      const geom::FaceGeometry g = ok(geom::faceGeometry(t.body(slabBody).shape, i));
+      if (std::abs(std::abs(g.axis.z) - 1) < 1e-9 && std::abs(g.origin.z - 5) < 1e-9)
+        face = ok(t.design->nameSubshape(slabBody, 0, i));
+    }
+    ASSERT_FALSE(face.tags.empty());
+    const FeatureId mirror =
+        t.add("mirror", {{"features", Ids{block.value}}, {"plane_face", std::vector<model::SubshapeName>{face}}});
+    expectPatternOk(t.run(mirror));
+    ASSERT_EQ(t.made(mirror).size(), 1u);
+    testing::expectNear(t.centroid(t.made(mirror)[0]), {1, 1, 8}, "mirrored", 1e-6);
+  }
+}
+
+TEST(PatternFeatures, AMirroredCutIsCutAgainOnTheOtherSide) {
+  PatternBench t;
+  const FeatureId block = t.add("block", {{"size", std::string("10 mm")}});
+  const FeatureId notch = t.add("notch");
+  const FeatureId plane = t.add("work_plane", {{"method", std::string("offset")},
+                                               {"planes", Ids{t.origin(2)}},
+                                               {"distance", std::string("5 mm")}});
+  const FeatureId mirror = t.add("mirror", {{"features", Ids{notch.value}}, {"plane", Ids{plane.value}}});
+  expectPatternOk(t.run(mirror));
+  const geom::Body& plate = t.body(t.made(block).at(0)).shape;
+  EXPECT_NEAR(volumeOf(plate), 1000 - 2 * 8, 1e-6);
+  // The second notch takes the corner at x = 10: the centroid stays mid-way.
+  EXPECT_NEAR(ok(geom::massProperties(plate)).centroid.x, 5, 1e-6);
+
+  ASSERT_TRUE(t.design->setInstanceSkipped(mirror, "m", true));
+  expectPatternOk(t.run(mirror));
+  EXPECT_NEAR(volumeOf(t.body(t.made(block).at(0)).shape), 1000 - 8, 1e-6);
+}
+
+// What a feature that makes three instances of its bodies saw.
+struct PatternCancelProbe {
+  RegenContext* live = nullptr;
+  bool succeeded = false;
+  std::size_t made = 0;
+};
+
+TEST(PatternFeatures, CancellingBetweenInstancesKeepsTheEarlierOnesAndSucceeds) {
+  PatternCancelProbe probe;
+  PatternBench t;
+  model::FeatureType type;
+  type.key = "probe";
+  type.label = "Probe";
+  type.inputs = repeatInputs(false);
+  type.compute = [&](RegenContext& c) -> core::Result<bool> {
+    probe.live = &c;
+    std::vector<Instance> instances;
+    for (int i = 1; i <= 3; ++i)
+      instances.push_back({math::Matrix4::translation({10.0 * i, 0, 0}), std::to_string(i)});
+    auto done = makeInstances(c, instances, true, false);
+    probe.succeeded = !core::isError(done);
+    probe.made = c.pass().result.created.size();
+    probe.live = nullptr;
+    return done;
+  };
+  ASSERT_FALSE(core::isError(t.registry.add(type)));
+  const FeatureId block = t.add("block");
+  t.run(block);
+  t.add("probe", {{"bodies", Ids{t.made(block).at(0).value}}});
+  model::RegenOptions options{.threads = 1};
+  // Asked for after every instance: stop once the first one is there.
+  options.cancel = [&] { return probe.live && !probe.live->pass().result.created.empty(); };
+  model::regenerate(*t.design, options);
+  EXPECT_TRUE(probe.succeeded);
+  EXPECT_EQ(probe.made, 1u);
 }
 
 TEST(PatternFeatures, AMirrorNeedsOnePlane) {
