@@ -140,6 +140,7 @@ void instanceGrowth(benchmark::State& state, Growth kind) {
     benchmark::DoNotOptimize(last);
   }
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["bodies"] = double(d->bodies.size());
   options.forceAll = false;
   const Clock::time_point start = Clock::now();
   const RegenReport noop = regenerate(*d, options);
@@ -179,14 +180,14 @@ void threadScaling(benchmark::State& state) {
   torv::geom::occt::quietKernelMessages();
   torv::geom::occt::catchKernelSignals();
   auto d = std::make_unique<Design>(patternBenchRegistry());
-  const std::uint64_t height = valueOr(d->parameters.add(0, "h", torv::kest::params::kLength, "5 mm", ""),
+  const std::uint64_t height = valueOr(d->parameters.add(0, "plate_height", torv::kest::params::kLength, "5 mm", ""),
                                        std::uint64_t{0});
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     // Appended, not "Part" + text: GCC 12 warns falsely about that operator.
     std::string name = "Part";
     name += std::to_string(i);
     const OccurrenceId o = valueOr(d->addComponent(d->root, name, {}), OccurrenceId{});
-    componentTimeline(*d, d->findOccurrence(o)->component, "h");
+    componentTimeline(*d, d->findOccurrence(o)->component, "plate_height");
   }
   RegenOptions options;
   options.threads = std::uint32_t(state.range(1));
