@@ -95,25 +95,24 @@ std::unique_ptr<Design> growth(std::int64_t n, Growth kind) {
   auto d = std::make_unique<Design>(patternBenchRegistry());
   const ComponentId root = d->root;
   const double length = 4.0 * double(n) + 8;
-  extrude(*d, root, sketchIn(*d, root, [&](sketch::Sketch& s) { rectangle(s, 0, 0, length, 8); }), "new_body",
-          "5 mm");
+  extrude(*d, root, sketchIn(*d, root, [&](sketch::Sketch& s) { rectangle(s, 0, 0, length, 8); }), "new_body", "5 mm");
   if (kind == Growth::bodies) {
-    const FeatureId boss =
-        extrude(*d, root, sketchIn(*d, root, [](sketch::Sketch& s) { rectangle(s, 3, 10, 5, 12); }), "new_body", "2 mm");
+    const FeatureId boss = extrude(*d, root, sketchIn(*d, root, [](sketch::Sketch& s) { rectangle(s, 3, 10, 5, 12); }),
+                                   "new_body", "2 mm");
     (void)regenerate(*d, {.threads = 1});
     const std::vector<BodyId>& made = d->cache.at(boss).created;
     if (!made.empty()) rowPattern(*d, root, "bodies", made.front().value, n, "adjust");
     return d;
   }
-  const FeatureId hole = sketchIn(*d, root, [](sketch::Sketch& s) { (void)s.addEntity(sketch::Circle{{4, 4}, 1}, false); });
+  const FeatureId hole = sketchIn(*d, root, [](sketch::Sketch& s) {
+    (void)s.addEntity(sketch::Circle{{4, 4}, 1}, false);
+  });
   const FeatureId cut = extrude(*d, root, hole, "cut", "5 mm");
   rowPattern(*d, root, "features", cut.value, n, kind == Growth::identical ? "identical" : "adjust");
   return d;
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // How long regeneration takes to return once cancelled 1 s after its start.
 double cancelStop(Design& d) {
@@ -180,8 +179,8 @@ void threadScaling(benchmark::State& state) {
   torv::geom::occt::quietKernelMessages();
   torv::geom::occt::catchKernelSignals();
   auto d = std::make_unique<Design>(patternBenchRegistry());
-  const std::uint64_t height = valueOr(d->parameters.add(0, "plate_height", torv::kest::params::kLength, "5 mm", ""),
-                                       std::uint64_t{0});
+  const std::uint64_t height =
+      valueOr(d->parameters.add(0, "plate_height", torv::kest::params::kLength, "5 mm", ""), std::uint64_t{0});
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     // Appended, not "Part" + text: GCC 12 warns falsely about that operator.
     std::string name = "Part";

@@ -54,12 +54,14 @@ model::FeatureType mirrorType() {
   model::FeatureType t;
   t.key = "mirror";
   t.label = "Mirror";
-  t.description = "Features or bodies mirrored in a plane: what a feature did, done again on the other side; a body, "
-                  "as a body of its own or joined to it.";
+  t.description =
+      "Features or bodies mirrored in a plane: what a feature did, done again on the other side; a body, "
+      "as a body of its own or joined to it.";
   t.inputs = repeatInputs(false);
-  t.inputs.push_back(model::objectInput("plane", "Plane", {model::ObjectKind::originPlane, model::ObjectKind::planeFeature})
-                         .asOptional()
-                         .withHelp("The mirror: an origin plane or a work plane."));
+  t.inputs.push_back(
+      model::objectInput("plane", "Plane", {model::ObjectKind::originPlane, model::ObjectKind::planeFeature})
+          .asOptional()
+          .withHelp("The mirror: an origin plane or a work plane."));
   t.inputs.push_back(model::subshapeInput("plane_face", "Plane face", {model::SubshapeKind::face})
                          .asOptional()
                          .withHelp("Instead of Plane: a flat face of a body."));

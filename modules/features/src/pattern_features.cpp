@@ -1,6 +1,8 @@
 // The three patterns: rows and grids, round an axis, along a path. Each only
 // works out its instances and hands them to makeInstances.
 
+#include "torv/features/pattern_features.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -8,7 +10,6 @@
 
 #include "path_common.hpp"
 #include "sweep_common.hpp"
-#include "torv/features/pattern_features.hpp"
 
 namespace torv::kest::features {
 namespace {
@@ -94,7 +95,7 @@ core::Result<bool> computePattern(RegenContext& context) {
   const bool extent = context.choice("distribution") == "extent";
   Vector3 d1 = core::valueOf(first).direction.normalized();
   if (context.flag("flipped")) d1 = -1.0 * d1;
-  const double s1 = !extent ? core::valueOf(spacing).value
+  const double s1 = !extent     ? core::valueOf(spacing).value
                     : count < 2 ? 0.0
                                 : core::valueOf(spacing).value / (count - 1);
 
@@ -113,11 +114,13 @@ core::Result<bool> computePattern(RegenContext& context) {
     if (context.flag("flipped2")) d2 = -1.0 * d2;
     s2 = !extent ? core::valueOf(spacing2).value : count2 < 2 ? 0.0 : core::valueOf(spacing2).value / (count2 - 1);
     if (math::cross(d1, d2).length() < kParallel)
-      return refused(context, labelOf(context, "direction2") + " runs the same way as " + labelOf(context, "direction"));
+      return refused(context,
+                     labelOf(context, "direction2") + " runs the same way as " + labelOf(context, "direction"));
   }
   if (static_cast<long long>(count) * count2 > kMostInstances)
     return refused(context, "more than " + std::to_string(kMostInstances) + " instances");
-  if (count >= 2 && !(std::abs(s1) > kNoStep)) return refused(context, labelOf(context, "spacing") + " must not be zero");
+  if (count >= 2 && !(std::abs(s1) > kNoStep))
+    return refused(context, labelOf(context, "spacing") + " must not be zero");
   if (count2 >= 2 && !(std::abs(s2) > kNoStep))
     return refused(context, labelOf(context, "spacing2") + " must not be zero");
 
@@ -183,8 +186,9 @@ model::FeatureType pathPatternType() {
   model::FeatureType t;
   t.key = "path_pattern";
   t.label = "Path Pattern";
-  t.description = "Features or bodies repeated along a path of lines and arcs, keeping their direction or turning "
-                  "with the path.";
+  t.description =
+      "Features or bodies repeated along a path of lines and arcs, keeping their direction or turning "
+      "with the path.";
   t.inputs = repeatInputs(true);
   const std::vector<FeatureInput> own{
       model::objectInput("path", "Path", {ObjectKind::sketchEntity})

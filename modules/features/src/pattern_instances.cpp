@@ -40,24 +40,25 @@ void markFacesFor(const RegenContext& context, std::string_view instance, Naming
 // Material one body state has and the other lacks, named as a copy; empty
 // when it has no volume.
 core::Result<std::pair<geom::Body, Naming>> materialApart(RegenContext& context, const geom::Body& from,
-                                                       const Naming& fromNaming, const geom::Body& taken,
-                                                       const Naming& takenNaming) {
+                                                          const Naming& fromNaming, const geom::Body& taken,
+                                                          const Naming& takenNaming) {
   auto cut = geom::subtract(from, {taken}, {});
   if (core::isError(cut)) return fromKernel(context, core::errorOf(cut));
   geom::TracedBody& r = core::valueOf(cut);
   if (!hasVolume(r.body)) return std::pair<geom::Body, Naming>{};
-  Naming naming =
-      model::carryNaming(context.feature().id, "copy", r.history, {{&from, &fromNaming}, {&taken, &takenNaming}}, r.body);
+  Naming naming = model::carryNaming(context.feature().id, "copy", r.history,
+                                     {{&from, &fromNaming}, {&taken, &takenNaming}}, r.body);
   return std::pair<geom::Body, Naming>{std::move(r.body), std::move(naming)};
 }
 
 // Joins (or cuts) one moved part of a copy into the body's present state.
 core::Result<bool> placeCopyPart(RegenContext& context, const FeatureCopy& copy, const Instance& instance,
-                             const geom::Body& part, const Naming& partNaming, bool join) {
+                                 const geom::Body& part, const Naming& partNaming, bool join) {
   const std::string label = "instance " + instance.name;
   const geom::Body* current = context.currentBody(copy.body);
   const Naming* currentNaming = context.currentNaming(copy.body);
-  if (!current || !currentNaming) return refused(context, label + ": the body it works on does not exist at this point");
+  if (!current || !currentNaming)
+    return refused(context, label + ": the body it works on does not exist at this point");
   const geom::Body body = *current;
   const Naming naming = *currentNaming;
   auto moved = part.transformed(instance.transform);
@@ -111,7 +112,8 @@ core::Result<int> countOf(RegenContext& context, std::string_view key) {
   const double whole = std::round(n);
   if (!(n >= 1) || std::abs(n - whole) > kWholeSlack)
     return refused(context, labelOf(context, key) + " must be a whole number, 1 or more");
-  if (whole > kMostCount) return refused(context, labelOf(context, key) + " is more than " + std::to_string(kMostCount));
+  if (whole > kMostCount)
+    return refused(context, labelOf(context, key) + " is more than " + std::to_string(kMostCount));
   return static_cast<int>(whole);
 }
 
@@ -140,8 +142,8 @@ core::Result<std::vector<FeatureCopy>> copiesOf(RegenContext& context, FeatureId
     auto& [plus, plusNaming] = core::valueOf(added);
     auto& [minus, minusNaming] = core::valueOf(removed);
     if (plus.isEmpty() && minus.isEmpty()) continue;
-    copies.push_back({b.id, source, false, std::move(plus), std::move(minus), std::move(plusNaming),
-                      std::move(minusNaming)});
+    copies.push_back(
+        {b.id, source, false, std::move(plus), std::move(minus), std::move(plusNaming), std::move(minusNaming)});
   }
   return copies;
 }
@@ -206,8 +208,8 @@ core::Result<bool> makeInstances(RegenContext& context, const std::vector<Instan
   if (core::isError(resolved)) return core::errorOf(resolved);
   const std::vector<RegenContext::InputBody>& bodies = core::valueOf(resolved);
   if (features.empty() && bodies.empty())
-    return refused(context, "neither " + labelOf(context, "features") + " nor " + labelOf(context, "bodies") +
-                                " is set");
+    return refused(context,
+                   "neither " + labelOf(context, "features") + " nor " + labelOf(context, "bodies") + " is set");
   const geom::Progress none;
   std::vector<FeatureCopy> copies;
   for (std::uint64_t f : features) {

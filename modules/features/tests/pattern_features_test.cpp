@@ -1,3 +1,5 @@
+#include "torv/features/pattern_features.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,12 +10,11 @@
 #include <vector>
 
 #include "fixtures.hpp"
-#include "torv/features/pattern_features.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/subshape.hpp"
-#include "torv/model/regen_pass.hpp"
 #include "torv/model/design.hpp"
+#include "torv/model/regen_pass.hpp"
 #include "torv/model/regeneration.hpp"
 #include "torv/model/sketch_feature.hpp"
 
@@ -210,6 +211,29 @@ TEST(PatternFeatures, RepeatedCutsTakeMaterialFromTheBodyAsItIsNow) {
   }
 }
 
+TEST(PatternFeatures, CopyingAFeatureThatAddedAndTookAwayDoesBothAtEachInstance) {
+  PatternBench t;
+  // Joins a 2 mm cube at x = 10 and cuts a 3 mm cube from the far corner.
+  ASSERT_FALSE(
+      core::isError(t.registry.add(patternTestType("reshape", "Reshape", [](RegenContext& c) -> core::Result<bool> {
+        const BodyId first = c.componentBodies(c.feature().component).at(0);
+        auto grown = geom::unite({*c.currentBody(first), testing::box({10, 0, 0}, 2)}, {});
+        if (core::isError(grown)) return core::errorOf(grown);
+        auto cut = geom::subtract(core::valueOf(grown).body, {testing::box({0, 7, 0}, 3)}, {});
+        if (core::isError(cut)) return core::errorOf(cut);
+        return c.modifyBody(first, core::valueOf(cut).body, {});
+      }))));
+  const FeatureId block = t.add("block", {{"size", std::string("10 mm")}});
+  const FeatureId reshape = t.add("reshape");
+  FeatureArguments up = rowOf(t, reshape, "2", "4 mm", "identical");
+  up["direction"] = Ids{t.origin(5)};
+  const FeatureId pattern = t.add("pattern", up);
+  expectPatternOk(t.run(pattern));
+  // 1000 + 8 - 27 by the feature, then + 8 - 27 by the instance.
+  EXPECT_NEAR(volumeOf(t.body(t.made(block).at(0)).shape), 1000 + 2 * (8 - 27), 1e-6);
+  EXPECT_EQ(t.design->bodies.size(), 1u);
+}
+
 TEST(PatternFeatures, SkippedInstancesMakeNothingAndTheNextOneFollows) {
   PatternBench t;
   const FeatureId block = t.add("block");
@@ -325,10 +349,14 @@ TEST(PatternFeatures, APathPatternSpreadsOverAnOpenOrAClosedPath) {
 TEST(PatternFeatures, APathPatternRefusesInstancesPastItsEnd) {
   PatternBench t;
   const FeatureId block = t.add("block");
-  const std::vector<std::uint64_t> path =
-      patternPath(t, [](sketch::Sketch& k) { return Ids{testing::draw(k, sketch::Line{{0, 0}, {100, 0}})}; });
-  FeatureArguments along{{"features", Ids{block.value}}, {"path", path}, {"count", std::string("3")},
-                         {"spacing", std::string("60 mm")}, {"mode", std::string("identical")}};
+  const std::vector<std::uint64_t> path = patternPath(t, [](sketch::Sketch& k) {
+    return Ids{testing::draw(k, sketch::Line{{0, 0}, {100, 0}})};
+  });
+  FeatureArguments along{{"features", Ids{block.value}},
+                         {"path", path},
+                         {"count", std::string("3")},
+                         {"spacing", std::string("60 mm")},
+                         {"mode", std::string("identical")}};
   const FeatureId pattern = t.add("path_pattern", along);
   expectPatternFailed(t.run(pattern), "Path Pattern: instance 2 is beyond the end of the path");
   const FeatureId zero = t.add("path_pattern", [&] {
@@ -344,8 +372,9 @@ TEST(PatternFeatures, TurningWithAQuarterArcTurnsTheInstanceAQuarter) {
   // A 2 x 2 x 2 block at (10, 0, 0) to (12, 2, 2); the arc from (10, 0) round
   // the origin to (0, 10).
   const FeatureId block = t.add("block", {{"x", std::string("10 mm")}});
-  const std::vector<std::uint64_t> path = patternPath(
-      t, [](sketch::Sketch& k) { return Ids{testing::draw(k, sketch::Arc{{0, 0}, 10, 0, M_PI / 2})}; });
+  const std::vector<std::uint64_t> path = patternPath(t, [](sketch::Sketch& k) {
+    return Ids{testing::draw(k, sketch::Arc{{0, 0}, 10, 0, M_PI / 2})};
+  });
   const FeatureId pattern = t.add("path_pattern", {{"features", Ids{block.value}},
                                                    {"path", path},
                                                    {"count", std::string("2")},
@@ -360,9 +389,9 @@ TEST(PatternFeatures, TurningWithAQuarterArcTurnsTheInstanceAQuarter) {
 
 TEST(PatternFeatures, AMirrorReflectsABodyInAPlaneAsANewBody) {
   PatternBench t;
-  const FeatureId plane = t.add("work_plane", {{"method", std::string("offset")},
-                                               {"planes", Ids{t.origin(0)}},
-                                               {"distance", std::string("5 mm")}});
+  const FeatureId plane =
+      t.add("work_plane",
+            {{"method", std::string("offset")}, {"planes", Ids{t.origin(0)}}, {"distance", std::string("5 mm")}});
   const FeatureId block = t.add("block", {{"z", std::string("1 mm")}});
   const FeatureId mirror = t.add("mirror", {{"features", Ids{block.value}}, {"plane", Ids{plane.value}}});
   expectPatternOk(t.run(mirror));
@@ -381,9 +410,9 @@ TEST(PatternFeatures, AMirrorJoinsATouchingBodyIntoOne) {
   t.run(block);
   const BodyId original = t.made(block).at(0);
   // The YZ plane through x = 2: the block's right face.
-  const FeatureId plane = t.add("work_plane", {{"method", std::string("offset")},
-                                               {"planes", Ids{t.origin(2)}},
-                                               {"distance", std::string("2 mm")}});
+  const FeatureId plane =
+      t.add("work_plane",
+            {{"method", std::string("offset")}, {"planes", Ids{t.origin(2)}}, {"distance", std::string("2 mm")}});
   const FeatureId mirror =
       t.add("mirror", {{"bodies", Ids{original.value}}, {"plane", Ids{plane.value}}, {"join", true}});
   expectPatternOk(t.run(mirror));
@@ -420,9 +449,9 @@ TEST(PatternFeatures, AMirroredCutIsCutAgainOnTheOtherSide) {
   PatternBench t;
   const FeatureId block = t.add("block", {{"size", std::string("10 mm")}});
   const FeatureId notch = t.add("notch");
-  const FeatureId plane = t.add("work_plane", {{"method", std::string("offset")},
-                                               {"planes", Ids{t.origin(2)}},
-                                               {"distance", std::string("5 mm")}});
+  const FeatureId plane =
+      t.add("work_plane",
+            {{"method", std::string("offset")}, {"planes", Ids{t.origin(2)}}, {"distance", std::string("5 mm")}});
   const FeatureId mirror = t.add("mirror", {{"features", Ids{notch.value}}, {"plane", Ids{plane.value}}});
   expectPatternOk(t.run(mirror));
   const geom::Body& plate = t.body(t.made(block).at(0)).shape;
@@ -452,8 +481,7 @@ TEST(PatternFeatures, CancellingBetweenInstancesKeepsTheEarlierOnesAndSucceeds) 
   type.compute = [&](RegenContext& c) -> core::Result<bool> {
     probe.live = &c;
     std::vector<Instance> instances;
-    for (int i = 1; i <= 3; ++i)
-      instances.push_back({math::Matrix4::translation({10.0 * i, 0, 0}), std::to_string(i)});
+    for (int i = 1; i <= 3; ++i) instances.push_back({math::Matrix4::translation({10.0 * i, 0, 0}), std::to_string(i)});
     auto done = makeInstances(c, instances, true, false);
     probe.succeeded = !core::isError(done);
     probe.made = c.pass().result.created.size();

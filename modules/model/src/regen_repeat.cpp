@@ -129,8 +129,7 @@ core::Result<bool> RegenContext::again(FeatureId source, std::string_view key, c
   return true;
 }
 
-core::Result<std::vector<RegenContext::SourceBody>> RegenContext::sourceBodies(FeatureId source,
-                                                                               std::string_view key) {
+core::Result<std::vector<RegenContext::SourceBody>> RegenContext::sourceBodies(FeatureId source, std::string_view key) {
   RegenPass& p = *pass_;
   auto found = sourceOf(p, *p.feature, *p.type, source.value, key);
   if (core::isError(found)) return core::errorOf(found);

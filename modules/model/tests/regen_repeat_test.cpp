@@ -93,10 +93,8 @@ TEST(RegenRepeat, InstanceTagTakesOverTheSourcesMarksAndLabelsThem) {
     const char* tag;
     const char* rewritten;
   } cases[] = {
-      {"f12:side:3", "f40:@2:side:3"},
-      {"f12:of(f12:top)", "f40:@2:of(f40:@2:top)"},
-      {"xf12:side", "xf12:side"},
-      {"f7:side", "f7:side"},
+      {"f12:side:3", "f40:@2:side:3"}, {"f12:of(f12:top)", "f40:@2:of(f40:@2:top)"},
+      {"xf12:side", "xf12:side"},      {"f7:side", "f7:side"},
       {"f40:@1:side", "f40:@1:side"},
   };
   for (const auto& t : cases) EXPECT_EQ(c.instanceTag(FeatureId(12), "2", t.tag), t.rewritten) << t.tag;

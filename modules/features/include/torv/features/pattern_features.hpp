@@ -30,9 +30,9 @@ struct Instance {
 struct FeatureCopy {
   model::BodyId body;
   model::FeatureId feature;
-  bool made = false;    // the feature made the body
-  geom::Body added;     // made: the whole body; else the material added, or empty
-  geom::Body removed;   // the material taken away, or empty; empty when made
+  bool made = false;   // the feature made the body
+  geom::Body added;    // made: the whole body; else the material added, or empty
+  geom::Body removed;  // the material taken away, or empty; empty when made
   model::Naming addedNaming;
   model::Naming removedNaming;
 };
@@ -47,7 +47,7 @@ struct FeatureCopy {
                                                bool identical, bool join);
 // The copies of what the source feature did to each body it made or changed.
 [[nodiscard]] core::Result<std::vector<FeatureCopy>> copiesOf(model::RegenContext& context, model::FeatureId source,
-                                                             const geom::Progress& progress);
+                                                              const geom::Progress& progress);
 [[nodiscard]] core::Result<bool> placeCopy(model::RegenContext& context, const FeatureCopy& copy,
                                            const Instance& instance, const geom::Progress& progress);
 // A whole body moved to the instance: a body of its own, or joined to the
