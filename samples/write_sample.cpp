@@ -94,7 +94,7 @@ void addPlateAndHole(model::Design& design, const Outline& outline) {
 }
 
 void writeSample(const std::string& path) {
-  (void)need(torv::kest::features::registerFeatures(model::featureRegistry()), "the feature types");
+  torv::kest::features::registerFeatures(model::featureRegistry());
   model::Design design(model::featureRegistry());
   (void)need(design.renameComponent(design.root, "Plate"), "the name");
   (void)need(design.parameters.add(params::Parameter::user, "width", params::kLength, "80 mm", "across the plate"),
