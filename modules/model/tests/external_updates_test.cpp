@@ -76,6 +76,19 @@ TEST(LoadExternals, EachPlaceInTurnAndHowTheFileWasFound) {
   }
 }
 
+TEST(LoadExternals, TheResolverIsAskedOnlyWhenNothingWasFound) {
+  ExternalsFolder f;
+  int asked = 0;
+  ResolveOptions options;
+  options.locate = [&](const Design&, ComponentId) -> std::optional<fs::path> {
+    ++asked;
+    return std::nullopt;
+  };
+  Design d(featureRegistry());
+  EXPECT_TRUE(f.load(d, options)[0].resolved);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST(LoadExternals, AChangedFileIsOutOfDateWithItsNote) {
   ExternalsFolder f;
   saveBoxDesign(f.linked, 20, f.xIdentifier);
@@ -213,6 +226,15 @@ TEST(UpdateExternal, KeepsTheIdsOfBodiesStillThereAndDropsTheRest) {
   EXPECT_FALSE(after.external->outOfDate);
   EXPECT_EQ(after.external->stamp, ok(readDesignStamp(x)).stamp);
   EXPECT_EQ(ok(updateExternals(d)), 0u) << "nothing is out of date any more";
+}
+
+TEST(UpdateExternals, ReturnsTheFailureOfAnUpdate) {
+  ExternalsFolder f;
+  Design d(featureRegistry());
+  const ComponentId x = f.load(d)[0].component;
+  (void)setComponentLinkPath(d, x, fullPath(f.linked), true, true);
+  saveBoxDesign(f.linked, 10);
+  expectRefusal(updateExternals(d), core::code::refused, "\"x\" cannot be updated: x.kxdesign is another design now");
 }
 
 TEST(UpdateExternal, Refusals) {
