@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // bracket.kxdesign, shown in inches: the root holds Plate and places
 // Housing:1 (50 mm up) with Body1; the sketch S0 on the root's XY plane
-// holds two lines, the sketch S lies on a face of Plate; len is a user
+// holds two lines, the sketch S lies on a face of Plate, Housing has the
+// sketch H; len is a user
 // parameter of 1 in, m a model parameter.
 struct DeriveBracket {
   ScratchFolder scratch{"derive-from-file"};
@@ -30,7 +31,9 @@ struct DeriveBracket {
     b.parameters.setUnits(params::DesignUnits{params::inch(), params::degree(), params::kilogram(), params::second(), 3});
     const BodyId plate = ok(b.addBody(b.root, box(10), "Plate"));
     const OccurrenceId housing = ok(b.addComponent(b.root, "Housing", math::Matrix4::translation({0, 0, 50})));
-    (void)ok(b.addBody(b.findOccurrence(housing)->component, box(2), "Body1"));
+    const ComponentId housingComponent = b.findOccurrence(housing)->component;
+    (void)ok(b.addBody(housingComponent, box(2), "Body1"));
+    (void)ok(b.addSketch(housingComponent, b.findComponent(housingComponent)->origin[0], "H"));
     s0 = ok(b.addSketch(b.root, b.findComponent(b.root)->origin[0], "S0"));
     (void)ok(b.editSketch(s0, [&](sketch::Sketch& s) -> core::Result<bool> {
       kept = ok(s.addEntity(sketch::Line{{0, 0}, {10, 0}}, false));
@@ -123,6 +126,7 @@ TEST(AddDerive, Refusals) {
          c.allSketches = true;
          c.sketches = {"T"};
        }},
+      {"bracket.kxdesign has no sketch \"H\"", [](DerivedData::Choice& c) { c.sketches = {"H"}; }},
       {"bracket.kxdesign has no user parameter \"mp\"", [](DerivedData::Choice& c) { c.parameters = {"mp"}; }},
   };
   for (const auto& c : cases) {
