@@ -26,6 +26,7 @@
 #include "torv/engine/named_table.hpp"
 #include "torv/engine/page_setup.hpp"
 #include "torv/engine/table_style.hpp"
+#include "torv/engine/text_metrics.hpp"
 #include "torv/engine/text_style.hpp"
 #include "torv/engine/ucs.hpp"
 #include "torv/math/vector.hpp"
@@ -153,6 +154,11 @@ class Drawing {
   // Moves the process-wide defaults into the shared store, keeping values
   // it already holds.
   void adoptProcessDefaults();
+
+  // The font of the text style of that name (any letter case); "txt.shx"
+  // at width factor 1 for a style the drawing does not know.
+  [[nodiscard]] TextFontSpec textFontSpec(std::string_view styleName) const;
+  [[nodiscard]] static TextFontSpec unknownStyleFont();
 
  private:
   void fillDefaultVariables();
