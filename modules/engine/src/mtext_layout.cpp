@@ -10,7 +10,7 @@
 namespace torv::engine {
 namespace {
 
-struct LineState {
+struct MTextLineState {
   double ascent = 0;
   double pitch = 0;  // the height that spaces this line from the next
   double descent = 0;
@@ -21,7 +21,7 @@ struct LineState {
 };
 
 // A placed piece before the line it sits on is finished.
-struct Draft {
+struct MTextDraft {
   MTextPiece piece;
   std::size_t line = 0;
   double lineHeight = 0;
@@ -50,7 +50,7 @@ class LayoutBuilder {
     return run.paragraphAlign == 'l' || (run.paragraphAlign == 0 && attachColumn_ == 0);
   }
   double rightIndent(const MTextRun& run) const { return leftAligned(run) ? run.rightIndent : 0; }
-  LineState& line() { return lines_.back(); }
+  MTextLineState& line() { return lines_.back(); }
 
   void place(std::size_t j) {
     const MTextRun& run = out_.runs[j];
@@ -151,7 +151,7 @@ class LayoutBuilder {
     if (text.empty()) return;
     line().ascent = std::max(line().ascent, lineHeight);
     line().pitch = std::max(line().pitch, 4.0 / 3 * rh);
-    Draft d;
+    MTextDraft d;
     d.piece.run = j;
     d.piece.text = std::move(text);
     d.piece.x = start;
@@ -177,7 +177,7 @@ class LayoutBuilder {
     line().pitch = std::max(line().pitch, s.height);
     addStackPart(j, run.stackTop, x_ + s.topX, s.topY, top.advance, rh, s.height);
     if (s.hasBar) {
-      Draft d = stackDraft(j, s.height);
+      MTextDraft d = stackDraft(j, s.height);
       d.piece.kind = 1;
       d.piece.x = x_ + s.barX1;
       d.piece.y = s.barY1;
@@ -191,8 +191,8 @@ class LayoutBuilder {
     x_ += s.width;
   }
 
-  Draft stackDraft(std::size_t j, double stackHeight) const {
-    Draft d;
+  MTextDraft stackDraft(std::size_t j, double stackHeight) const {
+    MTextDraft d;
     d.piece.run = j;
     d.line = lines_.size() - 1;
     d.lineHeight = stackHeight;
@@ -202,7 +202,7 @@ class LayoutBuilder {
 
   void addStackPart(std::size_t j, const std::string& text, double x, double y, double advance, double rh,
                     double stackHeight) {
-    Draft d = stackDraft(j, stackHeight);
+    MTextDraft d = stackDraft(j, stackHeight);
     d.piece.text = text;
     d.piece.x = x;
     d.piece.y = y;
@@ -230,8 +230,8 @@ class LayoutBuilder {
   bool firstLine_ = true;
   int tabCount_ = 0;
   double tabStartX_ = 0;
-  std::vector<LineState> lines_;
-  std::vector<Draft> drafts_;
+  std::vector<MTextLineState> lines_;
+  std::vector<MTextDraft> drafts_;
   MTextLayout out_;
 };
 
@@ -265,7 +265,7 @@ void LayoutBuilder::finish() {
   out_.lineCount = static_cast<int>(lines_.size());
   std::vector<double> pitches;
   pitches.reserve(lines_.size());
-  for (LineState& l : lines_) {
+  for (MTextLineState& l : lines_) {
     if (!(l.ascent > 0)) {
       l.ascent = h;
       l.pitch = 4.0 / 3 * h;
@@ -287,7 +287,7 @@ void LayoutBuilder::finish() {
   double lowest = 1e300;
   double highest = -1e300;
   for (std::size_t k = 0; k < lines_.size(); ++k) {
-    const LineState& l = lines_[k];
+    const MTextLineState& l = lines_[k];
     baseline[k] = anchor - within[k] - l.ascent;
     const double number = l.align == 'l' ? 0 : l.align == 'c' ? 1 : l.align == 'r' ? 2 : c;
     offset[k] = (u - l.inkRight) * number / 2 - c * u / 2 + out_.lineColumns[k] * pitch;
@@ -306,8 +306,8 @@ void LayoutBuilder::finish() {
   }
 
   out_.pieces.reserve(drafts_.size());
-  for (Draft& d : drafts_) {
-    const LineState& l = lines_[d.line];
+  for (MTextDraft& d : drafts_) {
+    const MTextLineState& l = lines_[d.line];
     const double spare = l.ascent - d.lineHeight;
     const double shift = d.verticalAlign == 1 ? spare / 2 : d.verticalAlign == 2 ? spare : 0;
     MTextPiece& piece = d.piece;

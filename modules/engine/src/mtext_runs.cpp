@@ -11,7 +11,7 @@ namespace torv::engine {
 namespace {
 
 // The formatting in force inside one pair of braces.
-struct FormatState {
+struct MTextFormatState {
   int color = -1;
   std::string font;
   bool bold = false;
@@ -26,18 +26,18 @@ struct FormatState {
   int verticalAlign = 0;
 };
 
-struct Paragraph {
+struct MTextParagraph {
   char align = 0;
   double first = 0;
   double left = 0;
   double right = 0;
 };
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isMTextHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The number a value text starts with, 0 when it starts with none (as C's
 // atof would read it, but without the locale).
-double leadingNumber(std::string_view text) {
+double mtextLeadingNumber(std::string_view text) {
   std::size_t end = 0;
   while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos) ++end;
   for (; end > 0; --end) {
@@ -47,7 +47,7 @@ double leadingNumber(std::string_view text) {
 }
 
 // The integer a value text starts with, 0 when none; clamped to int.
-int leadingInteger(std::string_view text) {
+int mtextLeadingInteger(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -57,7 +57,7 @@ int leadingInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-void appendUtf8(std::string& out, unsigned code) {
+void appendMTextUtf8(std::string& out, unsigned code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
@@ -70,7 +70,7 @@ void appendUtf8(std::string& out, unsigned code) {
   }
 }
 
-std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+std::vector<std::string_view> splitMTextValue(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos; start = at + 1)
@@ -79,7 +79,7 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator) {
   return parts;
 }
 
-void trimTrailingSpaces(std::string& s) {
+void trimMTextSpaces(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
@@ -115,7 +115,7 @@ class RunParser {
   }
 
   MTextRun runOfState() const {
-    const FormatState& s = states_.back();
+    const MTextFormatState& s = states_.back();
     MTextRun r;
     r.color = s.color;
     r.fontName = s.font;
@@ -152,7 +152,7 @@ class RunParser {
     return v;
   }
 
-  void toggle(bool FormatState::*flag, bool on) {
+  void toggle(bool MTextFormatState::*flag, bool on) {
     if (states_.back().*flag == on) return;
     flush();
     states_.back().*flag = on;
@@ -171,12 +171,12 @@ class RunParser {
         runs_.push_back(std::move(br));
         return;
       }
-      case 'L': toggle(&FormatState::underline, true); return;
-      case 'l': toggle(&FormatState::underline, false); return;
-      case 'O': toggle(&FormatState::overline, true); return;
-      case 'o': toggle(&FormatState::overline, false); return;
-      case 'K': toggle(&FormatState::strike, true); return;
-      case 'k': toggle(&FormatState::strike, false); return;
+      case 'L': toggle(&MTextFormatState::underline, true); return;
+      case 'l': toggle(&MTextFormatState::underline, false); return;
+      case 'O': toggle(&MTextFormatState::overline, true); return;
+      case 'o': toggle(&MTextFormatState::overline, false); return;
+      case 'K': toggle(&MTextFormatState::strike, true); return;
+      case 'k': toggle(&MTextFormatState::strike, false); return;
       default: break;
     }
     if (std::string_view("pSAQTWHFfCc").find(code) == std::string_view::npos) {
@@ -189,17 +189,17 @@ class RunParser {
     switch (code) {
       case 'p': paragraph(v); break;
       case 'S': stack(); break;
-      case 'A': if (const int a = leadingInteger(v); a >= 0 && a <= 2) states_.back().verticalAlign = a; break;
+      case 'A': if (const int a = mtextLeadingInteger(v); a >= 0 && a <= 2) states_.back().verticalAlign = a; break;
       case 'Q': case 'T': case 'W': factor(code, v); break;
       case 'H': height(v); break;
       case 'F': case 'f': font(v); break;
-      default: states_.back().color = leadingInteger(v); break;
+      default: states_.back().color = mtextLeadingInteger(v); break;
     }
   }
 
   void unicode() {
     const bool escaped = at_ + 5 <= in_.size() && in_[at_] == '+' &&
-                         std::all_of(in_.begin() + at_ + 1, in_.begin() + at_ + 5, isHex);
+                         std::all_of(in_.begin() + at_ + 1, in_.begin() + at_ + 5, isMTextHex);
     if (!escaped) {
       buffer_ += "\\U";
       return;
@@ -209,7 +209,7 @@ class RunParser {
       const char h = in_[i];
       code = code * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
     }
-    appendUtf8(buffer_, code);
+    appendMTextUtf8(buffer_, code);
     at_ += 5;
   }
 
@@ -221,10 +221,10 @@ class RunParser {
       else if (a == 'd' || a == 'j' || a == 'l') paragraph_.align = 'l';
       else if (a == '*') paragraph_.align = 0;
     }
-    for (std::string_view item : splitAt(v, ',')) {
+    for (std::string_view item : splitMTextValue(v, ',')) {
       if (!item.empty() && item.front() == 'x') item.remove_prefix(1);
       if (item.size() < 2) continue;
-      const double number = leadingNumber(item.substr(1));
+      const double number = mtextLeadingNumber(item.substr(1));
       if (item.front() == 'i') paragraph_.first = number;
       else if (item.front() == 'l') paragraph_.left = number;
       else if (item.front() == 'r') paragraph_.right = number;
@@ -245,8 +245,8 @@ class RunParser {
       }
     }
     if (at_ < in_.size()) ++at_;
-    trimTrailingSpaces(parts[0]);
-    trimTrailingSpaces(parts[1]);
+    trimMTextSpaces(parts[0]);
+    trimMTextSpaces(parts[1]);
     MTextRun r = runOfState();
     r.stackKind = separator == '/' ? 1 : separator == '#' ? 3 : 2;
     r.stackSeparator = separator;
@@ -262,8 +262,8 @@ class RunParser {
       if (c == 'x' || c == 'X') relative = true;
       else digits.push_back(c);
     }
-    const double number = leadingNumber(digits);
-    FormatState& s = states_.back();
+    const double number = mtextLeadingNumber(digits);
+    MTextFormatState& s = states_.back();
     if (code == 'Q') {
       s.oblique = number;
     } else if (number > 0) {
@@ -276,27 +276,27 @@ class RunParser {
     std::string digits;
     for (const char c : v)
       if (c != 'x' && c != 'X') digits.push_back(c);
-    states_.back().heightFactor = leadingNumber(digits);
+    states_.back().heightFactor = mtextLeadingNumber(digits);
   }
 
   void font(std::string_view v) {
-    const auto parts = splitAt(v, '|');
+    const auto parts = splitMTextValue(v, '|');
     auto part = std::find_if(parts.begin(), parts.end(), [](std::string_view p) { return !p.empty(); });
     if (part == parts.end()) return;
-    FormatState& s = states_.back();
+    MTextFormatState& s = states_.back();
     s.font = std::string(*part);
     for (++part; part != parts.end(); ++part) {
       if (part->size() < 2) continue;
       const char k = (*part)[0];
-      if (k == 'b' || k == 'B') s.bold = leadingInteger(part->substr(1)) != 0;
-      else if (k == 'i' || k == 'I') s.italic = leadingInteger(part->substr(1)) != 0;
+      if (k == 'b' || k == 'B') s.bold = mtextLeadingInteger(part->substr(1)) != 0;
+      else if (k == 'i' || k == 'I') s.italic = mtextLeadingInteger(part->substr(1)) != 0;
     }
   }
 
   std::string_view in_;
   std::size_t at_ = 0;
-  std::vector<FormatState> states_;
-  Paragraph paragraph_;
+  std::vector<MTextFormatState> states_;
+  MTextParagraph paragraph_;
   std::string buffer_;
   std::vector<MTextRun> runs_;
 };
