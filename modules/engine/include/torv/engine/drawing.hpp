@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -159,6 +160,10 @@ class Drawing {
   // at width factor 1 for a style the drawing does not know.
   [[nodiscard]] TextFontSpec textFontSpec(std::string_view styleName) const;
   [[nodiscard]] static TextFontSpec unknownStyleFont();
+  // Resolves every shape entity (model space, then layouts, then blocks)
+  // against `shapeFiles`, searching `folders` first; the number of shape
+  // entities left unresolved.
+  int resolveShapes(const std::vector<std::filesystem::path>& folders);
 
  private:
   void fillDefaultVariables();
