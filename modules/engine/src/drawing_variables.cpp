@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rounding.hpp"
+#include "torv/engine/dim_style_references.hpp"
 #include "torv/engine/dim_variables.hpp"
 #include "torv/engine/system_variables.hpp"
 
@@ -26,17 +27,6 @@ std::int32_t swapDecimalAndScientific(std::int32_t format) {
 
 // NaN on either side differs.
 bool differs(double a, double b) { return !(a == b); }
-
-// Exact byte differences of the eight text variables.
-DimTextMap textDifferences(const DimStyle& base, const DimStyle& other) {
-  DimTextMap differences;
-  for (const char* name :
-       {"DIMTXSTY", "DIMLDRBLK", "DIMBLK", "DIMBLK1", "DIMBLK2", "DIMLTYPE", "DIMLTEX1", "DIMLTEX2"}) {
-    std::string text = other.referenceValue(name);
-    if (text != base.referenceValue(name)) differences.emplace(name, std::move(text));
-  }
-  return differences;
-}
 
 struct IntDefault {
   const char* name;
@@ -186,7 +176,8 @@ void Drawing::setRealVariable(std::string_view name, double value) {
 
 std::string Drawing::stringVariable(std::string_view name) const {
   if (isProcessVariable(name)) return processVariables().stringValue(name).value_or(std::string());
-  if (isDimTextVariable(name)) return dimStyles.current() ? dimStyles.effectiveCurrent().referenceValue(name) : "";
+  if (isDimStyleReferenceVariable(name))
+    return dimStyles.current() ? dimStyles.effectiveCurrent().referenceValue(name) : "";
   const auto found = stringVariables.find(std::string(name));
   return found == stringVariables.end() ? std::string() : found->second;
 }
@@ -196,18 +187,26 @@ void Drawing::setStringVariable(std::string_view name, std::string text) {
     processVariables().setString(name, std::move(text));
     return;
   }
-  const bool dimText = isDimTextVariable(name);
-  const bool absent = !dimText && !stringVariables.contains(std::string(name));
+  const bool reference = isDimStyleReferenceVariable(name);
+  const bool absent = !reference && !stringVariables.contains(std::string(name));
   noteVariableChanged(name, absent || stringVariable(name) != text);
-  if (!dimText) {
+  if (!reference) {
     stringVariables[std::string(name)] = std::move(text);
     return;
   }
   const DimStyle* style = dimStyles.current();
   if (!style) return;
+  std::optional<std::string> resolved = resolveDimStyleReference(*this, name, text);
+  if (!resolved) return;
   DimStyle effective = dimStyles.effectiveCurrent();
-  effective.setText(name, std::move(text));
-  dimStyles.textOverrides = textDifferences(*style, effective);
+  effective.setText(name, std::move(*resolved));
+  dimStyles.setTextOverrides(textOverridesBetween(*style, effective));
+}
+
+bool Drawing::hasRealVariable(std::string_view name) const {
+  if (isProcessVariable(name)) return processVariables().realValue(name).has_value();
+  if (isDimVariable(name) || name == "MLEADERSCALE") return true;
+  return realVariables.contains(std::string(name));
 }
 
 double Drawing::dimVariableValue(std::string_view name) const {

@@ -9,9 +9,9 @@ namespace {
 
 using Type = SurfaceValueType;
 using Move = SurfaceTransformKind;
-using Layout = std::vector<SurfaceFieldSpec>;
+using FieldLayout = std::vector<SurfaceFieldSpec>;
 
-Layout extrudedLayout() {
+FieldLayout extrudedLayout() {
   return {{Type::Curves, 90, Move::Curves}, {Type::Point, 10, Move::Vector},  {Type::Matrix, 40, Move::Matrix},
           {Type::Real, 42, Move::None},     {Type::Real, 43, Move::None},     {Type::Real, 44, Move::None},
           {Type::Real, 45, Move::None},     {Type::Real, 48, Move::None},     {Type::Real, 49, Move::None},
@@ -22,7 +22,7 @@ Layout extrudedLayout() {
 }
 
 // Unlike the extruded surface's, the matrix of code 47 moves with the surface.
-Layout sweptLayout() {
+FieldLayout sweptLayout() {
   return {{Type::Curves, 90, Move::Curves}, {Type::Curves, 91, Move::Curves}, {Type::Matrix, 40, Move::Matrix},
           {Type::Matrix, 41, Move::Matrix}, {Type::Real, 42, Move::None},     {Type::Real, 43, Move::None},
           {Type::Real, 44, Move::None},     {Type::Real, 45, Move::None},     {Type::Real, 48, Move::None},
@@ -32,15 +32,15 @@ Layout sweptLayout() {
           {Type::Bool, 295, Move::None},    {Type::Bool, 296, Move::None},    {Type::Point, 11, Move::Vector}};
 }
 
-Layout revolvedLayout() {
+FieldLayout revolvedLayout() {
   return {{Type::Curves, 90, Move::Curves}, {Type::Point, 10, Move::Point}, {Type::Point, 11, Move::Vector},
           {Type::Real, 40, Move::None},     {Type::Real, 41, Move::None},   {Type::Matrix, 42, Move::Matrix},
           {Type::Real, 43, Move::None},     {Type::Real, 44, Move::None},   {Type::Real, 45, Move::None},
           {Type::Real, 46, Move::None},     {Type::Bool, 290, Move::None},  {Type::Bool, 291, Move::None}};
 }
 
-Layout loftedLayout() {
-  Layout layout = {{Type::Matrix, 40, Move::Matrix}, {Type::Curves, 90, Move::Curves},
+FieldLayout loftedLayout() {
+  FieldLayout layout = {{Type::Matrix, 40, Move::Matrix}, {Type::Curves, 90, Move::Curves},
                    {Type::Curves, 91, Move::Curves}, {Type::Curves, 92, Move::Curves},
                    {Type::Int, 70, Move::None},      {Type::Real, 41, Move::None},
                    {Type::Real, 42, Move::None},     {Type::Real, 43, Move::None},
@@ -51,7 +51,7 @@ Layout loftedLayout() {
 
 // The control points of a NURBS surface live in its ACIS data; these points
 // are never moved.
-Layout nurbsLayout() {
+FieldLayout nurbsLayout() {
   return {{Type::Int, 170, Move::None},  {Type::Bool, 290, Move::None}, {Type::Point, 10, Move::None},
           {Type::Point, 11, Move::None}, {Type::Point, 12, Move::None}, {Type::Point, 13, Move::None}};
 }
@@ -80,12 +80,12 @@ void transformField(SurfaceField& field, SurfaceTransformKind kind, const math::
 
 const std::vector<SurfaceFieldSpec>& surfaceFieldLayout(std::string_view className) {
   // Function statics: built once, on first use, safely from any thread.
-  static const Layout extruded = extrudedLayout();
-  static const Layout swept = sweptLayout();
-  static const Layout revolved = revolvedLayout();
-  static const Layout lofted = loftedLayout();
-  static const Layout nurbs = nurbsLayout();
-  static const Layout none;
+  static const FieldLayout extruded = extrudedLayout();
+  static const FieldLayout swept = sweptLayout();
+  static const FieldLayout revolved = revolvedLayout();
+  static const FieldLayout lofted = loftedLayout();
+  static const FieldLayout nurbs = nurbsLayout();
+  static const FieldLayout none;
   if (className == "EXTRUDEDSURFACE") return extruded;
   if (className == "SWEPTSURFACE") return swept;
   if (className == "REVOLVEDSURFACE") return revolved;
@@ -95,7 +95,7 @@ const std::vector<SurfaceFieldSpec>& surfaceFieldLayout(std::string_view classNa
 }
 
 std::int32_t SurfaceData::transform(const math::Matrix4& m) {
-  const Layout& layout = surfaceFieldLayout(className);
+  const FieldLayout& layout = surfaceFieldLayout(className);
   if (layout.empty() || fields.size() != layout.size()) return 0;
   std::int32_t failed = 0;
   for (std::size_t i = 0; i < layout.size(); ++i) transformField(fields[i], layout[i].transformKind, m, failed);

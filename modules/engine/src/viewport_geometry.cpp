@@ -45,7 +45,7 @@ std::unique_ptr<Entity> ViewportEntity::clone() const {
   copy->snapSpacing = snapSpacing;
   copy->gridSpacing = gridSpacing;
   copy->snapAngle = snapAngle;
-  copy->statusFlags = statusFlags;
+  copy->storedStatusFlags = storedStatusFlags;
   copy->visualStyle = visualStyle;
   copy->viewDirection = viewDirection;
   copy->viewTargetPoint = viewTargetPoint;

@@ -15,7 +15,7 @@ using math::Vector3;
 
 TEST(ViewportEntity, ANewViewportHasTheFilesDefaults) {
   const auto viewport = makeViewportEntity();
-  EXPECT_EQ(viewport->statusFlags, 819808);
+  EXPECT_EQ(viewport->statusFlags(), 819808);
   EXPECT_EQ(viewport->snapSpacing, (Vector2{10, 10}));
   EXPECT_EQ(viewport->gridSpacing, (Vector2{10, 10}));
   EXPECT_EQ(viewport->lensLength, 50);

@@ -46,6 +46,10 @@ class AttributeDefinitionEntity : public Entity {
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return position; }
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {position}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Text generation flags: backward from 2, upside down from 4; other bits
+  // are ignored.
+  void setGenerationFlags(std::int32_t flags);
 };
 
 }  // namespace torv::engine

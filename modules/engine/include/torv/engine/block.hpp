@@ -99,6 +99,9 @@ struct Block {
   // names one of ours, and clears its `dynamicDirty`. The actions are not
   // applied yet.
   void evaluateDynamic(BlockReferenceEntity& reference) const;
+
+  void setXrefPath(std::string path) { xrefPath = std::move(path); }
+  void setLookupTable(const LookupTable& table) { lookupTable = table; }
 };
 
 extern template class NamedTable<Block>;

@@ -37,6 +37,10 @@ struct BlockAttribute {
   bool upsideDown = false;  // mirrored across its direction
   std::optional<double> widthFactor;
   std::optional<double> oblique;
+
+  // Text generation flags: backward from 2, upside down from 4; other bits
+  // are ignored.
+  void setGenerationFlags(std::int32_t flags);
 };
 
 // Places a block at an insertion point with scale and rotation, optionally
@@ -111,6 +115,10 @@ class BlockReferenceEntity : public Entity {
   // Grip 0 moves the insertion; a parameter grip sets that parameter's value
   // from the dragged point within its constraint.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+
+  // Takes the points over; `points` is left empty.
+  void setClipBoundary(std::vector<math::Vector2>&& points) { clipBoundary = std::move(points); }
 
  private:
   [[nodiscard]] const Block* reachableBlock() const;

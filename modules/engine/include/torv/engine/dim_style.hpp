@@ -130,6 +130,12 @@ class DimStyleTable : public NamedTable<DimStyle> {
   [[nodiscard]] DimStyle effectiveCurrent() const;
   // Keeps only the entries that change the current style; empty without one.
   void setValueOverrides(const DimValueMap& overrides);
+  // Keeps only the entries whose text differs from the current style's;
+  // empty without a current style.
+  void setTextOverrides(const DimTextMap& overrides);
+  // Selects an existing style (any letter case) under the table's spelling
+  // and empties both override maps; false and no change when absent.
+  bool setCurrent(std::string_view name);
 };
 
 }  // namespace torv::engine

@@ -79,6 +79,9 @@ class DimensionEntity : public Entity {
   // arc length; then the user's text position when set.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Marks the text position as chosen by the user.
+  void setUserTextPosition(math::Vector2 position) { userText = position; }
 };
 
 }  // namespace torv::engine

@@ -76,6 +76,8 @@ class Drawing {
   // Origins of the orthographic UCSs: 1 top, 2 bottom, 3 front, 4 back,
   // 5 left, 6 right; element 0 unused.
   std::array<math::Vector3, 7> ucsOrthoOrigins{};
+  // The id of the viewport entity whose window is active; 0 when none is.
+  std::uint64_t activeViewportId = 0;
   std::unordered_set<std::string> appIds;
   HandleRegistry handles;
   std::unordered_map<std::string, std::uint64_t> objectDictionary;
@@ -143,6 +145,10 @@ class Drawing {
   // 0 for an unknown name.
   [[nodiscard]] double realVariable(std::string_view name) const;
   void setRealVariable(std::string_view name, double value);
+  // Whether a real of that name is present, so that a writer can use its
+  // own fallback where `realVariable` would give 0. Dimension variables and
+  // MLEADERSCALE always are; LUNITS and LUPREC only in the real map.
+  [[nodiscard]] bool hasRealVariable(std::string_view name) const;
   // Empty for an unknown name.
   [[nodiscard]] std::string stringVariable(std::string_view name) const;
   void setStringVariable(std::string_view name, std::string text);
@@ -155,6 +161,27 @@ class Drawing {
   // Moves the process-wide defaults into the shared store, keeping values
   // it already holds.
   void adoptProcessDefaults();
+
+  // Drawing-level settings for the file readers. Each counts a modification
+  // only when the stored value changes (NaN always differs).
+  void setTitle(std::string text);
+  void setAuthor(std::string text);
+  void setSubject(std::string text);
+  void setKeywords(std::string text);
+  void setBasePoint(math::Vector2 point);
+  void setSnapBase(math::Vector2 point);
+  void setLimitsLower(math::Vector2 point);
+  void setLimitsUpper(math::Vector2 point);
+  void setLimitCheck(bool on);
+  // Same colour: same method and, for Aci, index, for Rgb, red, green and
+  // blue; otherwise all five bytes are taken.
+  void setCurrentColor(const Color& color);
+  // Never counts.
+  void setCurrentMaterial(std::string name);
+  // Drops the replacement UCS; the model-space UCS takes the record.
+  void setCurrentUcs(const Ucs& ucs);
+  // Orthographic systems 1 to 6; other numbers are ignored.
+  void setUcsOrthoOrigin(int orthographic, math::Vector3 origin);
 
   // The font of the text style of that name (any letter case); "txt.shx"
   // at width factor 1 for a style the drawing does not know.

@@ -23,6 +23,11 @@ struct LayerFilter {
   std::int32_t lockedFilter = 0;
   std::int32_t colorFilter = -1;  // -1 no condition, else a colour index
   std::vector<std::string> members;  // layer names of a group filter
+
+  void setParent(std::string name) { parent = std::move(name); }
+  void setExpression(std::string text) { expression = std::move(text); }
+  void setNamePattern(std::string pattern) { namePattern = std::move(pattern); }
+  void setMembers(std::vector<std::string> names) { members = std::move(names); }
 };
 
 struct Group {

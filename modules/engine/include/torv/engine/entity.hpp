@@ -89,6 +89,9 @@ class Entity {
   bool removeXdata(const std::string& application);
   // The whole store; null while the entity has no xdata.
   [[nodiscard]] const XdataMap* xdataMap() const noexcept { return xdata_.get(); }
+  // The application names holding xdata, in the store's order; empty
+  // without xdata.
+  [[nodiscard]] std::vector<std::string> xdataApplications() const;
 
   // Procedural records kept in the xdata (torv/engine/procedural_records.hpp):
   // none without a list or when it does not parse. A setter replaces the list.

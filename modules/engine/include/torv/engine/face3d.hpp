@@ -35,6 +35,9 @@ class Face3DEntity : public Entity {
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   // Any of the four corners by index, its z kept.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Corner 0 to 3; other indexes change nothing.
+  void setCorner(int index, const math::Vector3& point);
 };
 
 }  // namespace torv::engine

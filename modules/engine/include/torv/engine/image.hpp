@@ -48,6 +48,13 @@ class ImageEntity : public Entity {
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   // Grip 0 moves the insertion point, the other corners move the whole image.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Clamped to 0..100.
+  void setBrightness(std::int32_t value);
+  void setContrast(std::int32_t value);
+  void setFade(std::int32_t value);
+  // Takes the points over; `points` is left empty.
+  void setClipBoundary(std::vector<math::Vector2>&& points) { clipBoundary = std::move(points); }
 };
 
 }  // namespace torv::engine

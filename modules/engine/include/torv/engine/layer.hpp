@@ -21,6 +21,9 @@ struct Layer {
   std::string material;
   std::string linetype = "Continuous";
   std::string plotStyleName = "Normal";
+
+  void setPlotStyleName(std::string name) { plotStyleName = std::move(name); }
+  void setMaterial(std::string name) { material = std::move(name); }
 };
 
 extern template class NamedTable<Layer>;

@@ -64,6 +64,9 @@ class LightEntity : public Entity {
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   // Grip 0 moves the position, any other index the target; z is kept.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Takes the records over; `entries` is left empty.
+  void setExtension(std::vector<ExtensionEntry>&& entries) { extension = std::move(entries); }
 };
 
 }  // namespace torv::engine

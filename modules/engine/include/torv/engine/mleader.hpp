@@ -67,6 +67,10 @@ class MLeaderEntity : public Entity {
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // As setContentBlock: a name that is not empty makes the content a block.
+  void setBlockName(std::string name) { setContentBlock(std::move(name)); }
+  void setStyleName(std::string name) { styleName = std::move(name); }
 };
 
 }  // namespace torv::engine

@@ -53,6 +53,10 @@ struct MLeaderStyle {
   bool annotative = false;
   std::int32_t drawMLeaderOrder = 1;
   std::int32_t drawLeaderOrder = 0;
+
+  void setArrowBlock(std::string name) { arrowBlock = std::move(name); }
+  void setBlock(std::string name) { block = std::move(name); }
+  void setLeaderLinetype(std::string name) { leaderLinetype = std::move(name); }
 };
 
 extern template class NamedTable<MLeaderStyle>;

@@ -41,6 +41,9 @@ class RegionEntity : public Entity {
   // The vertices of the outer loop.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Takes the loops over; `newLoops` is left empty.
+  void setLoops(std::vector<RegionLoop>&& newLoops) { loops = std::move(newLoops); }
 };
 
 }  // namespace torv::engine

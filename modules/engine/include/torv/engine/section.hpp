@@ -49,6 +49,10 @@ class SectionEntity : public Entity {
   // The middle grip moves every point; dragging the direction grip behind
   // the plane turns the section round and mirrors the back line.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Take the points over; the argument is left empty.
+  void setVertices(std::vector<math::Vector3>&& points) { vertices = std::move(points); }
+  void setBackLine(std::vector<math::Vector3>&& points) { backLine = std::move(points); }
 };
 
 }  // namespace torv::engine

@@ -77,6 +77,9 @@ class SplineEntity : public Entity {
   // The control points.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return controlPoints; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // A source without helix clears it.
+  void setHelix(const std::optional<HelixData>& source) { helix = source; }
 };
 
 }  // namespace torv::engine

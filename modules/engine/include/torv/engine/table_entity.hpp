@@ -52,6 +52,14 @@ class TableEntity : public Entity {
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return insertion; }
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {insertion}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // A place outside the table's rows and columns changes nothing.
+  void setCellAlignment(std::int32_t row, std::int32_t column, std::int32_t alignment);
+  void setCellTextStyle(std::int32_t row, std::int32_t column, std::string name);
+  // The lists are taken over and left empty.
+  void setRowHeights(std::vector<double>&& heights) { rowHeights = std::move(heights); }
+  void setRowTextHeights(std::vector<double>&& heights) { rowTextHeights = std::move(heights); }
+  void setStyleName(std::string name) { styleName = std::move(name); }
 };
 
 }  // namespace torv::engine

@@ -33,6 +33,9 @@ struct TableStyle {
   std::int32_t gridLineweight = 18;
   bool hasTitle = false;
   bool hasHeader = true;
+
+  // The title, header and data cell styles take the same text style.
+  void setCellTextStyles(const std::string& name);
 };
 
 extern template class NamedTable<TableStyle>;

@@ -56,6 +56,10 @@ class TextEntity : public Entity {
   // The position; then the second alignment point when `fit` is set.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // Text generation flags: backward from 2, upside down from 4; other bits
+  // are ignored.
+  void setGenerationFlags(std::int32_t flags);
 };
 
 struct MTextColumns {
@@ -110,6 +114,10 @@ class MTextEntity : public Entity {
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return position; }
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {position}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // The column heights are taken over and left empty.
+  void setColumns(std::int32_t type, std::int32_t count, bool autoHeight, bool flowReversed, double width,
+                  double gutter, std::vector<double>&& heights);
 };
 
 }  // namespace torv::engine

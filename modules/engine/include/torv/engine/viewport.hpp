@@ -34,7 +34,7 @@ class ViewportEntity : public Entity {
   double snapAngle = 0;
   // The other status bits of the files' viewport status word; the zoom lock
   // and the off bit are held by `locked` and `on`.
-  std::int32_t statusFlags = 0xC8260;
+  std::int32_t storedStatusFlags = 0xC8260;
   std::string visualStyle;
   math::Vector3 viewDirection{0, 0, 1};
   math::Vector3 viewTargetPoint;
@@ -65,6 +65,25 @@ class ViewportEntity : public Entity {
   // Moves the sides a grip stands on; no side comes nearer than 1 to the
   // opposite one.
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // A value not above 0 becomes 50.
+  void setLensLength(double length);
+  // Clamped to 1e-8 .. 1e8.
+  void setViewScale(double scale);
+  void setVisualStyle(std::string name) { visualStyle = std::move(name); }
+  // An empty source clears the window's own UCS.
+  void setUcs(const std::optional<Ucs>& source) { ucs = source; }
+  // Adds the name unless the list holds it already (exact comparison).
+  void freezeLayer(const std::string& layer);
+  // The files' status word: the display lock from 0x4000; the stored flags
+  // keep neither 0x4000 nor 0x20000, and 0x20000 leaves `on` alone.
+  void setStatusFlags(std::int32_t flags);
+  // The stored flags with 0x4000 when locked and 0x20000 when switched off.
+  [[nodiscard]] std::int32_t statusFlags() const noexcept;
+  // The drawing's current UCS while this is the active viewport of the
+  // drawing being saved on this thread; else the window's own UCS; else
+  // "World".
+  [[nodiscard]] Ucs effectiveUcs() const;
 };
 
 }  // namespace torv::engine
