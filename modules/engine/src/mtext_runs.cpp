@@ -1,11 +1,11 @@
 #include "torv/engine/mtext_runs.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-#include "torv/core/number_text.hpp"
 
 namespace torv::engine {
 namespace {
@@ -35,15 +35,17 @@ struct MTextParagraph {
 
 bool isMTextHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The number a value text starts with, 0 when it starts with none (as C's
-// atof would read it, but without the locale).
+// The number a value text starts with, 0 when it starts with none or with
+// one that is not finite (as C's atof reads it, but without the locale and
+// in one pass however long the text).
 double mtextLeadingNumber(std::string_view text) {
-  std::size_t end = 0;
-  while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos) ++end;
-  for (; end > 0; --end) {
-    if (const auto value = core::parseNumber(text.substr(0, end)); value && std::isfinite(*value)) return *value;
-  }
-  return 0;
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at < text.size() && text[at] == '+') ++at;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() && std::isfinite(value) ? value : 0;
 }
 
 // The integer a value text starts with, 0 when none; clamped to int.

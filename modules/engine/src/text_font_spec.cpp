@@ -15,9 +15,9 @@ namespace torv::engine {
 namespace {
 
 // decodeTextCodes modes: the symbols only for MText runs (their escapes
-// are already decoded); symbols, escapes and toggles for single-line text.
+// are already decoded); every code for single-line text.
 constexpr std::int32_t kRunCodes = 1;
-constexpr std::int32_t kSingleLineCodes = 2;
+constexpr std::int32_t kSingleLineCodes = 0;
 // Nested block references are followed this deep.
 constexpr int kMaxBlockDepth = 8;
 constexpr double kFallbackAdvance = 0.6;  // per code point, in text heights

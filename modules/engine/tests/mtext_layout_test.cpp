@@ -32,6 +32,28 @@ TEST(MTextRuns, FormatCodesMakeRuns) {
   EXPECT_DOUBLE_EQ(runs[1].heightFactor, 1);
 }
 
+TEST(MTextRuns, ValuesReadTheirLeadingNumber) {
+  const struct {
+    std::string content;
+    double height;
+    double width;
+  } cases[] = {
+      {"\\H 1.5e1x;\\W2;A", 15, 2},
+      {"\\H+.5;\\W0;A", 0.5, 1},  // a width of 0 changes nothing
+      {"\\Hfoo;\\W2;\\W1.5x;A", 0, 3},  // relative widths multiply
+      {"\\H1e999;A", 0, 1},  // not finite reads as nothing
+      {"\\H" + std::string(100000, '7') + ";A", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 20));
+    const auto runs = parseMTextRuns(c.content);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, "A");
+    EXPECT_DOUBLE_EQ(runs[0].heightFactor, c.height);
+    EXPECT_DOUBLE_EQ(runs[0].widthFactor, c.width);
+  }
+}
+
 TEST(MTextRuns, StacksByTheirSeparator) {
   const struct {
     const char* content;

@@ -164,6 +164,10 @@ TEST(TextMetrics, HookMeasuresTextsAndKeepsTheirKeys) {
   refreshTextMetrics(&scene.drawing, *scene.text, 0, cache);
   EXPECT_DOUBLE_EQ(scene.text->measuredExtents.advance, 4);
   EXPECT_EQ(scene.text->measuredKey, "txt.shx||2|0");
+  // Every code of a single-line text is decoded before measuring.
+  scene.text->content = "%%065\\U+00B0%%d";
+  refreshTextMetrics(&scene.drawing, *scene.text, 0, cache);
+  EXPECT_DOUBLE_EQ(scene.text->measuredExtents.advance, 6);
   // Changed content no longer matches the cache.
   scene.mtext->content = "a";
   EXPECT_FALSE(scene.mtext->cachedWidthFactor());
