@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entity_json.hpp"
+#include "native_tables.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/system_variables.hpp"
 
@@ -151,9 +152,9 @@ void readAppIds(const Json& value, LoadContext& c) {
 // step needs from an earlier one.
 constexpr LoadStep kLoadSteps[] = {
     {"properties", readProperties},
-    {"layers", nullptr},
+    {"layers", readLayers},
     {"currentLayer", readCurrentLayer},  // needs the layers
-    {"layerFilters", nullptr},
+    {"layerFilters", readLayerFilters},
     {"shapeFiles", nullptr},
     {"materials", nullptr},
     {"visualStyles", nullptr},
@@ -172,15 +173,15 @@ constexpr LoadStep kLoadSteps[] = {
     {"tilemode", readTilemode},
     {"systemVariables", readSystemVariables},  // after "tilemode": a TILEMODE of its own wins
     {"currentColor", readCurrentColor},
-    {"layerStates", nullptr},  // with "layerStateMasks"
+    {"layerStates", readLayerStates},  // with "layerStateMasks"
     {"namedViews", nullptr},
     {"annotationScales", nullptr},
     {"namedPageSetups", nullptr},
     {"groups", nullptr},  // needs the model-space and layout entities
-    {"textStyles", nullptr},
-    {"currentTextStyle", nullptr},
-    {"linetypes", nullptr},
-    {"currentLinetype", nullptr},
+    {"textStyles", readTextStyles},
+    {"currentTextStyle", readCurrentTextStyle},
+    {"linetypes", readLinetypes},
+    {"currentLinetype", readCurrentLinetype},
     {"dimStyles", nullptr},
     {"currentDimStyle", nullptr},
     {"", applyHeldBackDimValues},    // needs the dimension styles
@@ -191,7 +192,7 @@ constexpr LoadStep kLoadSteps[] = {
     {"tableStyles", nullptr},
     {"currentTableStyle", nullptr},
     {"nextHandle", readNextHandle},  // after every entity was added
-    {"hatchPatterns", nullptr},
+    {"hatchPatterns", readHatchPatterns},
     {"objectDictionary", readObjectDictionary},
     {"appIds", readAppIds},
     {"ucsList", nullptr},
@@ -261,8 +262,9 @@ void writeHandlesAndNames(const Drawing& d, Json& root) {
   }
 }
 
-constexpr RootWriter kRootWriters[] = {writeDocument, writeSettings, writeEntities, writeSystemVariables,
-                                       writeHandlesAndNames};
+constexpr RootWriter kRootWriters[] = {writeDocument,        writeSettings,        writeEntities,
+                                       writeSystemVariables, writeHandlesAndNames, writeLayerTables,
+                                       writeTextAndLineStyles};
 
 }  // namespace
 
