@@ -182,11 +182,11 @@ constexpr LoadStep kLoadSteps[] = {
     {"currentTextStyle", readCurrentTextStyle},
     {"linetypes", readLinetypes},
     {"currentLinetype", readCurrentLinetype},
-    {"dimStyles", nullptr},
-    {"currentDimStyle", nullptr},
+    {"dimStyles", readDimStyles},
+    {"currentDimStyle", readCurrentDimStyle},
     {"", applyHeldBackDimValues},    // needs the dimension styles
-    {"dimStyleOverrides", nullptr},  // needs the current style, whose choice empties the overrides
-    {"dimStyleNameOverrides", nullptr},
+    {"dimStyleOverrides", readDimStyleOverrides},  // needs the current style, whose choice empties the overrides
+    {"dimStyleNameOverrides", readDimStyleNameOverrides},
     {"mleaderStyles", nullptr},
     {"currentMLeaderStyle", nullptr},
     {"tableStyles", nullptr},
@@ -264,7 +264,7 @@ void writeHandlesAndNames(const Drawing& d, Json& root) {
 
 constexpr RootWriter kRootWriters[] = {writeDocument,        writeSettings,        writeEntities,
                                        writeSystemVariables, writeHandlesAndNames, writeLayerTables,
-                                       writeTextAndLineStyles};
+                                       writeTextAndLineStyles, writeDimStyles};
 
 }  // namespace
 
