@@ -187,10 +187,10 @@ constexpr LoadStep kLoadSteps[] = {
     {"", applyHeldBackDimValues},    // needs the dimension styles
     {"dimStyleOverrides", readDimStyleOverrides},  // needs the current style, whose choice empties the overrides
     {"dimStyleNameOverrides", readDimStyleNameOverrides},
-    {"mleaderStyles", nullptr},
-    {"currentMLeaderStyle", nullptr},
-    {"tableStyles", nullptr},
-    {"currentTableStyle", nullptr},
+    {"mleaderStyles", readMLeaderStyles},
+    {"currentMLeaderStyle", readCurrentMLeaderStyle},
+    {"tableStyles", readTableStyles},
+    {"currentTableStyle", readCurrentTableStyle},
     {"nextHandle", readNextHandle},  // after every entity was added
     {"hatchPatterns", readHatchPatterns},
     {"objectDictionary", readObjectDictionary},
@@ -264,7 +264,7 @@ void writeHandlesAndNames(const Drawing& d, Json& root) {
 
 constexpr RootWriter kRootWriters[] = {writeDocument,        writeSettings,        writeEntities,
                                        writeSystemVariables, writeHandlesAndNames, writeLayerTables,
-                                       writeTextAndLineStyles, writeDimStyles};
+                                       writeTextAndLineStyles, writeDimStyles,       writeMLeaderAndTableStyles};
 
 }  // namespace
 
