@@ -41,9 +41,10 @@ void applyJson(Layer& layer, const Json& object) {
   readIfPresent(object, "frozen", layer.frozen);
   readIfPresent(object, "locked", layer.locked);
   readIfPresent(object, "plottable", layer.plottable);
-  if (object.contains("transparency"))
-    layer.transparency =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(jsonAs<std::int64_t>(object["transparency"], "transparency"), 0, 90));
+  if (object.contains("transparency")) {
+    const std::int64_t percent = jsonAs<std::int64_t>(object["transparency"], "transparency");
+    layer.transparency = static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 90));
+  }
   readIfPresent(object, "description", layer.description);
   readIfPresent(object, "linetype", layer.linetype);
   readIfPresent(object, "plotStyleName", layer.plotStyleName);
