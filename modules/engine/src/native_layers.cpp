@@ -8,7 +8,7 @@ namespace {
 
 // Only members that are present change the field.
 template <class T>
-void readIfPresent(const Json& object, std::string_view key, T& field) {
+void readLayerMemberIfPresent(const Json& object, std::string_view key, T& field) {
   if (!object.is_object()) failNotObject(object);
   const auto found = object.find(key);
   if (found != object.end()) field = jsonAs<T>(*found, key);
@@ -36,18 +36,18 @@ Json layerToJson(const Layer& layer) {
 void applyJson(Layer& layer, const Json& object) {
   if (!object.is_object()) failNotObject(object);
   if (object.contains("color")) layer.color = colorFromJson(object["color"]);
-  readIfPresent(object, "lineweight", layer.lineweight);
-  readIfPresent(object, "on", layer.on);
-  readIfPresent(object, "frozen", layer.frozen);
-  readIfPresent(object, "locked", layer.locked);
-  readIfPresent(object, "plottable", layer.plottable);
+  readLayerMemberIfPresent(object, "lineweight", layer.lineweight);
+  readLayerMemberIfPresent(object, "on", layer.on);
+  readLayerMemberIfPresent(object, "frozen", layer.frozen);
+  readLayerMemberIfPresent(object, "locked", layer.locked);
+  readLayerMemberIfPresent(object, "plottable", layer.plottable);
   if (object.contains("transparency")) {
     const std::int64_t percent = jsonAs<std::int64_t>(object["transparency"], "transparency");
     layer.transparency = static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 90));
   }
-  readIfPresent(object, "description", layer.description);
-  readIfPresent(object, "linetype", layer.linetype);
-  readIfPresent(object, "plotStyleName", layer.plotStyleName);
+  readLayerMemberIfPresent(object, "description", layer.description);
+  readLayerMemberIfPresent(object, "linetype", layer.linetype);
+  readLayerMemberIfPresent(object, "plotStyleName", layer.plotStyleName);
   // A material of another type is not worth failing the load for.
   if (const auto found = object.find("material"); found != object.end() && found->is_string())
     layer.setMaterial(found->get<std::string>());

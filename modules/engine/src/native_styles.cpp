@@ -7,13 +7,13 @@ namespace torv::engine {
 namespace {
 
 // A member that must be an array when present; empty when absent.
-const Json* arrayMemberOrNull(const Json& object, std::string_view key) {
+const Json* styleArrayMember(const Json& object, std::string_view key) {
   if (!object.is_object()) failNotObject(object);
   const auto found = object.find(key);
   return found != object.end() && found->is_array() ? &*found : nullptr;
 }
 
-std::vector<double> numberList(const Json* array, std::string_view member) {
+std::vector<double> styleNumberList(const Json* array, std::string_view member) {
   std::vector<double> numbers;
   if (!array) return numbers;
   for (const Json& number : *array) numbers.push_back(jsonAs<double>(number, member));
@@ -41,16 +41,16 @@ LinetypeElement linetypeElementFromJson(const Json& object) {
 void applyLinetypeJson(Linetype& linetype, const Json& object) {
   linetype.setDescription(memberOr<std::string>(object, "description", ""));
   if (object.contains("pattern") && !object["pattern"].is_array()) failJsonType(object["pattern"], "array");
-  linetype.setPattern(numberList(arrayMemberOrNull(object, "pattern"), "pattern"));
+  linetype.setPattern(styleNumberList(styleArrayMember(object, "pattern"), "pattern"));
   linetype.standard = memberOr<bool>(object, "standard", false);
-  const Json* elements = arrayMemberOrNull(object, "elements");
+  const Json* elements = styleArrayMember(object, "elements");
   if (!elements) return;
   std::vector<LinetypeElement> list;
   for (const Json& element : *elements) list.push_back(linetypeElementFromJson(element));
   linetype.setElements(std::move(list));
 }
 
-math::Vector2 pairOrZero(const Json& line, std::string_view key) {
+math::Vector2 hatchPairOrZero(const Json& line, std::string_view key) {
   return pointFromMember(line, key, math::Vector2{});
 }
 
@@ -112,14 +112,14 @@ HatchPattern hatchPatternFromJson(const Json& object) {
   HatchPattern pattern;
   pattern.name = memberOr<std::string>(object, "name", "");
   pattern.description = memberOr<std::string>(object, "description", "");
-  const Json* lines = arrayMemberOrNull(object, "lines");
+  const Json* lines = styleArrayMember(object, "lines");
   if (!lines) return pattern;
   for (const Json& record : *lines) {
     HatchPatternLine line;
     line.angle = memberOr<double>(record, "angle", 0.0);
-    line.origin = pairOrZero(record, "origin");
-    line.delta = pairOrZero(record, "delta");
-    line.dashes = numberList(arrayMemberOrNull(record, "dashes"), "dashes");
+    line.origin = hatchPairOrZero(record, "origin");
+    line.delta = hatchPairOrZero(record, "delta");
+    line.dashes = styleNumberList(styleArrayMember(record, "dashes"), "dashes");
     pattern.lines.push_back(std::move(line));
   }
   return pattern;
