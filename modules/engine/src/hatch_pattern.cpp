@@ -108,6 +108,13 @@ const HatchPattern* HatchPatternTable::find(std::string_view name) const noexcep
   return nullptr;
 }
 
+std::vector<std::string> HatchPatternTable::names() const {
+  std::vector<std::string> list;
+  list.reserve(patterns.size());
+  for (const HatchPattern& pattern : patterns) list.push_back(pattern.name);
+  return list;
+}
+
 std::size_t readHatchPatterns(HatchPatternTable& table, std::istream& text) {
   PatternCollector collector(table);
   std::string line;

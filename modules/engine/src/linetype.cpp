@@ -14,6 +14,10 @@ void Linetype::setPattern(std::vector<double> dashes) {
   for (double dash : pattern) patternLength += std::fabs(dash);
 }
 
+bool isByLayerOrByBlock(std::string_view name) noexcept {
+  return equalsCaseFree(name, "ByLayer") || equalsCaseFree(name, "ByBlock");
+}
+
 LinetypeTable::LinetypeTable() {
   add("Continuous")->description = "Solid line";
   addStandardLinetypes(*this);

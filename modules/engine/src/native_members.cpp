@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entity_json.hpp"
+#include "native_tables.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/system_variables.hpp"
 
@@ -163,9 +164,9 @@ void readAppIds(const Json& value, LoadContext& c) {
 // step needs from an earlier one.
 constexpr LoadStep kLoadSteps[] = {
     {"properties", readProperties},
-    {"layers", nullptr},
+    {"layers", readLayers},
     {"currentLayer", readCurrentLayer},  // needs the layers
-    {"layerFilters", nullptr},
+    {"layerFilters", readLayerFilters},
     {"shapeFiles", readShapeFiles},
     {"materials", nullptr},
     {"visualStyles", nullptr},
@@ -184,26 +185,26 @@ constexpr LoadStep kLoadSteps[] = {
     {"tilemode", readTilemode},
     {"systemVariables", readSystemVariables},  // after "tilemode": a TILEMODE of its own wins
     {"currentColor", readCurrentColor},
-    {"layerStates", nullptr},  // with "layerStateMasks"
+    {"layerStates", readLayerStates},  // with "layerStateMasks"
     {"namedViews", nullptr},
     {"annotationScales", nullptr},
     {"namedPageSetups", nullptr},
     {"groups", nullptr},  // needs the model-space and layout entities
-    {"textStyles", nullptr},
-    {"currentTextStyle", nullptr},
-    {"linetypes", nullptr},
-    {"currentLinetype", nullptr},
-    {"dimStyles", nullptr},
-    {"currentDimStyle", nullptr},
+    {"textStyles", readTextStyles},
+    {"currentTextStyle", readCurrentTextStyle},
+    {"linetypes", readLinetypes},
+    {"currentLinetype", readCurrentLinetype},
+    {"dimStyles", readDimStyles},
+    {"currentDimStyle", readCurrentDimStyle},
     {"", applyHeldBackDimValues},    // needs the dimension styles
-    {"dimStyleOverrides", nullptr},  // needs the current style, whose choice empties the overrides
-    {"dimStyleNameOverrides", nullptr},
-    {"mleaderStyles", nullptr},
-    {"currentMLeaderStyle", nullptr},
-    {"tableStyles", nullptr},
-    {"currentTableStyle", nullptr},
+    {"dimStyleOverrides", readDimStyleOverrides},  // needs the current style, whose choice empties the overrides
+    {"dimStyleNameOverrides", readDimStyleNameOverrides},
+    {"mleaderStyles", readMLeaderStyles},
+    {"currentMLeaderStyle", readCurrentMLeaderStyle},
+    {"tableStyles", readTableStyles},
+    {"currentTableStyle", readCurrentTableStyle},
     {"nextHandle", readNextHandle},  // after every entity was added
-    {"hatchPatterns", nullptr},
+    {"hatchPatterns", readHatchPatterns},
     {"objectDictionary", readObjectDictionary},
     {"appIds", readAppIds},
     {"ucsList", nullptr},
@@ -278,8 +279,10 @@ void writeShapeFiles(const Drawing& d, Json& root) {
   if (!d.shapeFiles.empty()) root["shapeFiles"] = d.shapeFiles;
 }
 
-constexpr RootWriter kRootWriters[] = {writeDocument,        writeSettings,        writeEntities,
-                                       writeSystemVariables, writeHandlesAndNames, writeShapeFiles};
+constexpr RootWriter kRootWriters[] = {writeDocument,          writeSettings,   writeEntities,
+                                       writeSystemVariables,   writeHandlesAndNames,
+                                       writeShapeFiles,        writeLayerTables,
+                                       writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles};
 
 }  // namespace
 

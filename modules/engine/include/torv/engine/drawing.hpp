@@ -48,7 +48,7 @@ class Drawing {
   // does not count.
   std::uint64_t modificationCount = 0;
   LayerTable layers;
-  std::map<std::string, LayerFilter, CaseFreeLess> layerFilters;
+  LayerFilterTable layerFilters;
   BlockTable blocks;
   LayoutTable layouts;
   std::map<std::string, PageSetup, CaseFreeLess> namedPageSetups;
@@ -100,9 +100,12 @@ class Drawing {
   std::unordered_map<std::string, std::int32_t> intVariables;
   std::unordered_map<std::string, std::string> stringVariables;
   std::unordered_map<std::string, View> namedViews;
-  // Per state name, the saved properties of each layer.
+  // Per state name (exact), the saved properties of each layer (exact name).
   std::unordered_map<std::string, std::unordered_map<std::string, LayerProperties>> layerStates;
+  // The properties a state restores; a state without an entry restores all
+  // of them (kAllLayerProperties, never stored).
   std::unordered_map<std::string, std::int32_t> layerStateMasks;
+  static constexpr std::int32_t kAllLayerProperties = 2047;
 
   // Default tables and variables; the process-wide ones go to their store.
   Drawing();
@@ -191,6 +194,18 @@ class Drawing {
   // against `shapeFiles`, searching `folders` first; the number of shape
   // entities left unresolved.
   int resolveShapes(const std::vector<std::filesystem::path>& folders);
+
+  // Layer states. Each change counts a modification; adding a state that
+  // exists changes nothing.
+  [[nodiscard]] std::vector<std::string> layerStateNames() const;
+  void addLayerState(const std::string& name);
+  // Also drops the state's mask; false when there is no such state.
+  bool removeLayerState(const std::string& name);
+  // Makes the state and the layer's entry as needed; always counts.
+  void setLayerStateLayer(const std::string& state, const std::string& layer, const LayerProperties& properties);
+  // kAllLayerProperties for a state without a mask of its own.
+  [[nodiscard]] std::int32_t layerStateMask(const std::string& name) const;
+  void setLayerStateMask(const std::string& name, std::int32_t mask);
 
  private:
   void fillDefaultVariables();

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "torv/engine/color.hpp"
+#include "torv/engine/named_table.hpp"
 #include "torv/math/vector.hpp"
 
 // Records that a drawing holds for its files and front ends without acting
@@ -12,8 +16,11 @@
 namespace torv::engine {
 
 struct LayerFilter {
+  // A property filter selects layers by conditions, a group filter lists them.
+  enum class Kind : std::int32_t { Property = 0, Group = 1 };
+
   std::string name;
-  std::int32_t kind = 0;  // 0 property filter, 1 group filter
+  Kind kind = Kind::Property;
   std::string parent;  // empty at the top level
   std::string expression;
   std::string namePattern;
@@ -28,6 +35,17 @@ struct LayerFilter {
   void setExpression(std::string text) { expression = std::move(text); }
   void setNamePattern(std::string pattern) { namePattern = std::move(pattern); }
   void setMembers(std::vector<std::string> names) { members = std::move(names); }
+};
+
+// The drawing's layer filters by name, letter case ignored.
+class LayerFilterTable {
+ public:
+  std::map<std::string, std::unique_ptr<LayerFilter>, CaseFreeLess> filters;
+
+  // A new filter of that kind; null when the name is taken.
+  LayerFilter* add(std::string_view name, bool isGroup);
+  [[nodiscard]] const LayerFilter* find(std::string_view name) const noexcept;
+  [[nodiscard]] bool empty() const noexcept { return filters.empty(); }
 };
 
 struct Group {

@@ -28,6 +28,8 @@ struct HatchPattern {
   std::vector<HatchPatternLine> lines;
 
   [[nodiscard]] bool operator==(const HatchPattern&) const = default;
+  // The same lines in the same order, every number exactly equal.
+  [[nodiscard]] bool sameLines(const HatchPattern& other) const { return lines == other.lines; }
 };
 
 // The drawing's hatch patterns in the order they came. A new table holds
@@ -45,6 +47,8 @@ class HatchPatternTable {
   void add(HatchPattern&& pattern);
   // Letter case ignored; null when absent.
   [[nodiscard]] const HatchPattern* find(std::string_view name) const noexcept;
+  // In table order.
+  [[nodiscard]] std::vector<std::string> names() const;
 };
 
 // Reads hatch pattern text (the .pat form) into the table; the number of

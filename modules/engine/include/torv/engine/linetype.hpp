@@ -33,7 +33,11 @@ struct Linetype {
 
   void setPattern(std::vector<double> dashes);
   void setDescription(std::string text) { description = std::move(text); }
+  void setElements(std::vector<LinetypeElement> list) { elements = std::move(list); }
 };
+
+// "ByLayer" or "ByBlock" in any letter case: names of no linetype record.
+[[nodiscard]] bool isByLayerOrByBlock(std::string_view name) noexcept;
 
 extern template class NamedTable<Linetype>;
 
