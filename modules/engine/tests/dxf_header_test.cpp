@@ -3,6 +3,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "dxf_sections.hpp"
 #include "dxf_text_writer.hpp"
@@ -163,6 +164,29 @@ TEST_F(DxfHeader, InputEndingInsideTheSectionKeepsWhatWasRead) {
   readHeaderSection(in, pair, drawing);
   EXPECT_EQ(readState().currentLayerName, "Walls");
   EXPECT_EQ(pair.code, 40);
+}
+
+// Each thread reads into its own state, even while another thread reads.
+TEST(DxfHeaderThreads, EachThreadKeepsItsOwnState) {
+  auto readLayer = [](const char* layer, int dimensionValues, std::string& seen) {
+    engine::Drawing drawing;
+    DxfTextWriter w;
+    for (int i = 0; i < 2000; ++i) w.variable("$CLAYER").pair(8, layer);
+    for (int i = 0; i < dimensionValues; ++i) w.variable("$DIMSCALE").pair(40, 2.0);
+    dxfHeaderRead(drawing, w);
+    std::this_thread::yield();
+    seen = readState().currentLayerName + "/" + std::to_string(readState().headerDimValues.size());
+    resetReadState();
+  };
+  std::string first;
+  std::string second;
+  std::thread a(readLayer, "A", 0, std::ref(first));
+  std::thread b(readLayer, "B", 3, std::ref(second));
+  a.join();
+  b.join();
+  EXPECT_EQ(first, "A/0");
+  EXPECT_EQ(second, "B/3");
+  EXPECT_TRUE(readState().currentLayerName.empty());
 }
 
 TEST(DxfHeaderNames, DimensionVariableTest) {
