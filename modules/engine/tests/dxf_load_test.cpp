@@ -250,6 +250,53 @@ TEST(DxfLoad, FailureInsideReadingLeavesANewDrawingAndSaysWhere) {
   }
 }
 
+// A stream that hands out one byte per refill, as a slow pipe would.
+class DxfLoadTrickleBuffer : public std::streambuf {
+ public:
+  explicit DxfLoadTrickleBuffer(std::string text) : text_(std::move(text)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ >= text_.size()) return traits_type::eof();
+    char* at = text_.data() + next_++;
+    setg(at, at, at + 1);
+    return traits_type::to_int_type(*at);
+  }
+
+ private:
+  std::string text_;
+  std::size_t next_ = 0;
+};
+
+DxfTextWriter dxfLoadHeaderFile() {
+  DxfTextWriter w;
+  w.section("HEADER").variable("$ANGBASE").pair(50, 30.0).variable("$LIMMAX").pair(10, 100.0).pair(20, 50.0);
+  w.variable("$CTAB").pair(1, "Sheet^J1  ").endSection().endOfFile();
+  return w;
+}
+
+TEST(DxfLoad, ByteByByteReadsAsWhole) {
+  const std::string text = dxfLoadHeaderFile().text();
+  DxfLoadTrickleBuffer buffer(text);
+  std::istream in(&buffer);
+  engine::Drawing drawing;
+  EXPECT_EQ(loadDxfStream(drawing, in, text.size(), {}), "");
+  EXPECT_DOUBLE_EQ(drawing.realVariable("ANGBASE"), 30.0);
+  EXPECT_EQ(drawing.limitsUpper, (math::Vector2{100, 50}));
+  EXPECT_EQ(drawing.stringVariable("CTAB"), "Sheet\n1");
+}
+
+// Every cut of a good file still loads: what was read stays, nothing fails.
+TEST(DxfLoad, EveryCutOfAFileLoads) {
+  const std::string text = dxfLoadHeaderFile().text();
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    engine::Drawing drawing;
+    ASSERT_EQ(dxfLoadText(drawing, text.substr(0, length)), "") << "cut at " << length;
+    const double angle = drawing.realVariable("ANGBASE");
+    EXPECT_TRUE(angle == 0.0 || angle == 30.0 || angle == 3.0) << "cut at " << length << ": " << angle;
+  }
+}
+
 TEST(DxfLoad, ReaderStateIsEmptyAfterEveryLoad) {
   DxfTextWriter w;
   w.section("HEADER").variable("$CLAYER").pair(8, "Walls").variable("$DIMSCALE").pair(40, 2.0).endSection().endOfFile();
