@@ -136,6 +136,9 @@ class DimStyleTable : public NamedTable<DimStyle> {
   // Selects an existing style (any letter case) under the table's spelling
   // and empties both override maps; false and no change when absent.
   bool setCurrent(std::string_view name);
+  // Folds both override maps into the stored current style and empties
+  // them; false without a current style.
+  bool applyOverrides();
 };
 
 }  // namespace torv::engine

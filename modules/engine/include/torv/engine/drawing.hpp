@@ -32,6 +32,10 @@
 #include "torv/engine/ucs.hpp"
 #include "torv/math/vector.hpp"
 
+namespace torv::io::dxf {
+struct ViewTableRecord;
+}
+
 namespace torv::engine {
 
 // The in-memory database of one 2D drawing: model-space entities in draw
@@ -99,7 +103,7 @@ class Drawing {
   std::unordered_map<std::string, double> realVariables;
   std::unordered_map<std::string, std::int32_t> intVariables;
   std::unordered_map<std::string, std::string> stringVariables;
-  std::unordered_map<std::string, View> namedViews;
+  std::unordered_map<std::string, SavedView> namedViews;
   // Per state name (exact), the saved properties of each layer (exact name).
   std::unordered_map<std::string, std::unordered_map<std::string, LayerProperties>> layerStates;
   // The properties a state restores; a state without an entry restores all
@@ -185,6 +189,13 @@ class Drawing {
   void setCurrentUcs(const Ucs& ucs);
   // Orthographic systems 1 to 6; other numbers are ignored.
   void setUcsOrthoOrigin(int orthographic, math::Vector3 origin);
+  // Stores the byte as LUPREC, unclamped, counting a change.
+  void setLinearPrecision(std::uint8_t precision);
+  // A view read from a file's VIEW table; false for an empty name or a
+  // window without size. Counts a modification when the view changes.
+  bool putNamedView(const std::string& name, const io::dxf::ViewTableRecord& record);
+  // Drops the entity's pairing with its handle; an unpaired id changes nothing.
+  void forgetHandle(std::uint64_t id);
 
   // The font of the text style of that name (any letter case); "txt.shx"
   // at width factor 1 for a style the drawing does not know.

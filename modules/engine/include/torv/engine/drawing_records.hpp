@@ -85,6 +85,36 @@ struct View {
   std::string visualStyle;
 };
 
+// The 3D part of a view saved under a name.
+struct ViewOrientation {
+  math::Vector3 viewDirection{0, 0, 1};
+  math::Vector3 target;
+  math::Vector3 upHint{0, 1, 0};
+  bool perspective = false;
+  double distance = 0;
+  double lensLength = 50.0;
+  double twist = 0;
+  bool frontClipOn = false;
+  bool backClipOn = false;
+  bool frontClipAtEye = true;
+  double frontClip = 0;
+  double backClip = 0;
+
+  [[nodiscard]] bool operator==(const ViewOrientation&) const = default;
+};
+
+// A view saved under a name: centre, zoom, camera and the window's size.
+struct SavedView {
+  double centerX = 0;
+  double centerY = 0;
+  double zoom = 1.0;
+  ViewOrientation orientation;
+  double width = 0;
+  double height = 0;
+
+  [[nodiscard]] bool operator==(const SavedView&) const = default;
+};
+
 struct Material {
   std::string name;
   std::string description;

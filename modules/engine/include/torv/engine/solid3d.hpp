@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "torv/core/result.hpp"
@@ -68,6 +69,8 @@ class Solid3DEntity : public Entity {
   void setSurfaceData(SurfaceData data);
   // A non-empty guid becomes a new one; an empty one stays empty.
   void renewGuid();
+  // Gives the solid back the GUID text a file stored for it.
+  void setGuid(std::string text) { guid = std::move(text); }
 
   [[nodiscard]] EntityType type() const override { return EntityType::Solid3D; }
   // The box of the wireframe's x and y.

@@ -60,6 +60,8 @@ class TableEntity : public Entity {
   void setRowHeights(std::vector<double>&& heights) { rowHeights = std::move(heights); }
   void setRowTextHeights(std::vector<double>&& heights) { rowTextHeights = std::move(heights); }
   void setStyleName(std::string name) { styleName = std::move(name); }
+  // A row outside the table is left alone.
+  void setRowHeight(std::int32_t row, double height);
 };
 
 }  // namespace torv::engine

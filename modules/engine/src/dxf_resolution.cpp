@@ -1,0 +1,62 @@
+#include "dxf_sections.hpp"
+
+// The steps that turn what the sections filed in the reader state into
+// drawing content. Their order matters: layouts before the references into
+// them, blocks linked before groups and styles, the header's current names
+// once the tables are known, data attachments before the passes that read
+// them, the current layout last. Each step is filled in with the section
+// that files its input.
+namespace torv::io::dxf {
+namespace {
+
+void resolveLayouts(engine::Drawing&) {}
+void linkBlockReferences(engine::Drawing&) {}
+void resolveGroups(engine::Drawing&) {}
+void resolveDimStyleReferences(engine::Drawing&) {}
+void applyHeaderSettings(engine::Drawing&) {}
+void resolveLayerStates(engine::Drawing&) {}
+void resolveLayerFilters(engine::Drawing&) {}
+void resolveMLeaderStyles(engine::Drawing&) {}
+void resolveMaterialsAndVisualStyles(engine::Drawing&) {}
+void resolveMLeaderReferences(engine::Drawing&) {}
+void resolveTableStyles(engine::Drawing&) {}
+void applyCurrentStyles(engine::Drawing&) {}
+void resolveTableEntities(engine::Drawing&) {}
+void resolveImageDefinitions(engine::Drawing&) {}
+void attachAcisData(engine::Drawing&) {}
+void convertReadPlanarRegions(engine::Drawing&) {}
+void resolvePlotStyleNames(engine::Drawing&) {}
+void resolveClipBoundaries(engine::Drawing&) {}
+void applyApplicationData(engine::Drawing&) {}
+void resolveLinetypeElementStyles(engine::Drawing&) {}
+void resolveShapeFiles(engine::Drawing&, const std::filesystem::path&) {}
+void selectCurrentLayout(engine::Drawing&) {}
+
+}  // namespace
+
+void resolvePendingContent(engine::Drawing& drawing, const std::filesystem::path& folder) {
+  resolveLayouts(drawing);
+  linkBlockReferences(drawing);
+  resolveGroups(drawing);
+  resolveDimStyleReferences(drawing);
+  applyHeaderSettings(drawing);
+  resolveLayerStates(drawing);
+  resolveLayerFilters(drawing);
+  resolveMLeaderStyles(drawing);
+  resolveMaterialsAndVisualStyles(drawing);
+  resolveMLeaderReferences(drawing);
+  resolveTableStyles(drawing);
+  applyCurrentStyles(drawing);
+  resolveTableEntities(drawing);
+  resolveImageDefinitions(drawing);
+  attachAcisData(drawing);
+  convertReadPlanarRegions(drawing);
+  resolvePlotStyleNames(drawing);
+  resolveClipBoundaries(drawing);
+  applyApplicationData(drawing);
+  resolveLinetypeElementStyles(drawing);
+  resolveShapeFiles(drawing, folder);
+  selectCurrentLayout(drawing);
+}
+
+}  // namespace torv::io::dxf
