@@ -61,6 +61,20 @@ bool readSections(std::istream& in, engine::Drawing& drawing) {
   return !(first && in.good());
 }
 
+// Some writers put a UTF-8 byte-order mark before the first code line; it is
+// no part of the pairs.
+void skipByteOrderMark(std::istream& in) {
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  for (int i = 0; i < 3; ++i) {
+    if (in.peek() != static_cast<unsigned char>(kMark[i])) {
+      // A partial mark is text of the file: put back what was taken.
+      for (; i > 0; --i) in.unget();
+      return;
+    }
+    in.get();
+  }
+}
+
 std::string rejectedNearLine(const std::string& reason) {
   return "DXF file rejected near line " + std::to_string(linesRead()) + ": " + reason + ".";
 }
@@ -75,6 +89,7 @@ std::string loadDxfStream(engine::Drawing& drawing, std::istream& in, std::uint6
   std::string failure;
   bool rebuild = true;
   try {
+    skipByteOrderMark(in);
     if (readSections(in, drawing)) {
       resolvePendingContent(drawing, folder);
     } else {

@@ -104,6 +104,17 @@ TEST(DxfLoad, FirstLineWithoutNumberIsNotATextDxf) {
   EXPECT_NE(drawing.layers.findByName("Kept"), nullptr);
 }
 
+TEST(DxfLoad, ByteOrderMarkBeforeTheFirstPairIsSkipped) {
+  DxfTextWriter writer;
+  dxfLoadHeader(writer, 30.0).endOfFile();
+  engine::Drawing drawing;
+  EXPECT_EQ(dxfLoadText(drawing, "\xEF\xBB\xBF" + writer.text()), "");
+  EXPECT_DOUBLE_EQ(drawing.realVariable("ANGBASE"), 30.0);
+  // Only the whole mark is skipped: a part of it is a first line without a number.
+  engine::Drawing other;
+  EXPECT_EQ(dxfLoadText(other, "\xEF\xBB" + writer.text()), "DXF file rejected: it is not a text DXF file.");
+}
+
 // Each text is read from the start; ANGBASE tells whether the last HEADER
 // section was read.
 struct DxfLoadWalkCase {
