@@ -1,7 +1,5 @@
 #include "command_checks.hpp"
 
-#include <cctype>
-
 #include "command_support.hpp"
 #include "torv/headless/failure.hpp"
 
@@ -14,8 +12,7 @@ void checkDrawingWords(const Options& options) {
 }
 
 std::string drawingOutputKind(const std::string& output) {
-  std::string kind = filePath(output).extension().string();
-  for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string kind = asciiLowerCase(filePath(output).extension().string());
   if (kind != ".pdf" && kind != ".dxf")
     throw Failure("A drawing is written as .pdf or .dxf (the DWG is the drawing itself).");
   return kind;

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <filesystem>
 #include <ostream>
 
@@ -20,11 +19,6 @@ namespace {
 constexpr const char* kExportUsage =
     "Usage: quorvane-cli export <design> --output <file> [--format step|iges|stl|3mf|png|jpg|dxf|dwg]";
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // --format, then --per-component (STEP), then the output's extension, then
 // --per-body (STL). Refused before the design is opened.
 std::string exportFormat(const Options& options) {
@@ -33,7 +27,7 @@ std::string exportFormat(const Options& options) {
     format = filePath(*options.output).extension().string();
     if (!format.empty()) format.erase(0, 1);
   }
-  format = lowerCase(format);
+  format = asciiLowerCase(format);
   if (format.empty() && options.perBody) format = "stl";
   if (format == "jpeg") format = "jpg";
   if (format == "igs") format = "iges";
@@ -99,7 +93,7 @@ void exportStlFile(const model::Design& design, const Options& options, std::ost
 }
 
 interop::StepSchema stepSchema(const std::string& text) {
-  const std::string schema = lowerCase(text);
+  const std::string schema = asciiLowerCase(text);
   if (schema == "ap203") return interop::StepSchema::ap203;
   if (schema == "ap214") return interop::StepSchema::ap214;
   if (schema == "ap242") return interop::StepSchema::ap242;

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -22,9 +21,7 @@ constexpr const char* kImportUsage =
     "[--units <unit>] [--json]";
 
 std::string importKind(const std::string& word) {
-  std::string kind = filePath(word).extension().string();
-  for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return kind;
+  return asciiLowerCase(filePath(word).extension().string());
 }
 
 // Regenerates, saves to --output when given (before anything is printed, so
