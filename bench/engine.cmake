@@ -1,2 +1,5 @@
 # Builds drawings of bench-only entities, then walks them and looks them up.
 quorvane_bench(engine_drawing_bench SOURCES engine_drawing_bench.cpp LINKS torv_engine)
+# Lays out multi-line texts with the fallback measure and builds the glyphs of
+# a large synthetic SHX font from one and eight threads.
+quorvane_bench(engine_text_bench SOURCES engine_text_bench.cpp LINKS torv_engine Threads::Threads)

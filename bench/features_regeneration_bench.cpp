@@ -29,7 +29,7 @@ const FeatureRegistry& benchRegistry() {
   static const FeatureRegistry registry = [] {
     FeatureRegistry r;
     (void)r.add(sketchFeatureType());
-    (void)torv::kest::features::registerFeatures(r);
+    torv::kest::features::registerFeatures(r);
     return r;
   }();
   return registry;

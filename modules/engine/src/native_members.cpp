@@ -40,6 +40,18 @@ void readProperties(const Json& value, LoadContext& c) {
   if (value.contains("keywords")) c.drawing.setKeywords(jsonAs<std::string>(value["keywords"], "keywords"));
 }
 
+// Only strings are taken; duplicates and empty names stay as written.
+void readShapeFiles(const Json& value, LoadContext& c) {
+  if (!value.is_array()) return;
+  for (const Json& element : value)
+    if (element.is_string()) c.drawing.shapeFiles.push_back(element.get<std::string>());
+}
+
+// Shapes are found again after every load: the file keeps only names. The
+// file's own folder is searched first; whatever stays unresolved keeps its
+// stored values and fails nothing.
+void resolveLoadedShapes(const Json&, LoadContext& c) { (void)c.drawing.resolveShapes({c.folder}); }
+
 void readCurrentLayer(const Json& value, LoadContext& c) {
   (void)c.drawing.layers.setCurrent(jsonAs<std::string>(value, "currentLayer"));
 }
@@ -154,7 +166,7 @@ constexpr LoadStep kLoadSteps[] = {
     {"layers", nullptr},
     {"currentLayer", readCurrentLayer},  // needs the layers
     {"layerFilters", nullptr},
-    {"shapeFiles", nullptr},
+    {"shapeFiles", readShapeFiles},
     {"materials", nullptr},
     {"visualStyles", nullptr},
     {"currentMaterial", nullptr},
@@ -197,6 +209,7 @@ constexpr LoadStep kLoadSteps[] = {
     {"ucsList", nullptr},
     {"currentUcs", nullptr},
     {"ucsOrthoOrigins", nullptr},
+    {"", resolveLoadedShapes},  // last: needs the shape files and every entity
 };
 
 void writeDocument(const Drawing& d, Json& root) {
@@ -261,8 +274,12 @@ void writeHandlesAndNames(const Drawing& d, Json& root) {
   }
 }
 
-constexpr RootWriter kRootWriters[] = {writeDocument, writeSettings, writeEntities, writeSystemVariables,
-                                       writeHandlesAndNames};
+void writeShapeFiles(const Drawing& d, Json& root) {
+  if (!d.shapeFiles.empty()) root["shapeFiles"] = d.shapeFiles;
+}
+
+constexpr RootWriter kRootWriters[] = {writeDocument,        writeSettings,        writeEntities,
+                                       writeSystemVariables, writeHandlesAndNames, writeShapeFiles};
 
 }  // namespace
 

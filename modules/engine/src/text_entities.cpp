@@ -27,6 +27,11 @@ std::unique_ptr<Entity> TextEntity::clone() const {
   copy->oblique = oblique;
   copy->backward = backward;
   copy->upsideDown = upsideDown;
+  copy->measuredExtents = measuredExtents;
+  copy->measured = measured;
+  copy->measuredText = measuredText;
+  copy->measuredStyle = measuredStyle;
+  copy->measuredKey = measuredKey;
   copy->copyPropertiesFrom(*this, true);
   return copy;
 }
@@ -61,6 +66,10 @@ std::unique_ptr<Entity> MTextEntity::clone() const {
   copy->bgTransparency = bgTransparency;
   copy->columns = columns;
   copy->definedHeight = definedHeight;
+  if (cachedWidthFactor()) {
+    copy->cacheWidthFactor(cachedWidth, cachedFont);
+    copy->measuredKey = measuredKey;
+  }
   copy->copyPropertiesFrom(*this, true);
   return copy;
 }

@@ -7,6 +7,4 @@ TextMeasure& defaultTextMeasure() {
   return hook;
 }
 
-void refreshTextMetrics(const Drawing*, Entity&, int, TextStyleSpecCache&) {}
-
 }  // namespace torv::engine

@@ -24,7 +24,7 @@ using testing::ok;
 constexpr int kYAxis = 4;
 
 struct FinishBench : Bench {
-  FinishBench() { EXPECT_FALSE(core::isError(registerFeatures(registry))); }
+  FinishBench() { registerFeatures(registry); }
   std::vector<ProfileRef> profiles(FeatureId sketch, std::size_t count = 1) {
     std::vector<ProfileRef> refs;
     for (std::size_t i = 0; i < count; ++i) refs.push_back(profile(sketch, i));

@@ -31,8 +31,7 @@ struct ProfileBench {
 
   ProfileBench() {
     EXPECT_FALSE(core::isError(registry.add(model::sketchFeatureType())));
-    auto added = registerFeatures(registry);
-    EXPECT_FALSE(core::isError(added)) << core::errorOf(added).message;
+    registerFeatures(registry);
     design = std::make_unique<Design>(registry);
   }
   ProfileBench(const ProfileBench&) = delete;

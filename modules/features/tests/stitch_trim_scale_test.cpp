@@ -21,7 +21,7 @@ using testing::Names;
 using testing::ok;
 
 struct EditBench : Bench {
-  EditBench() { EXPECT_FALSE(core::isError(registerFeatures(registry))); }
+  EditBench() { registerFeatures(registry); }
   std::string nameOf(BodyId id) { return d().findBody(id)->name; }
   std::size_t bodyCount() { return d().bodies.size(); }
   Names faceWhere(BodyId body, const std::function<bool(const geom::FaceGeometry&)>& wanted) {

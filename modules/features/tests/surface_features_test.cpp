@@ -23,7 +23,7 @@ using testing::ok;
 
 // A bench that knows the catalogue's feature types.
 struct SurfaceBench : Bench {
-  SurfaceBench() { EXPECT_FALSE(core::isError(registerFeatures(registry))); }
+  SurfaceBench() { registerFeatures(registry); }
 
   // The bodies the feature made, in the order it added them.
   std::vector<const model::DesignBody*> madeBy(FeatureId feature) {

@@ -161,7 +161,10 @@ struct ThreadHoleBench : profiletest::ProfileBench {
     // Registered by the stand-in first, so the catalogue keeps it.
     model::FeatureRegistry fresh;
     EXPECT_FALSE(core::isError(fresh.add(threadTestHoleType())));
-    for (const model::FeatureType& t : registry.types()) EXPECT_FALSE(core::isError(fresh.add(t)));
+    for (const model::FeatureType& t : registry.types()) {
+      if (fresh.find(t.key)) continue;  // the catalogue's own hole
+      EXPECT_FALSE(core::isError(fresh.add(t)));
+    }
     design.reset();
     registry = std::move(fresh);
     design = std::make_unique<model::Design>(registry);

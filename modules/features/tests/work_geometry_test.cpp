@@ -25,7 +25,7 @@ constexpr int kOrigin = 6;
 
 // A bench that knows the work feature types.
 struct WorkBench : Bench {
-  WorkBench() { EXPECT_FALSE(core::isError(registerFeatures(registry))); }
+  WorkBench() { registerFeatures(registry); }
   std::uint64_t originOf(int index) { return origin(root(), index); }
   // The first face of the body whose surface is of the kind and, for planes,
   // whose normal is `normal`.

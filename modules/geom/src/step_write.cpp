@@ -106,7 +106,7 @@ bool indexFits(std::int32_t index, std::size_t size) {
   return index >= -1 && (index < 0 || static_cast<std::size_t>(index) < size);
 }
 
-bool isConsistent(const Model& model) {
+bool indexesFit(const Model& model) {
   const auto fits = [&](const Instance& i) {
     return indexFits(i.part, model.parts.size()) && indexFits(i.assembly, model.assemblies.size());
   };
@@ -315,7 +315,7 @@ struct WriteFormat {
 template <class Perform>
 core::Result<bool> writeFile(const std::filesystem::path& file, const Model& model, double unit,
                              const WriteFormat& format, Perform&& perform) {
-  if (!isConsistent(model)) {
+  if (!indexesFit(model)) {
     return refused(std::string("the model for ") + format.kind +
                    " file has an instance of a part or assembly it does not hold");
   }

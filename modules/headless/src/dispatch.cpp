@@ -1,7 +1,6 @@
 #include <array>
 #include <exception>
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
 
 #include "torv/features/work_geometry.hpp"
@@ -48,25 +47,9 @@ constexpr std::array<Command, 14> kCommands{{
     {"keep", [](const Options& o, Streams s) { return keepCommand(o, s.out); }},
 }};
 
-// The catalogue goes into a registry of its own first, so that running again
-// in one process adds only the types the process registry lacks instead of
-// being refused on the first type it has already.
-void registerCatalogue() {
-  model::FeatureRegistry catalogue;
-  auto made = features::registerFeatures(catalogue);
-  // A type the catalogue itself refuses is a fault of this build, not of
-  // the user's input.
-  if (core::isError(made)) throw std::logic_error(core::errorOf(made).message);
-  model::FeatureRegistry& registry = model::featureRegistry();
-  for (const model::FeatureType& type : catalogue.types()) {
-    if (registry.find(type.key)) continue;
-    auto added = registry.add(type);
-    if (core::isError(added)) throw std::logic_error(core::errorOf(added).message);
-  }
-}
-
 int dispatch(const std::vector<std::string>& args, Streams streams) {
-  registerCatalogue();
+  // Running again in one process adds nothing: every key is found.
+  features::registerFeatures(model::featureRegistry());
   if (args.empty()) {
     streams.out << helpText();
     return 1;

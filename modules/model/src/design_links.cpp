@@ -5,8 +5,7 @@
 #include "torv/model/derived_data.hpp"
 
 // Links to other design files (refs.json): reading them into the design,
-// writing them, listing them from a file on disk, and the least the
-// linked-design loader does. Link paths are stored text here: nothing opens,
+// writing them and listing them from a file on disk. Link paths are stored text here: nothing opens,
 // resolves or copies a linked file.
 namespace torv::kest::model {
 namespace {
@@ -160,29 +159,6 @@ core::Result<std::vector<DesignLink>> readDesignLinks(const std::filesystem::pat
       found.push_back(DesignLink{path->get<std::string>(), design->get<std::string>()});
   }
   return found;
-}
-
-// Looks for no file yet: every link is reported as not found, without a note.
-std::vector<LinkStatus> loadExternals(Design& design, const ResolveOptions&) {
-  std::vector<LinkStatus> records;
-  for (const Component& c : design.components) {
-    if (!c.external) continue;
-    LinkStatus s;
-    s.component = c.id;
-    s.name = c.name;
-    s.path = c.external->path;
-    records.push_back(std::move(s));
-  }
-  for (const Feature& f : design.features) {
-    if (!f.derived) continue;
-    LinkStatus s;
-    s.component = f.component;
-    s.feature = f.id;
-    s.name = f.name;
-    s.path = f.derived->link.path;
-    records.push_back(std::move(s));
-  }
-  return records;
 }
 
 }  // namespace torv::kest::model

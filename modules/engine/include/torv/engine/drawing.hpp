@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "torv/engine/named_table.hpp"
 #include "torv/engine/page_setup.hpp"
 #include "torv/engine/table_style.hpp"
+#include "torv/engine/text_metrics.hpp"
 #include "torv/engine/text_style.hpp"
 #include "torv/engine/ucs.hpp"
 #include "torv/math/vector.hpp"
@@ -180,6 +182,15 @@ class Drawing {
   void setCurrentUcs(const Ucs& ucs);
   // Orthographic systems 1 to 6; other numbers are ignored.
   void setUcsOrthoOrigin(int orthographic, math::Vector3 origin);
+
+  // The font of the text style of that name (any letter case); "txt.shx"
+  // at width factor 1 for a style the drawing does not know.
+  [[nodiscard]] TextFontSpec textFontSpec(std::string_view styleName) const;
+  [[nodiscard]] static TextFontSpec unknownStyleFont();
+  // Resolves every shape entity (model space, then layouts, then blocks)
+  // against `shapeFiles`, searching `folders` first; the number of shape
+  // entities left unresolved.
+  int resolveShapes(const std::vector<std::filesystem::path>& folders);
 
  private:
   void fillDefaultVariables();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ class ShapeEntity : public Entity {
   [[nodiscard]] math::Vector2 place(math::Vector2 shapePoint) const noexcept;
   // The resolved strokes placed, or the placeholder square.
   [[nodiscard]] Strokes strokes() const;
+  // Finds the shape by name (else by number) in its own file, then in the
+  // drawing's other shape files, loading them through loadShapeFile; on
+  // success takes number, name, file, strokes and unit height from the
+  // font. False, and nothing changed, when no file has the shape.
+  bool resolve(const std::vector<std::string>& shapeFiles, const std::vector<std::filesystem::path>& folders);
 
   [[nodiscard]] EntityType type() const override { return EntityType::Shape; }
   // The strokes and the position.

@@ -9,6 +9,7 @@
 
 #include "torv/engine/color.hpp"
 #include "torv/engine/entity.hpp"
+#include "torv/engine/text_metrics.hpp"
 #include "torv/math/vector.hpp"
 
 // Records of single-line and multi-line texts. Their layout comes with the
@@ -31,11 +32,20 @@ class TextEntity : public Entity {
   std::optional<double> oblique;
   bool backward = false;  // mirrored in x
   bool upsideDown = false;  // mirrored in y
+  // What the text-measure hook last gave for this text, and for what.
+  TextExtents measuredExtents;
+  bool measured = false;
+  std::string measuredText;
+  std::string measuredStyle;
+  std::string measuredKey;  // the font key it was measured with
 
   TextEntity(math::Vector2 position, double height, double rotation, std::string content)
       : position(position), height(height), rotation(rotation), content(std::move(content)) {}
 
   void setTextStyle(std::string name) { textStyle = std::move(name); }
+  // The stored measurement while it still belongs to the text and style.
+  [[nodiscard]] std::optional<TextExtents> cachedExtents() const;
+  void setMeasuredExtents(TextExtents extents, std::string fontKey);
 
   [[nodiscard]] EntityType type() const override { return EntityType::Text; }
   [[nodiscard]] math::Bounds2 bounds() const override;
@@ -78,11 +88,23 @@ class MTextEntity : public Entity {
   std::int32_t bgTransparency = 0;
   MTextColumns columns;
   double definedHeight = 0;  // 0: none
+  // The natural width of the content in units of the text height, and
+  // what it was measured for.
+  bool widthCached = false;
+  double cachedWidth = 0;
+  std::string cachedContent;
+  std::string cachedStyle;
+  std::string cachedFont;
+  std::string measuredKey;  // the font key it was measured with
 
   MTextEntity(math::Vector2 position, double width, double height, std::string content)
       : position(position), width(width), height(height), content(std::move(content)) {}
 
   void setTextStyle(std::string name) { textStyle = std::move(name); }
+  // The cached natural-width factor while it belongs to the content and style.
+  [[nodiscard]] std::optional<double> cachedWidthFactor() const;
+  void cacheWidthFactor(double factor, std::string fontName);
+  void setMeasuredWidth(double factor, std::string fontName, std::string fontKey);
 
   [[nodiscard]] EntityType type() const override { return EntityType::MText; }
   [[nodiscard]] math::Bounds2 bounds() const override { return {position, position}; }

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#include "torv/engine/mtext_layout.hpp"
 
 namespace torv::engine {
 
@@ -17,6 +20,9 @@ struct TextFontSpec {
   std::string bigFont;
   double widthFactor = 1.0;
   double oblique = 0;  // radians
+
+  // Equal keys measure alike; stored beside every cached measurement.
+  [[nodiscard]] std::string key() const;
 };
 
 // What a font engine measures of a text, in units of the text height.
@@ -37,11 +43,28 @@ using TextMeasure = std::function<std::optional<TextExtents>(const TextFontSpec&
 // on first use, it lives until the process ends.
 [[nodiscard]] TextMeasure& defaultTextMeasure();
 
-// Per text style name, its font and the font's key; lives for one pass.
-using TextStyleSpecCache = std::unordered_map<std::string, std::pair<TextFontSpec, std::string>>;
+// What one measuring pass shares; lives for that pass.
+struct TextStyleSpecCache {
+  // Per text style name as written, its font and the font's key.
+  std::unordered_map<std::string, std::pair<TextFontSpec, std::string>> styles;
+  // Blocks already refreshed in this pass, so nested references cannot fan out.
+  std::unordered_set<std::string> blocksDone;
+};
 
-// Stores measured text sizes in a text-bearing entity when a text-measure
-// function is installed. None is installed yet, so it changes nothing.
+// A copy with an entity's own width factor (taken when above 0) and
+// oblique (radians, always taken), then scaled in x by `scale` unless that
+// is not above 0 or is 1.
+[[nodiscard]] TextFontSpec applyTextOverrides(TextFontSpec spec, std::optional<double> widthFactor,
+                                              std::optional<double> oblique, double scale);
+
+// The measure of multi-line text layout for a font: the hook when it
+// answers, else 0.6 x height per code point; run fonts, width factors,
+// obliques and tracking applied.
+[[nodiscard]] MTextMeasure mtextMeasureFor(TextFontSpec spec);
+
+// Stores measured sizes in texts, multi-line texts and multileaders (and
+// through block references, the texts of their blocks) while a
+// text-measure hook is installed; with the hook empty it changes nothing.
 // `drawing` may be null; `depth` counts nested block references.
 void refreshTextMetrics(const Drawing* drawing, Entity& entity, int depth, TextStyleSpecCache& cache);
 

@@ -28,8 +28,9 @@ namespace torv::kest::features {
 [[nodiscard]] core::Result<bool> computeWorkPoint(model::RegenContext& context);
 [[nodiscard]] core::Result<math::Vector3> workPointFrom(model::RegenContext& context);
 
-// Adds the feature types this module defines to the registry; stops at the
-// first one it refuses.
-[[nodiscard]] core::Result<bool> registerFeatures(model::FeatureRegistry& registry);
+// Adds the catalogue's feature types to the registry, in catalogue order. A
+// key registered already keeps its type (its definition is not even built);
+// a type the registry refuses is left out.
+void registerFeatures(model::FeatureRegistry& registry);
 
 }  // namespace torv::kest::features

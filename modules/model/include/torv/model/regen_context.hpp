@@ -9,6 +9,7 @@
 
 #include "torv/core/result.hpp"
 #include "torv/geom/body.hpp"
+#include "torv/math/matrix.hpp"
 #include "torv/math/vector.hpp"
 #include "torv/model/face_plane.hpp"
 #include "torv/model/id.hpp"
@@ -60,6 +61,15 @@ class RegenContext {
     std::shared_ptr<const sketch::Sketch> sketch;
     sketch::Region region;
     SketchFrame frame;
+  };
+  // What a repeated feature did to one body; an empty `before`: it made the
+  // body, an empty `after`: it removed it.
+  struct SourceBody {
+    BodyId id;
+    geom::Body before;
+    geom::Body after;
+    Naming beforeNaming;
+    Naming afterNaming;
   };
 
   explicit RegenContext(RegenPass& pass) noexcept : pass_(&pass) {}
@@ -137,8 +147,25 @@ class RegenContext {
   [[nodiscard]] math::Vector3 repeatedPoint(const math::Vector3& point) const;
   [[nodiscard]] math::Vector3 repeatedDirection(const math::Vector3& direction) const;
 
+  // Repeating features (patterns, mirrors). Computes the source feature once
+  // more as one instance of this feature, every plane, axis, point and sketch
+  // frame it reads carried by `transform`; what it makes is this feature's,
+  // its face tags marked with `label`. The key names the input in messages.
+  [[nodiscard]] core::Result<bool> again(FeatureId source, std::string_view key, const math::Matrix4& transform,
+                                         std::string_view label);
+  // Per body the source made or changed, its state before and after the
+  // source; every listed body is noted as read.
+  [[nodiscard]] core::Result<std::vector<SourceBody>> sourceBodies(FeatureId source, std::string_view key);
+  // The tag with the source's word-leading marks turned into this
+  // feature's, then marked with the instance label.
+  [[nodiscard]] std::string instanceTag(FeatureId source, std::string_view label, const std::string& tag) const;
+
  private:
   RegenPass* pass_;
 };
+
+// The tag with "@" + label + ":" after every word-leading mark of the
+// feature ("f" + id + ":") that carries no instance label yet.
+[[nodiscard]] std::string markInstance(std::string_view tag, FeatureId feature, std::string_view label);
 
 }  // namespace torv::kest::model
