@@ -30,10 +30,11 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 14> kCommands{{
+constexpr std::array<Command, 15> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
     {"bom", [](const Options& o, Streams s) { return bomCommand(o, s.out, s.err); }},
+    {"pack", [](const Options& o, Streams s) { return packCommand(o, s.out); }},
     {"features", [](const Options& o, Streams s) { return featuresCommand(o, s.out, s.err); }},
     {"massprops", [](const Options& o, Streams s) { return masspropsCommand(o, s.out, s.err); }},
     {"check", [](const Options& o, Streams s) { return checkCommand(o, s.out, s.err); }},
