@@ -35,3 +35,16 @@ expect("${out}" "\"name\": \"Outline\"")
 
 run_cli(check)
 expect("${out}" "^OK: [0-9]+ features?, 0 in error, 0 with a warning, 0 unsound bodies\n$")
+
+# Its mass properties, and a picture of it beside it.
+run_cli(massprops)
+expect("${out}" "^Component: Plate\nBodies:    [0-9]+\nVolume:    [^\n]+ millimetre\\^3\n")
+expect("${out}" "\nMass:      [^\n]+\n$")
+
+get_filename_component(folder "${SAMPLE}" DIRECTORY)
+file(REMOVE "${folder}/plate-check.png")
+run_cli(render --output "${folder}/plate-check.png" --size 320x200)
+expect("${out}" "^Wrote [^\n]+plate-check.png\n$")
+if(NOT EXISTS "${folder}/plate-check.png")
+  message(FATAL_ERROR "render wrote no picture")
+endif()

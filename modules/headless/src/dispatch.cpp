@@ -6,10 +6,12 @@
 #include "torv/features/work_geometry.hpp"
 #include "torv/headless/design_commands.hpp"
 #include "torv/headless/dispatch.hpp"
+#include "torv/headless/exchange_commands.hpp"
 #include "torv/headless/failure.hpp"
 #include "torv/headless/file_commands.hpp"
 #include "torv/headless/options.hpp"
 #include "torv/headless/read_commands.hpp"
+#include "torv/headless/report_commands.hpp"
 #include "torv/model/feature_type.hpp"
 
 namespace torv::kest::headless {
@@ -28,12 +30,18 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 9> kCommands{{
+constexpr std::array<Command, 15> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
+    {"bom", [](const Options& o, Streams s) { return bomCommand(o, s.out, s.err); }},
+    {"pack", [](const Options& o, Streams s) { return packCommand(o, s.out); }},
     {"features", [](const Options& o, Streams s) { return featuresCommand(o, s.out, s.err); }},
+    {"massprops", [](const Options& o, Streams s) { return masspropsCommand(o, s.out, s.err); }},
     {"check", [](const Options& o, Streams s) { return checkCommand(o, s.out, s.err); }},
     {"set", [](const Options& o, Streams s) { return setCommand(o, s.out, s.err); }},
+    {"export", [](const Options& o, Streams s) { return exportCommand(o, s.out, s.err); }},
+    {"import", [](const Options& o, Streams s) { return importCommand(o, s.out, s.err); }},
+    {"render", [](const Options& o, Streams s) { return renderCommand(o, s.out, s.err); }},
     {"sweep", [](const Options& o, Streams s) { return sweepCommand(o, s.out, s.err); }},
     {"lock", [](const Options& o, Streams s) { return lockCommand(o, s.out); }},
     {"versions", [](const Options& o, Streams s) { return versionsCommand(o, s.out); }},

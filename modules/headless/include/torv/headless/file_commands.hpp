@@ -8,6 +8,9 @@
 // design. Each takes exactly one positional word, the design file.
 namespace torv::kest::headless {
 
+// The design and every design file it links to, copied into a new folder or
+// ZIP (--output); 2 when a linked file was missing.
+[[nodiscard]] int packCommand(const Options& options, std::ostream& out);
 // Whether someone holds the design open; only reads the lock file.
 [[nodiscard]] int lockCommand(const Options& options, std::ostream& out);
 // The kept versions, as tab-separated lines or with --json as an array.
