@@ -7,6 +7,7 @@
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_type.hpp"
+#include "torv/model/regeneration.hpp"
 
 namespace torv::kest::assembly {
 namespace {
@@ -67,6 +68,43 @@ TEST(Interference, TouchingFacesAndHiddenThingsAreNoClash) {
   InterferenceScene hiddenBody(5);
   hiddenBody.design.setBodyVisible(hiddenBody.rootBody, false);
   EXPECT_TRUE(interference(hiddenBody.design, {}).empty());
+}
+
+// A stand-in for a thread feature: it marks each body it is given as threaded.
+model::FeatureType interferenceThreadMarks() {
+  model::FeatureType t;
+  t.key = "thread_mark";
+  t.label = "Thread mark";
+  t.inputs = {model::objectInput("bodies", "Bodies", {model::ObjectKind::body}).asMany()};
+  t.compute = [](model::RegenContext&) -> core::Result<bool> { return true; };
+  t.cosmetics = [](const model::Design&, const model::Feature& feature) {
+    std::vector<model::Cosmetic> marks;
+    const auto& ids = std::get<std::vector<std::uint64_t>>(feature.inputs.at("bodies"));
+    for (const std::uint64_t id : ids) marks.push_back({.kind = 0, .body = model::BodyId{id}, .radius = 3, .length = 10, .pitch = 1});
+    return marks;
+  };
+  return t;
+}
+
+TEST(Interference, TwoThreadedBodiesAreSkippedOnlyWhenAsked) {
+  InterferenceScene scene(5);
+  (void)ok(scene.registry.add(interferenceThreadMarks()));
+  model::FeatureArguments inputs;
+  inputs["bodies"] = std::vector<std::uint64_t>{scene.rootBody.value};
+  (void)ok(scene.design.addFeature("thread_mark", scene.design.root, inputs, ""));
+  (void)model::regenerate(scene.design);
+  // One threaded body against a plain one is still a clash.
+  EXPECT_EQ(interference(scene.design, {}).size(), 1u);
+  inputs["bodies"] = std::vector<std::uint64_t>{scene.bracketBody.value};
+  (void)ok(scene.design.addFeature("thread_mark", scene.design.findOccurrence(scene.bracket)->component, inputs, ""));
+  (void)model::regenerate(scene.design);
+  const auto candidates = interferenceCandidates(scene.design, {});
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_TRUE(candidates[0].threaded && candidates[1].threaded);
+  EXPECT_TRUE(interference(scene.design, {}).empty());
+  InterferenceOptions all;
+  all.skipThreads = false;
+  EXPECT_EQ(interference(scene.design, all).size(), 1u);
 }
 
 TEST(Interference, TheFilterKeepsOnlyThoseOccurrences) {
