@@ -177,5 +177,28 @@ TEST(ComponentCopies, ARefusalMidwayPutsTheDesignBack) {
   EXPECT_EQ(after.substr(after.find('\n')), before.substr(before.find('\n')));
 }
 
+TEST(ComponentCopies, ExpressionsReadTheCopiesOfCopiedValues) {
+  testing::RegenBench bench({testing::regenType("extrude", "Extrude", testing::addCube)});
+  Design& d = bench.d();
+  ComponentId part = bench.component("Part");
+  (void)ok(d.parameters.add(params::Parameter::user, "gap", params::kLength, "1 mm", ""));
+  FeatureId first = bench.add("extrude", part);
+  const std::uint64_t firstSize = std::get<1>(*d.feature(first)->inputValue("size"));
+  ASSERT_FALSE(core::isError(d.parameters.rename(firstSize, "edge")));
+  // A longer name that only begins with the copied one stays as it is.
+  (void)ok(d.parameters.add(params::Parameter::user, "edges_too", params::kLength, "2 mm", ""));
+  (void)ok(d.addFeature("extrude", part, {{"size", std::string("edge + 5 mm")}, {"x", std::string("gap + edges_too")}},
+                       ""));
+  const std::size_t before = d.features.size();
+  (void)ok(d.copyComponent(part, d.root, {}, ""));
+  const Feature& firstCopy = d.features[before];
+  const Feature& secondCopy = d.features[before + 1];
+  const std::string copiedEdge = d.parameters.findById(std::get<1>(*firstCopy.inputValue("size")))->name;
+  EXPECT_NE(copiedEdge, "edge");
+  EXPECT_EQ(d.parameters.findById(std::get<1>(*secondCopy.inputValue("size")))->expression.text(),
+            copiedEdge + " + 5 mm");
+  EXPECT_EQ(d.parameters.findById(std::get<1>(*secondCopy.inputValue("x")))->expression.text(), "gap + edges_too");
+}
+
 }  // namespace
 }  // namespace torv::kest::model

@@ -134,5 +134,31 @@ TEST(ComponentFiles, SavedComponentBecomesALinkToItsNewFile) {
   EXPECT_EQ(d.findComponent(inner), nullptr);
 }
 
+TEST(ComponentFiles, OutsideReadersOfBodiesFollowTheLinkAndOthersObject) {
+  testing::ScratchFolder folder("component-files-outside");
+  Design d(sharedRegistry());
+  ComponentId comp = componentFilesOf(d, ok(d.addComponent(d.root, "Comp", {})));
+  BodyId body = ok(d.addBody(comp, testing::box(2), "Own"));
+  FeatureId sketch = ok(d.addSketch(comp, d.findComponent(comp)->origin[0], "Sketch1"));
+  // An input that names a sketch, as a work feature's may.
+  FeatureId reader = ok(d.addFeature("part", d.root, {}, "Part1"));
+  d.feature(reader)->inputs["bodies"] = std::vector<std::uint64_t>{sketch.value};
+  EXPECT_EQ(d.externalObjection(comp),
+            "\"Part1\" uses the sketch \"Sketch1\" of \"Comp\": a file of its own shows only its bodies");
+  d.feature(reader)->inputs["bodies"] = std::monostate{};
+
+  const SubshapeName face = ok(d.nameSubshape(body, 0, 0));
+  FeatureId onFace = ok(d.addFeature("part", d.root, {{"edges", std::vector<SubshapeName>{face}}}, "Part2"));
+  EXPECT_EQ(d.externalObjection(comp), std::nullopt);
+  ASSERT_TRUE(ok(saveComponentAsFile(d, comp, folder.path() / "comp.kxdesign", {})));
+  const auto& names = std::get<std::vector<SubshapeName>>(*d.feature(onFace)->inputValue("edges"));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].body, body);
+  EXPECT_EQ(d.findBody(body)->component, comp);
+  for (const TagList& list : names[0].tags)
+    for (const std::string& tag : list) EXPECT_EQ(tag.rfind(externalTagPrefix(comp), 0), 0u) << tag;
+  EXPECT_EQ(d.feature(sketch), nullptr);
+}
+
 }  // namespace
 }  // namespace torv::kest::model
