@@ -200,5 +200,33 @@ TEST(ComponentCopies, ExpressionsReadTheCopiesOfCopiedValues) {
   EXPECT_EQ(d.parameters.findById(std::get<1>(*secondCopy.inputValue("x")))->expression.text(), "gap + edges_too");
 }
 
+TEST(ComponentCopies, FaceNamesOfCopiedFeaturesNameTheCopysFaces) {
+  FeatureType mark;
+  mark.key = "mark";
+  mark.label = "Mark";
+  mark.inputs = {subshapeInput("faces", "Faces", {SubshapeKind::face}).asMany()};
+  mark.compute = [](RegenContext&) -> core::Result<bool> { return true; };
+  testing::RegenBench bench({testing::regenType("extrude", "Extrude", testing::addCube), mark});
+  Design& d = bench.d();
+  ComponentId part = bench.component("Part");
+  (void)bench.add("extrude", part);
+  (void)regenerate(d);
+  const BodyId made = d.findComponent(part)->bodies.at(0);
+  const SubshapeName face = ok(d.nameSubshape(made, 0, 2));
+  (void)ok(d.addFeature("mark", part, {{"faces", std::vector<SubshapeName>{face}}}, ""));
+  (void)regenerate(d);
+
+  const std::size_t before = d.features.size();
+  ComponentId copy = componentCopiesOf(d, ok(d.copyComponent(part, d.root, {}, "")));
+  ASSERT_EQ(d.findComponent(copy)->bodies.size(), 1u);
+  const BodyId copied = d.findComponent(copy)->bodies[0];
+  const auto& names = std::get<std::vector<SubshapeName>>(*d.features[before + 1].inputValue("faces"));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].body, copied);
+  EXPECT_EQ(names[0].tags, ok(d.nameSubshape(copied, 0, 2)).tags);
+  EXPECT_NE(names[0].tags, face.tags);
+  EXPECT_EQ(d.features[before + 1].health, FeatureHealth::ok);
+}
+
 }  // namespace
 }  // namespace torv::kest::model
