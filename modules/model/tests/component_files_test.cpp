@@ -155,6 +155,10 @@ TEST(ComponentFiles, OutsideReadersOfBodiesFollowTheLinkAndOthersObject) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].body, body);
   EXPECT_EQ(d.findBody(body)->component, comp);
+  // The rewritten name still finds a face of the linked body.
+  const auto found = d.findSubshapes(names[0]);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].first, body);
   for (const TagList& list : names[0].tags)
     for (const std::string& tag : list) EXPECT_EQ(tag.rfind(externalTagPrefix(comp), 0), 0u) << tag;
   EXPECT_EQ(d.feature(sketch), nullptr);
