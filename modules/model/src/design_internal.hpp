@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ inline void removeOwnParameters(Design& design, const std::vector<std::uint64_t>
       return removed;
     });
   }
+}
+
+// The name itself when the test is false for it; else its stem without
+// trailing digits (the whole name when that leaves nothing) followed by the
+// first of 2, 3, ... for which the test is false.
+inline std::string uniqueName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+  if (!taken(name)) return name;
+  std::size_t end = name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+  const std::string stem = end == 0 ? name : name.substr(0, end);
+  for (std::uint64_t n = 2;; ++n)
+    if (std::string candidate = stem + std::to_string(n); !taken(candidate)) return candidate;
 }
 
 }  // namespace torv::kest::model::design_detail

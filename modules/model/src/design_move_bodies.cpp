@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cctype>
 
+#include "design_internal.hpp"
 #include "torv/model/design.hpp"
 
 // Moving bodies between components without copying them: a body keeps its
@@ -9,17 +9,7 @@ namespace torv::kest::model {
 namespace {
 
 using core::refused;
-
-// The name itself when free; else its stem without trailing digits (the
-// whole name when that leaves nothing) followed by 2, 3, ...
-std::string movedBodyName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
-  if (!taken(name)) return name;
-  std::size_t end = name.size();
-  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
-  const std::string stem = end == 0 ? name : name.substr(0, end);
-  for (std::uint64_t n = 2;; ++n)
-    if (std::string candidate = stem + std::to_string(n); !taken(candidate)) return candidate;
-}
+using design_detail::uniqueName;
 
 }  // namespace
 
@@ -40,7 +30,7 @@ core::Result<bool> Design::moveBodies(const std::vector<BodyId>& list, Component
     DesignBody& b = *findBody(id);
     if (Component* from = findComponent(b.component)) std::erase(from->bodies, id);
     Component& to = *findComponent(target);
-    b.name = movedBodyName(b.name, [&](const std::string& name) {
+    b.name = uniqueName(b.name, [&](const std::string& name) {
       return std::any_of(to.bodies.begin(), to.bodies.end(),
                          [&](BodyId other) { return findBody(other)->name == name; });
     });

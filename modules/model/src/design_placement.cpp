@@ -73,36 +73,4 @@ math::Matrix4 Design::transformBetween(ComponentId from, ComponentId to) const {
   return math::inverse(componentPlacement(to)) * componentPlacement(from);
 }
 
-std::optional<ComponentId> Design::componentOfObject(std::uint64_t id) const {
-  if (id == 0) return std::nullopt;
-  if (const DesignBody* b = findBody(BodyId(id))) return b->component;
-  if (const Feature* f = feature(FeatureId(id))) return f->component;
-  if (auto origin = originOwner(id)) return origin->component;
-  if (auto holder = sketchHolding(id)) return feature(*holder)->component;
-  return std::nullopt;
-}
-
-std::vector<ComponentId> Design::componentsReadBy(const Feature& f) const {
-  std::vector<ComponentId> found;
-  auto note = [&](std::optional<ComponentId> c) {
-    if (c && *c != f.component && std::find(found.begin(), found.end(), *c) == found.end()) found.push_back(*c);
-  };
-  for (const auto& [key, value] : f.inputs) {
-    if (auto* objects = std::get_if<std::vector<std::uint64_t>>(&value))
-      for (std::uint64_t id : *objects) note(componentOfObject(id));
-    if (auto* names = std::get_if<std::vector<SubshapeName>>(&value))
-      for (const SubshapeName& n : *names) note(componentOfObject(n.body.value));
-    if (auto* profiles = std::get_if<std::vector<ProfileRef>>(&value))
-      for (const ProfileRef& p : *profiles) note(componentOfObject(p.sketch.value));
-  }
-  for (const SketchProjection& p : f.projections) {
-    switch (p.kind) {
-      case ProjectionKind::subshape: note(componentOfObject(p.name.body.value)); break;
-      case ProjectionKind::section: note(componentOfObject(p.body.value)); break;
-      case ProjectionKind::entity: note(componentOfObject(p.entity)); break;
-    }
-  }
-  return found;
-}
-
 }  // namespace torv::kest::model

@@ -55,7 +55,7 @@ std::vector<FingerprintEntry> inputFingerprint(const Design& design, const Featu
   for (const SketchPattern& p : feature.patterns)
     for (std::uint64_t id : {p.count, p.spacing, p.count2, p.spacing2, p.angle})
       if (id != 0) out.push_back(parameterEntry(design.parameters, std::string("#p").append(std::to_string(id)), id));
-  for (ComponentId other : design.componentsReadBy(feature))
+  for (ComponentId other : componentsRead(design, feature))
     addPlacement(out, other, design.transformBetween(other, feature.component));
   return out;
 }

@@ -104,7 +104,7 @@ std::vector<WorkItem> splitIntoWorkItems(const Design& design, const RegenOption
   std::vector<ComponentId> order;  // components as they first appear
   std::vector<ComponentId> needing;
   for (const Feature& f : design.features) {
-    if (!design.componentsReadBy(f).empty()) return {wholeTimeline(design)};
+    if (!componentsRead(design, f).empty()) return {wholeTimeline(design)};
     auto stored = design.cache.find(f.id);
     const FeatureResult* result = stored == design.cache.end() ? nullptr : &stored->second;
     if (result && resultCrossesComponents(design, *result, f.component)) return {wholeTimeline(design)};

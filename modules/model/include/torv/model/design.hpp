@@ -13,6 +13,7 @@
 
 #include "torv/core/result.hpp"
 #include "torv/math/matrix.hpp"
+#include "torv/model/component_reference.hpp"
 #include "torv/model/design_state.hpp"
 #include "torv/model/feature_type.hpp"
 #include "torv/model/input_description.hpp"
@@ -131,6 +132,20 @@ class Design {
   // Into the target, keeping where they are in space; a body the target
   // holds already is passed over. True when one moved.
   [[nodiscard]] core::Result<bool> moveBodies(const std::vector<BodyId>& bodies, ComponentId target);
+  // A copy of the component with all it holds and the features that build
+  // it, placed in the parent; an empty name asks for "Name (2)" or the next
+  // free number. The copy's features are appended to the timeline and the
+  // design is regenerated when there were any. A refusal after the first
+  // change puts the design back as it was (only the id counter moves).
+  [[nodiscard]] core::Result<OccurrenceId> copyComponent(ComponentId source, ComponentId parent,
+                                                         const math::Matrix4& placement, std::string_view name);
+  // A new component in the parent (an empty name: "Component" and a number)
+  // holding the bodies; nothing is left behind when it is refused.
+  [[nodiscard]] core::Result<OccurrenceId> componentFromBodies(ComponentId parent, const std::vector<BodyId>& bodies,
+                                                               std::string_view name);
+  // To `position` (0: first) among its parent's occurrences; a position past
+  // the end means the last place. False when it stands there already.
+  [[nodiscard]] core::Result<bool> reorderOccurrence(OccurrenceId occurrence, std::size_t position);
   [[nodiscard]] std::vector<OccurrenceId> occurrencesOf(ComponentId id) const;
   // Takes the occurrence out of the assembly; when it was its component's
   // last, deletes the component with all it holds. The ids of everything
@@ -161,12 +176,12 @@ class Design {
   [[nodiscard]] std::vector<BodyId> bodiesAt(const PlacedOccurrence& placed, ComponentId context = {}) const;
   // Takes coordinates of `from` into those of `to`.
   [[nodiscard]] math::Matrix4 transformBetween(ComponentId from, ComponentId to) const;
-  // The component a body, feature, origin element, sketch entity or sketch
-  // constraint lies in; none for any other id.
-  [[nodiscard]] std::optional<ComponentId> componentOfObject(std::uint64_t id) const;
-  // The other components whose things the feature reads, each once, in the
-  // order first met.
-  [[nodiscard]] std::vector<ComponentId> componentsReadBy(const Feature& feature) const;
+  // The references of every feature to other components, in timeline order.
+  [[nodiscard]] std::vector<ComponentReference> componentReferences() const;
+  // Ends the feature's reference number `index` of the input (an empty key:
+  // the projection at that place) so that what it gave stays put. Only a
+  // sketch's face or plane and projections can be ended.
+  [[nodiscard]] core::Result<bool> breakReference(FeatureId feature, std::string_view input, std::size_t index);
 
   // Bodies, looks, materials and settings. A refused operation changes
   // nothing; one that sets a single field returns false for a missing body.
@@ -220,6 +235,23 @@ class Design {
   };
   // What a linked component gets, given its id.
   using ExternalBodies = std::function<std::vector<ExternalBody>(ComponentId)>;
+
+  // Why the component cannot become a design file of its own; none when it can.
+  [[nodiscard]] std::optional<std::string> externalObjection(ComponentId id) const;
+  // Reduces the design to the component and what it places, with the
+  // component as the root, a new identifier and no undo history: meant for
+  // a copy of the design only.
+  [[nodiscard]] core::Result<bool> keepOnlyComponent(ComponentId id);
+  // The component's content goes; it shows the linked file's bodies, which
+  // take over the ids of the bodies they replace. Names of those bodies held
+  // outside it take the bodies' tag prefixes.
+  [[nodiscard]] core::Result<bool> makeExternal(ComponentId id, ExternalLink link, std::vector<ExternalBody> bodies);
+  // Removes the feature with the parameters it owns that nothing else reads,
+  // without asking what depends on it.
+  void dropFeature(FeatureId id);
+  // Hands every sub-shape name held outside the components for change:
+  // features' inputs and projections, then bodies' face looks.
+  void forEachNameOutside(const std::vector<ComponentId>& inside, const std::function<void(SubshapeName&)>& visit);
 
   // A new component under the parent that shows another design's file:
   // the bodies `bodiesOf` gives for it (none when empty), as new bodies.
@@ -616,6 +648,20 @@ class Design {
 // the result's writes.
 [[nodiscard]] std::vector<BodyId> bodiesUsedUp(const Design& design, const Feature& feature);
 
+// The component a body, feature, origin element, sketch entity or sketch
+// constraint belongs to; none for anything else.
+[[nodiscard]] std::optional<ComponentId> owningComponent(const Design& design, std::uint64_t id);
+// The other components the feature's inputs and projections refer to, each
+// once, in the order first met.
+[[nodiscard]] std::vector<ComponentId> componentsRead(const Design& design, const Feature& feature);
+// The feature's references to other components: inputs in key order, each
+// list in order, then its sketch's projections. Empty for a missing feature.
+[[nodiscard]] std::vector<ComponentReference> componentReferences(const Design& design, FeatureId feature);
+// What the id is, in words; `word` (such as "a face") goes before a body's
+// or feature's name.
+[[nodiscard]] std::string describeReferenced(const Design& design, std::uint64_t id,
+                                             std::optional<std::string_view> word = std::nullopt);
+
 // Why things in the component may not be changed here (it is another
 // design's file); none when they may, also for a missing component.
 [[nodiscard]] std::optional<std::string> editableComponent(const Design& design, ComponentId id);
@@ -644,6 +690,9 @@ bool setComponentLinkPath(Design& design, ComponentId id, const std::filesystem:
 bool setDeriveLinkPath(Design& design, FeatureId id, const std::filesystem::path& found, bool resolved, bool changed);
 // "x" and the component's id: the start of the tag prefix of its linked bodies.
 [[nodiscard]] std::string externalTagPrefix(ComponentId id);
+
+// 32 lower-case hexadecimal digits from the system's random device.
+[[nodiscard]] std::string newDesignIdentifier();
 
 // The naming of a body's given shape: its stored naming when that fits the
 // shape, else index naming with the prefix "b" and the body id.
