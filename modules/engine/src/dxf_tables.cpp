@@ -35,7 +35,8 @@ struct LayerRecordFields {
 };
 
 void setLayerProperties(engine::Layer& layer, const LayerRecordFields& fields) {
-  const std::int32_t index = std::abs(fields.colourIndex);
+  // Wide enough for the magnitude of the most negative index.
+  const std::int64_t index = std::abs(static_cast<std::int64_t>(fields.colourIndex));
   if (index >= 1 && index <= 255) layer.color = engine::Color::fromIndex(static_cast<std::uint8_t>(index));
   if (fields.trueColour >= 0) layer.color = colourFromRgb(fields.trueColour);
   layer.on = fields.colourIndex >= 0;

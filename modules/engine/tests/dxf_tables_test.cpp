@@ -71,6 +71,7 @@ TEST_F(DxfTables, LayerColourCases) {
       {"True", 1, 255, engine::Color::fromRgb(0, 0, 255), true},
       {"Zero", 0, -1, engine::Color::fromIndex(7), true},
       {"Big", 256, -1, engine::Color::fromIndex(7), true},
+      {"Lowest", -2147483647 - 1, -1, engine::Color::fromIndex(7), false},
   };
   table("LAYER");
   for (const Case& c : cases) {
