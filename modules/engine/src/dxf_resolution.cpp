@@ -1,4 +1,5 @@
 #include "dxf_sections.hpp"
+#include "dxf_tables.hpp"
 
 // The steps that turn what the sections filed in the reader state into
 // drawing content. Their order matters: layouts before the references into
@@ -28,7 +29,6 @@ void convertReadPlanarRegions(engine::Drawing&) {}
 void resolvePlotStyleNames(engine::Drawing&) {}
 void resolveClipBoundaries(engine::Drawing&) {}
 void applyApplicationData(engine::Drawing&) {}
-void resolveLinetypeElementStyles(engine::Drawing&) {}
 void resolveShapeFiles(engine::Drawing&, const std::filesystem::path&) {}
 void selectCurrentLayout(engine::Drawing&) {}
 

@@ -20,7 +20,6 @@ void passOverOwnPairs(std::istream& in) {
 
 }  // namespace
 
-void readTablesSection(std::istream& in, GroupCodePair& pair, engine::Drawing&) { passOver(in, pair, false); }
 
 void readBlocksSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
 

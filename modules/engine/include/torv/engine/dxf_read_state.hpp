@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -17,6 +18,21 @@ namespace torv::io::dxf {
 struct DictionaryEntry {
   std::string name;
   std::string handle;
+};
+
+// A shape or text element of a linetype whose style is known only by a
+// STYLE handle until all tables are read.
+struct PendingLinetypeElementStyle {
+  std::string linetypeName;
+  std::size_t elementIndex = 0;
+  std::string styleHandle;
+};
+
+// A dimension-style field (group code) that names another record by handle.
+struct PendingDimStyleReference {
+  std::string handle;
+  std::int32_t code = 0;
+  std::string dimStyleName;
 };
 
 // The working record of one DXF load: what the sections read and what
@@ -46,6 +62,22 @@ struct DxfReadState {
   std::unordered_map<std::string, std::vector<engine::RawGroup>> xrecords;
   // DICTIONARY objects: their entries in file order, by handle.
   std::unordered_map<std::string, std::vector<DictionaryEntry>> dictionaries;
+  // What the TABLES section leaves for the passes after the sections. Handle
+  // texts are kept exactly as written.
+  std::unordered_map<std::string, std::string> layerNamesByHandle;
+  std::vector<std::pair<std::string, std::string>> layerMaterials;  // layer name, material handle
+  std::unordered_map<std::string, std::string> linetypeNamesByHandle;
+  std::vector<PendingLinetypeElementStyle> pendingLinetypeElementStyles;
+  std::unordered_map<std::string, std::string> textStyleNamesByHandle;
+  std::unordered_map<std::string, std::string> shapeFilesByHandle;
+  std::vector<PendingDimStyleReference> pendingDimStyleReferences;
+  std::unordered_map<std::string, std::string> blockNamesByHandle;
+  // By block name: codes 280 and 281 (-1 when absent), and code 70.
+  std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> blockRecordFlags;
+  std::unordered_map<std::string, std::int32_t> blockRecordUnits;
+  std::string activeVisualStyleHandle;
+  std::string activeSunHandle;
+  bool dimAppIdSeen = false;  // APPID "TORV_DIM"
 };
 
 // The calling thread's record, built on first use.
