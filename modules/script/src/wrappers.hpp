@@ -4,12 +4,22 @@
 #include <memory>
 #include <string>
 
+#include <pybind11/pybind11.h>
+
 #include "torv/geom/body.hpp"
+#include "torv/math/vector.hpp"
 #include "torv/model/assembly_records.hpp"
+#include "torv/model/design.hpp"
+#include "torv/model/design_records.hpp"
+#include "torv/model/input_description.hpp"
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
 #include "torv/model/profile_ref.hpp"
 #include "torv/script/design_ref.hpp"
+#include "torv/sketch/constraint.hpp"
+#include "torv/sketch/entity.hpp"
+#include "torv/sketch/profile.hpp"
+#include "torv/sketch/sketch.hpp"
 
 // The records behind the module's classes. Each holds the shared design
 // holder and the ids that find its object again, never a pointer into the
@@ -17,6 +27,11 @@
 namespace torv::kest::script {
 
 using Ref = std::shared_ptr<DesignRef>;
+
+// Each resolver below finds its object in the design as it is now; what it
+// returns is valid until the design next changes. All raise "The design is
+// closed." first when the holder has lost its design.
+[[nodiscard]] model::Design& designOf(const Ref& ref);
 
 // A loose solid in millimetres, in no design.
 struct PyShape {
@@ -27,7 +42,9 @@ struct PyReference {
   Ref ref;
   model::FeatureId feature;
   std::string key;  // the input's key
-  std::int64_t index = 0;  // among that input's references
+  std::uint64_t index = 0;  // among that input's references
+
+  [[nodiscard]] model::InputDescription reference() const;
 };
 
 struct PyName {
@@ -38,6 +55,8 @@ struct PyName {
 struct PyParameter {
   Ref ref;
   std::uint64_t parameter = 0;
+
+  [[nodiscard]] const params::Parameter& resolve() const;
 };
 
 struct PyParameters {
@@ -46,12 +65,16 @@ struct PyParameters {
 
 struct PyBody {
   Ref ref;
-  model::BodyId body;
+  model::BodyId id;
+
+  [[nodiscard]] model::DesignBody& body() const;
 };
 
 struct PyFeature {
   Ref ref;
-  model::FeatureId feature;
+  model::FeatureId id;
+
+  [[nodiscard]] model::Feature& feature() const;
 };
 
 struct PyJointOrigin {
@@ -61,57 +84,85 @@ struct PyJointOrigin {
 
 struct PyJoint {
   Ref ref;
-  std::uint64_t joint = 0;
+  std::uint64_t id = 0;
+
+  [[nodiscard]] model::Joint& joint() const;
 };
 
 struct PyOccurrence {
   Ref ref;
-  model::OccurrenceId occurrence;
+  model::OccurrenceId id;
+
+  [[nodiscard]] model::Occurrence& occurrence() const;
 };
 
 struct PyComponent {
   Ref ref;
-  model::ComponentId component;
+  model::ComponentId id;
+
+  [[nodiscard]] model::Component& component() const;
 };
 
 struct PyEntity {
   Ref ref;
   model::FeatureId sketch;
-  std::uint64_t entity = 0;  // its id in the sketch
-};
+  std::uint64_t id = 0;  // its id in the sketch
 
-// Which point of a sketch entity.
-enum class PointRole : std::int32_t { point, start, end, center, node };
+  [[nodiscard]] const sketch::EntityRecord& entity() const;
+};
 
 struct PyPoint {
   Ref ref;
   model::FeatureId sketch;
-  std::uint64_t entity = 0;
-  PointRole role = PointRole::point;
-  std::int64_t node = 0;  // 0 unless role is node
+  sketch::PointRef point;
+
+  // In millimetres, in the sketch's own coordinates.
+  [[nodiscard]] math::Vector2 position() const;
 };
 
 struct PyPattern {
   Ref ref;
   model::FeatureId sketch;
-  std::int64_t index = 0;  // place in the sketch's list of patterns
+  std::uint64_t index = 0;  // place in the sketch's list of patterns
+
+  [[nodiscard]] const model::SketchPattern& pattern() const;
 };
 
 struct PyProfile {
   Ref ref;
   model::ProfileRef profile;
+
+  [[nodiscard]] sketch::Region region() const;
 };
 
 struct PyConstraint {
   Ref ref;
   model::FeatureId sketch;
-  std::uint64_t constraint = 0;  // its id in the sketch
+  std::uint64_t id = 0;  // its id in the sketch
+
+  [[nodiscard]] const sketch::Constraint& constraint() const;
 };
 
 struct PySketch {
   Ref ref;
-  model::FeatureId sketch;
+  model::FeatureId id;
+
+  [[nodiscard]] const sketch::Sketch& sketch() const;
+  // A SketchEntity of this very sketch (same holder, same sketch), by its id;
+  // anything else is refused with `what` + ", not " + its repr + ".".
+  [[nodiscard]] std::uint64_t entityArg(const pybind11::handle& arg, const std::string& what) const;
+  // One SketchEntity or a sequence of them (not a text).
+  [[nodiscard]] std::vector<std::uint64_t> entityListArg(const pybind11::handle& arg,
+                                                         const std::string& what) const;
 };
+
+// SketchEntity wrappers on the sketch's holder and id, in the order of `ids`.
+[[nodiscard]] pybind11::list entityList(const PySketch& sketch, const std::vector<std::uint64_t>& ids);
+// The id of the design object a wrapper names (not resolved, so a gone
+// object still gives its id), or a positive integer taken as it is.
+[[nodiscard]] std::uint64_t objectIdArg(const pybind11::handle& arg);
+// "a line has no radius.": an entity asked for what its kind lacks.
+[[noreturn]] void raiseNoSuch(const sketch::EntityRecord& entity, const std::string& what);
 
 struct PyTransaction {
   Ref ref;
@@ -121,7 +172,9 @@ struct PyTransaction {
 
 struct PyGroup {
   Ref ref;
-  std::uint64_t group = 0;
+  std::uint64_t id = 0;
+
+  [[nodiscard]] model::FeatureGroup& group() const;
 };
 
 struct PyDesign {
