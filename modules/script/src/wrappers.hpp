@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <pybind11/pybind11.h>
@@ -154,6 +155,11 @@ struct PySketch {
   // One SketchEntity or a sequence of them (not a text).
   [[nodiscard]] std::vector<std::uint64_t> entityListArg(const pybind11::handle& arg,
                                                          const std::string& what) const;
+  // A SketchPoint of this sketch, or a point entity of it as a whole; none
+  // for anything else. A point or entity of another sketch is refused.
+  [[nodiscard]] std::optional<sketch::PointRef> pointRefArg(const pybind11::handle& value) const;
+  // As pointRefArg, refusing "no point" with `what` + ", not " + repr + ".".
+  [[nodiscard]] sketch::PointRef requiredPointRefArg(const pybind11::handle& value, const std::string& what) const;
 };
 
 // SketchEntity wrappers on the sketch's holder and id, in the order of `ids`.
