@@ -12,6 +12,7 @@
 #include "torv/model/assembly_records.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/design_records.hpp"
+#include "torv/model/feature_type.hpp"
 #include "torv/model/input_description.hpp"
 #include "torv/model/id.hpp"
 #include "torv/model/naming.hpp"
@@ -69,6 +70,8 @@ struct PyBody {
   model::BodyId id;
 
   [[nodiscard]] model::DesignBody& body() const;
+  // The body, refused by name when it has no shape at present.
+  [[nodiscard]] model::DesignBody& shapedBody() const;
 };
 
 struct PyFeature {
@@ -76,6 +79,8 @@ struct PyFeature {
   model::FeatureId id;
 
   [[nodiscard]] model::Feature& feature() const;
+  // Its registered type; refused for a type this program does not have.
+  [[nodiscard]] const model::FeatureType& featureType() const;
 };
 
 struct PyJointOrigin {

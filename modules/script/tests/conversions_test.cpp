@@ -10,6 +10,8 @@ namespace torv::kest::script {
 namespace {
 
 namespace py = pybind11;
+using testing::eval;
+using testing::failure;
 using testing::startedHost;
 
 // A design whose length unit is `symbol`.
@@ -23,24 +25,6 @@ struct UnitDesign {
     EXPECT_FALSE(core::isError(r));
   }
 };
-
-py::object eval(const char* expression) { return py::eval(expression, py::module_::import("__main__").attr("__dict__")); }
-
-// What a reader raises: "Error: <message>" for a refusal of ours, the Python
-// type's name for a binding or Python error, "" when it raises nothing.
-template <class F>
-std::string failure(F&& read) {
-  try {
-    (void)read();
-  } catch (const ScriptError& e) {
-    return std::string("Error: ") + e.what();
-  } catch (const py::cast_error&) {
-    return "RuntimeError";
-  } catch (const py::error_already_set& e) {
-    return py::str(e.type().attr("__name__"));
-  }
-  return "";
-}
 
 TEST(PointArg, TakesTwoNumbersFromAnyIterableInDesignUnits) {
   UnitDesign inches("in");

@@ -4,7 +4,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/eval.h>
 
+#include "torv/script/script_error.hpp"
 #include "torv/script/script_host.hpp"
 
 namespace torv::kest::script::testing {
@@ -14,6 +17,27 @@ inline ScriptHost& startedHost() {
   auto& host = scriptHost();
   EXPECT_TRUE(host.start()) << host.lastError();
   return host;
+}
+
+// A Python expression's value, in the main module's namespace.
+inline pybind11::object eval(const char* expression) {
+  return pybind11::eval(expression, pybind11::module_::import("__main__").attr("__dict__"));
+}
+
+// How a reader fails: "Error: <message>" for a refusal of ours, the Python
+// type's name for a binding or Python error, "" when it does not fail.
+template <class F>
+std::string failure(F&& read) {
+  try {
+    (void)read();
+  } catch (const ScriptError& e) {
+    return std::string("Error: ") + e.what();
+  } catch (const pybind11::cast_error&) {
+    return "RuntimeError";
+  } catch (const pybind11::error_already_set& e) {
+    return pybind11::str(e.type().attr("__name__"));
+  }
+  return "";
 }
 
 // A fresh folder under the temporary folder, removed with the object.
