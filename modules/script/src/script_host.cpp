@@ -5,6 +5,8 @@
 
 #include <pybind11/embed.h>
 
+#include "torv/script/design_ref.hpp"
+
 namespace torv::kest::script {
 
 namespace py = pybind11;
@@ -138,6 +140,25 @@ void runStarted(const std::string& source, const std::string& fileName,
 
 }  // namespace
 
+namespace {
+
+std::size_t openTransactionsOf(const std::shared_ptr<DesignRef>& holder) {
+  return holder && holder->design ? holder->design->openTransactions.size() : 0;
+}
+
+// A transaction the script opened and never closed would let the caller save
+// a half change: it is cancelled, and the run fails unless it failed already.
+void cancelLeftTransactions(const std::shared_ptr<DesignRef>& holder, std::size_t openBefore, RunResult& result) {
+  if (openTransactionsOf(holder) <= openBefore) return;
+  holder->design->endTransaction(openBefore + 1, false);
+  holder->openTransactions = 0;
+  if (!result.ok) return;
+  result.ok = false;
+  result.error = "The script left a transaction open.";
+}
+
+}  // namespace
+
 RunResult ScriptHost::run(const std::string& source, const std::string& fileName,
                           const std::vector<std::string>& args) {
   RunResult result;
@@ -145,11 +166,14 @@ RunResult ScriptHost::run(const std::string& source, const std::string& fileName
     result.error = lastError_.empty() ? "Python is not running." : lastError_;
     return result;
   }
+  const auto holder = currentDesignRef();
+  const auto openBefore = openTransactionsOf(holder);
   try {
     runStarted(source, fileName, args, result);
   } catch (const std::exception& e) {
     result = RunResult{.ok = false, .output = {}, .error = e.what()};
   }
+  cancelLeftTransactions(holder, openBefore, result);
   return result;
 }
 
