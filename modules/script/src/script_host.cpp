@@ -213,10 +213,15 @@ class ScriptFolderOnPath {
 }  // namespace
 
 RunResult ScriptHost::runFile(const std::filesystem::path& script, const std::vector<std::string>& args) {
+  const RunResult unreadable{.ok = false, .output = {}, .error = "The script " + script.string() + " cannot be read."};
+  // A folder opens for reading here and reads as empty, which would run as
+  // an empty script.
+  std::error_code failed;
+  if (std::filesystem::is_directory(script, failed)) return unreadable;
   std::ifstream in(script, std::ios::binary);
-  if (!in) return RunResult{.ok = false, .output = {}, .error = "The script " + script.string() + " cannot be read."};
+  if (!in) return unreadable;
   std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return RunResult{.ok = false, .output = {}, .error = "The script " + script.string() + " cannot be read."};
+  if (in.bad()) return unreadable;
   if (!started_) return run(source, script.string(), args);
   ScriptFolderOnPath folder(script);
   return run(source, script.string(), args);

@@ -148,6 +148,13 @@ TEST(ScriptHostFile, AMissingFileCannotBeRead) {
   EXPECT_EQ(r.output, "");
 }
 
+TEST(ScriptHostFile, AFolderCannotBeRead) {
+  TempFolder folder("folder-as-script");
+  auto r = startedHost().runFile(folder.path(), {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "The script " + folder.path().string() + " cannot be read.");
+}
+
 TEST(ScriptHostFile, RunsTheFileUnderItsPathWithArguments) {
   TempFolder folder("run-file");
   folder.write("s.py", "import sys\ndef f():\n    raise ValueError(\"boom\")\nprint(sys.argv[1:], __name__)\nf()\n");
