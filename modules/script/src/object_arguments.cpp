@@ -56,7 +56,7 @@ std::uint64_t objectIdArg(const py::handle& arg) {
   if (py::isinstance<PyFeature>(arg)) return arg.cast<const PyFeature&>().id.value;
   if (py::isinstance<PyComponent>(arg)) return arg.cast<const PyComponent&>().id.value;
   if (py::isinstance<PyOccurrence>(arg)) return arg.cast<const PyOccurrence&>().id.value;
-  if (py::isinstance<PyParameter>(arg)) return arg.cast<const PyParameter&>().parameter;
+  if (py::isinstance<PyParameter>(arg)) return arg.cast<const PyParameter&>().id;
   if (py::isinstance<PySketch>(arg)) return arg.cast<const PySketch&>().id.value;
   if (py::isinstance<PyEntity>(arg)) return arg.cast<const PyEntity&>().id;
   if (auto id = positiveInteger(arg)) return *id;

@@ -46,8 +46,8 @@ model::Joint& PyJoint::joint() const {
   return *found;
 }
 
-const params::Parameter& PyParameter::resolve() const {
-  const auto* found = designOf(ref).parameters.findById(parameter);
+const params::Parameter& PyParameter::parameter() const {
+  const auto* found = designOf(ref).parameters.findById(id);
   if (!found) raiseScriptError("This parameter is no longer in the design.");
   return *found;
 }

@@ -56,9 +56,9 @@ struct PyName {
 
 struct PyParameter {
   Ref ref;
-  std::uint64_t parameter = 0;
+  std::uint64_t id = 0;
 
-  [[nodiscard]] const params::Parameter& resolve() const;
+  [[nodiscard]] const params::Parameter& parameter() const;
 };
 
 struct PyParameters {

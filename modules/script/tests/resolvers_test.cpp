@@ -77,7 +77,7 @@ TEST(Resolvers, EachKindOfGoneObjectHasItsMessage) {
       {[&] { (void)PyFeature{r, gone}.feature(); }, "This feature is no longer in the design."},
       {[&] { (void)PyGroup{r, 999999}.group(); }, "This group is no longer in the design."},
       {[&] { (void)PyJoint{r, 999999}.joint(); }, "This joint is no longer in the design."},
-      {[&] { (void)PyParameter{r, 999999}.resolve(); }, "This parameter is no longer in the design."},
+      {[&] { (void)PyParameter{r, 999999}.parameter(); }, "This parameter is no longer in the design."},
       {[&] { (void)PySketch{r, lent.notSketch}.sketch(); }, "This feature is not a sketch."},
       {[&] { (void)PySketch{r, gone}.sketch(); }, "This sketch is no longer in the design."},
       {[&] { (void)PyEntity{r, lent.sketch, 999999}.entity(); }, "This sketch entity is no longer in the design."},
