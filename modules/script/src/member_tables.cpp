@@ -1,0 +1,32 @@
+#include "member_tables.hpp"
+
+#include "torv/script/script_error.hpp"
+
+// The classes' members arrive class by class; until then each table is empty
+// and the classes offer only what every Python object has.
+namespace torv::kest::script {
+
+void notAvailableYet(const char* what) { raiseScriptError(std::string(what) + " is not available yet."); }
+
+void defineShapeMembers(Class<PyShape>&) {}
+void defineReferenceMembers(Class<PyReference>&) {}
+void defineNameMembers(Class<PyName>&) {}
+void defineParameterMembers(Class<PyParameter>&) {}
+void defineParametersMembers(Class<PyParameters>&) {}
+void defineBodyMembers(Class<PyBody>&) {}
+void defineFeatureMembers(Class<PyFeature>&) {}
+void defineJointOriginMembers(Class<PyJointOrigin>&) {}
+void defineJointMembers(Class<PyJoint>&) {}
+void defineOccurrenceMembers(Class<PyOccurrence>&) {}
+void defineComponentMembers(Class<PyComponent>&) {}
+void defineEntityMembers(Class<PyEntity>&) {}
+void definePointMembers(Class<PyPoint>&) {}
+void definePatternMembers(Class<PyPattern>&) {}
+void defineProfileMembers(Class<PyProfile>&) {}
+void defineConstraintMembers(Class<PyConstraint>&) {}
+void defineSketchMembers(Class<PySketch>&) {}
+void defineTransactionMembers(Class<PyTransaction>&) {}
+void defineGroupMembers(Class<PyGroup>&) {}
+void defineDesignMembers(Class<PyDesign>&) {}
+
+}  // namespace torv::kest::script
