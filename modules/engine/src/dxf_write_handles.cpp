@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <limits>
+
+#include "dxf_writer_context.hpp"
+#include "torv/engine/drawing.hpp"
+#include "torv/engine/dxf_write_groups.hpp"
+#include "torv/engine/hatch.hpp"
+#include "torv/engine/leader.hpp"
+
+namespace torv::io::dxf {
+namespace {
+
+// Handles from here up are renumbered like duplicates, so that one more than
+// the largest kept handle, and the seed, can never wrap round to 0 ("none").
+constexpr std::uint64_t kFirstUnkeptHandle = std::uint64_t{1} << 63;
+
+bool keepable(std::uint64_t handle) { return handle != 0 && handle < kFirstUnkeptHandle; }
+
+std::string drawHandle(WriterContext& c) { return handleToHex(nextFreeHandle(c)); }
+
+void gatherEntities(WriterContext& c) {
+  for (const auto& entity : c.drawing.entities()) c.gathered.push_back(entity.get());
+  for (const auto& [name, block] : c.drawing.blocks.records) {
+    for (const auto& entity : block->entities) c.gathered.push_back(entity.get());
+  }
+  for (const auto& [name, layout] : c.drawing.layouts.records) {
+    for (const auto& entity : layout->entities()) c.gathered.push_back(entity.get());
+  }
+}
+
+void assignEntityHandles(WriterContext& c) {
+  std::uint64_t largest = 0;
+  for (const auto* entity : c.gathered) {
+    if (keepable(entity->handle)) largest = std::max(largest, entity->handle);
+  }
+  for (const auto* entity : c.gathered) {
+    for (const std::uint64_t handle : entity->reactorHandles) {
+      if (keepable(handle)) c.reservedHandles.insert(handle);
+    }
+  }
+  for (const auto* entity : c.gathered) c.reservedHandles.erase(entity->handle);
+  c.nextHandle = largest + 1;
+
+  std::unordered_set<std::uint64_t> claimed;
+  for (const auto* entity : c.gathered) {
+    std::uint64_t handle = entity->handle;
+    if (keepable(handle) && !claimed.contains(handle)) {
+      c.keptHandles.insert(handle);
+    } else {
+      handle = nextFreeHandle(c);
+    }
+    c.entityHandles[entity] = handle;
+    claimed.insert(handle);
+  }
+  for (const auto* entity : c.gathered) {
+    std::vector<std::uint64_t> subRecords;
+    for (const std::uint64_t handle : entity->reactorHandles) {
+      const bool free = keepable(handle) && claimed.insert(handle).second;
+      subRecords.push_back(free ? handle : 0);
+    }
+    c.subRecordHandles[entity] = std::move(subRecords);
+  }
+}
+
+// The source boundary handles a hatch names, one per loop; empty when the
+// list does not name exactly one gathered entity per loop.
+std::vector<const engine::Entity*> hatchSourcesOf(const WriterContext& c, const engine::HatchEntity& hatch,
+                                                  const std::unordered_map<std::uint64_t, const engine::Entity*>& byHandle) {
+  const auto* items = hatch.xdata("TORV_ASSOC");
+  if (items == nullptr) return {};
+  std::vector<const engine::Entity*> sources;
+  for (std::size_t i = 0; i + 1 < items->size(); i += 2) {
+    const auto& first = (*items)[i];
+    const auto* handle = std::get_if<std::int32_t>(&first.value);
+    if (first.code != 1071 || handle == nullptr || (*items)[i + 1].code != 1070) continue;
+    const auto found = byHandle.find(static_cast<std::uint32_t>(*handle));
+    if (found == byHandle.end()) return {};
+    sources.push_back(found->second);
+  }
+  if (sources.empty() || sources.size() != hatch.loops.size()) return {};
+  return sources;
+}
+
+void associateHatches(WriterContext& c) {
+  std::unordered_map<std::uint64_t, const engine::Entity*> byHandle;
+  for (const auto* entity : c.gathered) {
+    if (entity->handle != 0) byHandle.emplace(entity->handle, entity);
+  }
+  for (const auto* entity : c.gathered) {
+    if (entity->type() != engine::EntityType::Hatch) continue;
+    const auto& hatch = static_cast<const engine::HatchEntity&>(*entity);
+    const auto sources = hatchSourcesOf(c, hatch, byHandle);
+    if (sources.empty()) continue;
+    const std::string hatchHandle = handleToHex(c.entityHandles.at(entity));
+    for (const auto* source : sources) {
+      c.extraReactors[source].push_back(hatchHandle);
+      c.hatchSources[entity].push_back(handleToHex(c.entityHandles.at(source)));
+    }
+  }
+}
+
+// A leader pointing at an annotation that kept its handle becomes one of
+// the annotation's reactors.
+void associateLeaders(WriterContext& c) {
+  if (dwgBoundOutput()) return;
+  std::unordered_map<std::uint64_t, const engine::Entity*> kept;
+  for (const auto* entity : c.gathered) {
+    const std::uint64_t handle = c.entityHandles.at(entity);
+    if (handle == entity->handle && c.keptHandles.contains(handle)) kept.emplace(handle, entity);
+  }
+  for (const auto* entity : c.gathered) {
+    if (entity->type() != engine::EntityType::Leader) continue;
+    const auto& leader = static_cast<const engine::LeaderEntity&>(*entity);
+    if (!leader.annotation.empty() || leader.annotationHandle == 0) continue;
+    const auto found = kept.find(leader.annotationHandle);
+    if (found != kept.end()) c.extraReactors[found->second].push_back(handleToHex(c.entityHandles.at(entity)));
+  }
+}
+
+// Tab order, then name in byte order; the current layout (named exactly) is
+// active, else the first.
+void planLayouts(WriterContext& c) {
+  std::vector<const engine::Layout*> ordered;
+  for (const auto& [name, layout] : c.drawing.layouts.records) ordered.push_back(layout.get());
+  std::sort(ordered.begin(), ordered.end(), [](const engine::Layout* a, const engine::Layout* b) {
+    return a->tabOrder != b->tabOrder ? a->tabOrder < b->tabOrder : a->name < b->name;
+  });
+  if (ordered.empty()) {
+    c.layouts.push_back({"*Paper_Space", drawHandle(c), "0", nullptr});
+    return;
+  }
+  const auto active = std::find_if(ordered.begin(), ordered.end(), [&](const engine::Layout* layout) {
+    return layout->name == c.drawing.layouts.currentName;
+  });
+  const engine::Layout* activeLayout = active == ordered.end() ? ordered.front() : *active;
+  int number = 0;
+  for (const engine::Layout* layout : ordered) {
+    LayoutEntry entry;
+    entry.blockName = layout == activeLayout ? "*Paper_Space" : "*Paper_Space" + std::to_string(number++);
+    entry.blockRecordHandle = drawHandle(c);
+    entry.layoutHandle = drawHandle(c);
+    entry.layout = layout;
+    c.layouts.push_back(std::move(entry));
+  }
+}
+
+void planDictionariesAndStyles(WriterContext& c) {
+  c.namedObjectDictionary = drawHandle(c);
+  c.groupDictionary = drawHandle(c);
+  c.layoutDictionary = drawHandle(c);
+  c.modelLayout = drawHandle(c);
+  c.blockRecordHandles["*Model_Space"] = drawHandle(c);
+  planLayouts(c);
+  for (const auto& [name, block] : c.drawing.blocks.records) c.blockRecordHandles[name] = drawHandle(c);
+  c.tableStyleDictionary = drawHandle(c);
+  c.variableDictionary = drawHandle(c);
+  const std::pair<const char*, std::string> variables[] = {
+      {"CANNOSCALE", c.drawing.stringVariable("CANNOSCALE")},
+      {"CMLEADERSTYLE", c.drawing.mleaderStyles.currentName},
+      {"CTABLESTYLE", c.drawing.tableStyles.currentName},
+  };
+  for (const auto& [name, value] : variables) {
+    const std::string handle = drawHandle(c);
+    if (!value.empty()) c.dictionaryVariables.emplace_back(name, handle);
+  }
+  c.imageDictionary = drawHandle(c);
+  c.plotStyleDictionary = drawHandle(c);
+  c.multilineStyleHandles[2] = drawHandle(c);
+  c.multilineStyleDictionary = drawHandle(c);
+  c.multileaderStyleDictionary = drawHandle(c);
+  const auto& d = c.drawing;
+  if (!d.title.empty() || !d.author.empty() || !d.subject.empty() || !d.keywords.empty()) {
+    c.summaryRecord = drawHandle(c);
+  }
+}
+
+}  // namespace
+
+std::uint64_t nextFreeHandle(WriterContext& context) {
+  while (context.reservedHandles.contains(context.nextHandle)) ++context.nextHandle;
+  return context.nextHandle++;
+}
+
+void planHandles(WriterContext& context) {
+  gatherEntities(context);
+  assignEntityHandles(context);
+  associateHatches(context);
+  associateLeaders(context);
+  planDictionariesAndStyles(context);
+}
+
+}  // namespace torv::io::dxf

@@ -1,0 +1,204 @@
+#include "torv/engine/dxf_write.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "dxf_writer_context.hpp"
+#include "torv/engine/curve_entities.hpp"
+#include "torv/engine/drawing.hpp"
+#include "torv/engine/dxf_read.hpp"
+#include "torv/engine/hatch.hpp"
+
+namespace torv::io::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DxfWriteFolder {
+ public:
+  DxfWriteFolder() {
+    path_ = fs::temp_directory_path() / ("torv_dxf_write_" + std::to_string(std::random_device{}()));
+    fs::create_directories(path_);
+  }
+  ~DxfWriteFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string dxfWriteFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What any reader relies on: pairs of a code line and a value line, sections
+// opened and closed in order, a seed after every handle, EOF last.
+void expectDxfStructure(const std::string& text, const std::vector<std::string>& sections) {
+  std::istringstream in(text);
+  std::string codeLine, value;
+  std::vector<std::string> seen;
+  bool open = false, ended = false, expectName = false;
+  while (std::getline(in, codeLine)) {
+    ASSERT_FALSE(ended) << "text after EOF";
+    ASSERT_TRUE(std::getline(in, value)) << "a code without its value";
+    ASSERT_GE(codeLine.size(), 3u);
+    ASSERT_EQ(codeLine.substr(0, 2), "  ");
+    const int code = std::stoi(codeLine.substr(2));
+    if (expectName) {
+      ASSERT_EQ(code, 2);
+      seen.push_back(value);
+      expectName = false;
+    } else if (code == 0 && value == "SECTION") {
+      ASSERT_FALSE(open) << "a section inside " << seen.back();
+      open = expectName = true;
+    } else if (code == 0 && value == "ENDSEC") {
+      ASSERT_TRUE(open);
+      open = false;
+    } else if (code == 0 && value == "EOF") {
+      ASSERT_FALSE(open) << "EOF inside a section";
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(seen, sections);
+}
+
+TEST(DxfWrite, EmptyDrawingHasEverySectionAndASeed) {
+  DxfWriteFolder folder;
+  engine::Drawing drawing;
+  const fs::path path = folder.path() / "empty.dxf";
+  ASSERT_EQ(saveDxf(drawing, path), "");
+  const std::string text = dxfWriteFileText(path);
+  expectDxfStructure(text, {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"});
+  EXPECT_EQ(text.find("@@HANDSEED@@"), std::string::npos);
+  EXPECT_NE(text.find("  9\n$HANDSEED\n  5\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(lastSolidsLeftOutOfThread(), 0u);
+
+  // Written twice, the same bytes.
+  ASSERT_EQ(saveDxf(drawing, folder.path() / "again.dxf"), "");
+  EXPECT_EQ(dxfWriteFileText(folder.path() / "again.dxf"), text);
+
+  // What is written reads back.
+  engine::Drawing back;
+  EXPECT_EQ(loadDxf(back, path), "");
+}
+
+TEST(DxfWrite, MissingFolderCreatesNothing) {
+  DxfWriteFolder folder;
+  engine::Drawing drawing;
+  const fs::path path = folder.path() / "absent" / "plan.dxf";
+  EXPECT_EQ(saveDxf(drawing, path), "Failed to open file for writing: " + path.string());
+  EXPECT_FALSE(fs::exists(path.parent_path()));
+}
+
+TEST(DxfWriteHandles, DuplicateHandleGoesAboveEveryHandle) {
+  engine::Drawing drawing;
+  auto* first = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  auto* second = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 1}, math::Vector2{1, 1}));
+  auto* third = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 2}, math::Vector2{1, 2}));
+  // Drawings read from damaged files can hold clashes the drawing itself
+  // never makes.
+  second->handle = first->handle;
+  third->handle = 0x40;
+  WriterContext context(drawing);
+  planHandles(context);
+  EXPECT_EQ(context.entityHandles.at(first), first->handle);
+  EXPECT_EQ(context.entityHandles.at(third), 0x40u);
+  EXPECT_EQ(context.entityHandles.at(second), 0x41u);
+  EXPECT_EQ(context.keptHandles.size(), 2u);
+}
+
+TEST(DxfWriteHandles, SubRecordHandlesAreReservedOrRenumbered) {
+  engine::Drawing drawing;
+  auto* owner = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  auto* other = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 1}, math::Vector2{1, 1}));
+  owner->handle = 0x10;
+  other->handle = 0x11;
+  // One sub-record names the other entity, one lies far above every handle,
+  // one lies beyond the range handles are kept in.
+  owner->reactorHandles = {0x11, 0x100, std::uint64_t{1} << 63};
+  WriterContext context(drawing);
+  planHandles(context);
+  EXPECT_EQ(context.subRecordHandles.at(owner), (std::vector<std::uint64_t>{0, 0x100, 0}));
+  EXPECT_TRUE(context.reservedHandles.contains(0x100));
+  context.nextHandle = 0x100;
+  EXPECT_EQ(nextFreeHandle(context), 0x101u);
+}
+
+TEST(DxfWriteHandles, HugeHandlesAreRenumberedSoTheCounterCannotWrap) {
+  engine::Drawing drawing;
+  auto* line = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  line->handle = UINT64_MAX;
+  WriterContext context(drawing);
+  planHandles(context);
+  EXPECT_NE(context.entityHandles.at(line), 0u);
+  EXPECT_LT(context.entityHandles.at(line), std::uint64_t{1} << 63);
+}
+
+TEST(DxfWriteHandles, PaperSpaceBlocksFollowTheActiveLayout) {
+  const struct { std::vector<std::pair<const char*, int>> layouts; const char* current;
+                 std::vector<std::pair<std::string, std::string>> expected; } cases[] = {
+      {{{"Layout1", 1}, {"Layout2", 2}}, "Layout2",
+       {{"Layout1", "*Paper_Space0"}, {"Layout2", "*Paper_Space"}}},
+      {{{"B", 1}, {"A", 2}}, "none", {{"B", "*Paper_Space"}, {"A", "*Paper_Space0"}}},
+      {{{"B", 1}, {"A", 1}}, "b", {{"A", "*Paper_Space"}, {"B", "*Paper_Space0"}}},
+      {{{"C", 1}, {"B", 2}, {"A", 3}}, "A",
+       {{"C", "*Paper_Space0"}, {"B", "*Paper_Space1"}, {"A", "*Paper_Space"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    engine::Drawing drawing;
+    for (const auto& [name, tab] : c.layouts) drawing.layouts.add(name)->tabOrder = tab;
+    drawing.layouts.setCurrentName(c.current);
+    WriterContext context(drawing);
+    planHandles(context);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& entry : context.layouts) got.emplace_back(entry.layout->name, entry.blockName);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(DxfWriteHandles, NoLayoutsGiveOnePaperSpaceWithoutLayout) {
+  engine::Drawing drawing;
+  drawing.layouts.records.clear();
+  WriterContext context(drawing);
+  planHandles(context);
+  ASSERT_EQ(context.layouts.size(), 1u);
+  EXPECT_EQ(context.layouts[0].blockName, "*Paper_Space");
+  EXPECT_EQ(context.layouts[0].layoutHandle, "0");
+  EXPECT_EQ(context.layouts[0].layout, nullptr);
+}
+
+TEST(DxfWriteHandles, HatchSourcesNeedOneGatheredEntityPerLoop) {
+  engine::Drawing drawing;
+  auto* boundary = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  engine::HatchLoop loop;
+  auto hatchOwned = std::make_unique<engine::HatchEntity>(std::vector<engine::HatchLoop>{loop}, std::uint8_t{1}, "SOLID");
+  auto* hatch = drawing.addEntity(std::move(hatchOwned));
+  const auto assoc = [](std::uint64_t handle) {
+    return std::vector<engine::XdataValue>{{1071, static_cast<std::int32_t>(handle)}, {1070, std::int32_t{0}}};
+  };
+  hatch->setXdata("TORV_ASSOC", assoc(boundary->handle));
+  {
+    WriterContext context(drawing);
+    planHandles(context);
+    EXPECT_EQ(context.hatchSources[hatch], std::vector<std::string>{handleToHex(boundary->handle)});
+    EXPECT_EQ(context.extraReactors[boundary], std::vector<std::string>{handleToHex(hatch->handle)});
+  }
+  hatch->setXdata("TORV_ASSOC", assoc(0x999));
+  WriterContext missing(drawing);
+  planHandles(missing);
+  EXPECT_TRUE(missing.hatchSources.empty());
+  EXPECT_TRUE(missing.extraReactors.empty());
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
