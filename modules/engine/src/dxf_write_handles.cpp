@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "dxf_writer_context.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/hatch.hpp"
 #include "torv/engine/leader.hpp"
+#include "torv/engine/mline.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -144,14 +146,118 @@ void planLayouts(WriterContext& c) {
   }
 }
 
+// Model space, then each layout, then each block: the order the anonymous
+// blocks are numbered in.
+template <class Visit>
+void visitEntities(const engine::Drawing& d, Visit visit) {
+  for (const auto& entity : d.entities()) visit(*entity);
+  for (const auto& [name, layout] : d.layouts.records) {
+    for (const auto& entity : layout->entities()) visit(*entity);
+  }
+  for (const auto& [name, block] : d.blocks.records) {
+    for (const auto& entity : block->entities) visit(*entity);
+  }
+}
+
+// prefix + the first number from `counter` on whose name no block has.
+std::string anonymousBlockName(const WriterContext& c, const std::string& prefix, int& counter) {
+  std::string name;
+  do {
+    name = prefix + std::to_string(++counter);
+  } while (c.drawing.blocks.findByName(name) != nullptr);
+  return name;
+}
+
+std::string upperCased(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+void planObjectsBeforeDictionary(WriterContext& c) {
+  const auto& d = c.drawing;
+  if (!d.materials.empty()) {
+    c.materialDictionary = drawHandle(c);
+    for (const auto& material : d.materials) {
+      const std::string handle = drawHandle(c);
+      c.materialHandles[upperCased(material.name)] = handle;
+      c.materialOrder.push_back(handle);
+    }
+  }
+  const bool hasSection = std::any_of(c.gathered.begin(), c.gathered.end(), [](const engine::Entity* entity) {
+    return entity->type() == engine::EntityType::Section;
+  });
+  if (hasSection) c.sectionManager = drawHandle(c);
+  if (d.sun) c.sunHandle = drawHandle(c);
+  if (!d.visualStyles.empty()) {
+    c.visualStyleDictionary = drawHandle(c);
+    for (std::size_t i = 0; i < d.visualStyles.size(); ++i) c.visualStyleHandles.push_back(drawHandle(c));
+  }
+}
+
+// Members are found by the handles the drawing holds; each member gets the
+// group among its reactors.
+void planGroups(WriterContext& c) {
+  std::unordered_map<std::uint64_t, const engine::Entity*> byHandle;
+  for (const auto* entity : c.gathered) {
+    if (entity->handle != 0) byHandle.emplace(entity->handle, entity);
+  }
+  for (const auto& [name, group] : c.drawing.groups) {
+    const std::string handle = drawHandle(c);
+    c.groupHandles.emplace_back(name, handle);
+    for (const std::uint64_t member : group.memberHandles) {
+      const auto found = byHandle.find(member);
+      if (found != byHandle.end()) c.extraReactors[found->second].push_back(handle);
+    }
+  }
+}
+
+void planAnonymousBlocks(WriterContext& c) {
+  int dimensions = 0;
+  visitEntities(c.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() != engine::EntityType::Dimension) return;
+    const std::string name = anonymousBlockName(c, "*D", dimensions);
+    c.blockRecordHandles[name] = drawHandle(c);
+    c.dimensionBlockNames[&entity] = name;
+  });
+}
+
+void planTableBlocks(WriterContext& c) {
+  int tables = 0;
+  visitEntities(c.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() != engine::EntityType::Table) return;
+    std::string name = anonymousBlockName(c, "*T", tables);
+    const std::string handle = drawHandle(c);
+    c.blockRecordHandles[name] = handle;
+    c.tableBlocks.push_back({&entity, std::move(name), handle});
+  });
+}
+
+// One style per element count, ascending; two elements always.
+void planMultilineStyles(WriterContext& c) {
+  std::set<std::int32_t> counts{2};
+  for (const auto* entity : c.gathered) {
+    if (entity->type() == engine::EntityType::MLine) {
+      counts.insert(static_cast<const engine::MLineEntity&>(*entity).elements);
+    }
+  }
+  for (const std::int32_t count : counts) c.multilineStyleHandles[count] = drawHandle(c);
+}
+
 void planDictionariesAndStyles(WriterContext& c) {
+  planObjectsBeforeDictionary(c);
   c.namedObjectDictionary = drawHandle(c);
   c.groupDictionary = drawHandle(c);
+  planGroups(c);
   c.layoutDictionary = drawHandle(c);
   c.modelLayout = drawHandle(c);
   c.blockRecordHandles["*Model_Space"] = drawHandle(c);
   planLayouts(c);
   for (const auto& [name, block] : c.drawing.blocks.records) c.blockRecordHandles[name] = drawHandle(c);
+  planAnonymousBlocks(c);
+  planTableBlocks(c);
+  for (const auto& [name, style] : c.drawing.tableStyles.records) c.tableStyleHandles[name] = drawHandle(c);
   c.tableStyleDictionary = drawHandle(c);
   c.variableDictionary = drawHandle(c);
   const std::pair<const char*, std::string> variables[] = {
@@ -165,8 +271,9 @@ void planDictionariesAndStyles(WriterContext& c) {
   }
   c.imageDictionary = drawHandle(c);
   c.plotStyleDictionary = drawHandle(c);
-  c.multilineStyleHandles[2] = drawHandle(c);
+  planMultilineStyles(c);
   c.multilineStyleDictionary = drawHandle(c);
+  for (const auto& [name, style] : c.drawing.mleaderStyles.records) c.multileaderStyleHandles[name] = drawHandle(c);
   c.multileaderStyleDictionary = drawHandle(c);
   const auto& d = c.drawing;
   if (!d.title.empty() || !d.author.empty() || !d.subject.empty() || !d.keywords.empty()) {

@@ -48,10 +48,27 @@ struct WriterContext {
   std::uint64_t solidsLeftOut = 0;
   std::vector<LayoutEntry> layouts;
   std::map<std::string, std::string> blockRecordHandles;  // by block name
-  std::map<std::uint32_t, std::string> multilineStyleHandles;  // by element count
+  std::map<std::int32_t, std::string> multilineStyleHandles;  // by element count
   std::filesystem::path outputFolder;
+  std::map<std::string, std::string> materialHandles;  // by upper-cased name
+  std::vector<std::string> materialOrder;
+  std::vector<std::string> visualStyleHandles;  // in visual style order
+  std::vector<std::pair<std::string, std::string>> groupHandles;  // (name, handle)
+  std::unordered_map<const engine::Entity*, std::string> dimensionBlockNames;  // "*D" + number
+  struct TableBlock {
+    const engine::Entity* table = nullptr;
+    std::string name;  // "*T" + number
+    std::string blockRecordHandle;
+  };
+  std::vector<TableBlock> tableBlocks;
+  std::map<std::string, std::string> tableStyleHandles;
+  std::map<std::string, std::string> multileaderStyleHandles;
 
   // Handles of the named object dictionary and the dictionaries under it.
+  std::string materialDictionary;  // empty without materials
+  std::string sectionManager;      // empty without section objects
+  std::string sunHandle;           // empty without a sun
+  std::string visualStyleDictionary;
   std::string namedObjectDictionary;
   std::string groupDictionary;
   std::string layoutDictionary;

@@ -10,6 +10,7 @@
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_read.hpp"
+#include "torv/engine/dimension.hpp"
 #include "torv/engine/hatch.hpp"
 
 namespace torv::io::dxf {
@@ -198,6 +199,39 @@ TEST(DxfWriteHandles, HatchSourcesNeedOneGatheredEntityPerLoop) {
   planHandles(missing);
   EXPECT_TRUE(missing.hatchSources.empty());
   EXPECT_TRUE(missing.extraReactors.empty());
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+TEST(DxfWriteHandles, AnonymousDimensionBlocksSkipTakenNames) {
+  engine::Drawing drawing;
+  drawing.blocks.add("*d1");
+  auto* first = drawing.addEntity(std::make_unique<engine::DimensionEntity>(
+      std::uint8_t{0}, math::Vector2{0, 0}, math::Vector2{10, 0}, math::Vector2{5, 5}));
+  auto* second = drawing.addEntity(std::make_unique<engine::DimensionEntity>(
+      std::uint8_t{0}, math::Vector2{0, 1}, math::Vector2{10, 1}, math::Vector2{5, 6}));
+  WriterContext context(drawing);
+  planHandles(context);
+  EXPECT_EQ(context.dimensionBlockNames.at(first), "*D2");
+  EXPECT_EQ(context.dimensionBlockNames.at(second), "*D3");
+  EXPECT_TRUE(context.blockRecordHandles.contains("*D2"));
+}
+
+TEST(DxfWriteHandles, GroupsBecomeReactorsOfTheirMembersAfterAssociations) {
+  engine::Drawing drawing;
+  auto* member = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  drawing.groups["G"] = engine::Group{"G", "", true, {member->handle, 0x777}};
+  WriterContext context(drawing);
+  planHandles(context);
+  ASSERT_EQ(context.groupHandles.size(), 1u);
+  EXPECT_EQ(context.extraReactors[member], std::vector<std::string>{context.groupHandles[0].second});
+  // The group's handle is drawn right after the group dictionary's.
+  EXPECT_EQ(std::stoull(context.groupHandles[0].second, nullptr, 16),
+            std::stoull(context.groupDictionary, nullptr, 16) + 1);
 }
 
 }  // namespace
