@@ -8,6 +8,9 @@
 #include "torv/engine/hatch.hpp"
 #include "torv/engine/leader.hpp"
 #include "torv/engine/mline.hpp"
+#include "torv/engine/block_reference.hpp"
+#include "torv/engine/image.hpp"
+#include "torv/engine/light.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -234,6 +237,48 @@ void planTableBlocks(WriterContext& c) {
   });
 }
 
+void planImages(WriterContext& c) {
+  visitEntities(c.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() != engine::EntityType::Image) return;
+    const std::string& path = static_cast<const engine::ImageEntity&>(entity).filePath;
+    if (!c.imageDefinitionHandles.contains(path)) c.imageDefinitionHandles[path] = drawHandle(c);
+    c.imageReactorHandles[&entity] = drawHandle(c);
+  });
+}
+
+// "Normal", the layers' names and the entities' own names, in byte order.
+void planPlotStyles(WriterContext& c) {
+  std::set<std::string> names{"Normal"};
+  for (const auto& [key, layer] : c.drawing.layers.records) {
+    if (!layer->plotStyleName.empty()) names.insert(layer->plotStyleName);
+  }
+  for (const auto* entity : c.gathered) {
+    const std::string& name = entity->plotStyleName;
+    if (!name.empty() && !engine::equalsCaseFree(name, "ByLayer") && !engine::equalsCaseFree(name, "ByBlock")) {
+      names.insert(name);
+    }
+  }
+  for (const std::string& name : names) c.plotStyleHandles[name] = drawHandle(c);
+}
+
+void planClipsAndLights(WriterContext& c) {
+  visitEntities(c.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() != engine::EntityType::BlockReference) return;
+    const auto& reference = static_cast<const engine::BlockReferenceEntity&>(entity);
+    if (reference.clipBoundary.empty()) return;
+    c.extensionDictionaries[&entity] = drawHandle(c);
+    auto& handles = c.clipHandles[&entity];
+    const int count = reference.clipInverted ? 4 : 2;
+    for (int i = 0; i < count; ++i) handles.push_back(drawHandle(c));
+  });
+  visitEntities(c.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() != engine::EntityType::Light) return;
+    if (!static_cast<const engine::LightEntity&>(entity).extension.empty()) {
+      c.extensionDictionaries[&entity] = drawHandle(c);
+    }
+  });
+}
+
 // One style per element count, ascending; two elements always.
 void planMultilineStyles(WriterContext& c) {
   std::set<std::int32_t> counts{2};
@@ -269,8 +314,11 @@ void planDictionariesAndStyles(WriterContext& c) {
     const std::string handle = drawHandle(c);
     if (!value.empty()) c.dictionaryVariables.emplace_back(name, handle);
   }
+  planImages(c);
   c.imageDictionary = drawHandle(c);
+  planPlotStyles(c);
   c.plotStyleDictionary = drawHandle(c);
+  planClipsAndLights(c);
   planMultilineStyles(c);
   c.multilineStyleDictionary = drawHandle(c);
   for (const auto& [name, style] : c.drawing.mleaderStyles.records) c.multileaderStyleHandles[name] = drawHandle(c);

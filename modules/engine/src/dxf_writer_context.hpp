@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "torv/engine/named_table.hpp"
+
 namespace torv::engine {
 class Drawing;
 class Entity;
@@ -63,6 +65,14 @@ struct WriterContext {
   std::vector<TableBlock> tableBlocks;
   std::map<std::string, std::string> tableStyleHandles;
   std::map<std::string, std::string> multileaderStyleHandles;
+  std::map<std::string, std::string> imageDefinitionHandles;  // by file path
+  std::unordered_map<const engine::Entity*, std::string> imageReactorHandles;
+  // By name without regard to letter case.
+  std::map<std::string, std::string, engine::CaseFreeLess> plotStyleHandles;
+  std::unordered_map<const engine::Entity*, std::string> extensionDictionaries;
+  // Per clipped block reference: its "ACAD_FILTER" dictionary, its "SPATIAL"
+  // filter and, when inverted, two more.
+  std::unordered_map<const engine::Entity*, std::vector<std::string>> clipHandles;
 
   // Handles of the named object dictionary and the dictionaries under it.
   std::string materialDictionary;  // empty without materials

@@ -236,3 +236,25 @@ TEST(DxfWriteHandles, GroupsBecomeReactorsOfTheirMembersAfterAssociations) {
 
 }  // namespace
 }  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+TEST(DxfWriteHandles, PlotStylesInByteOrderLastOfACaseClashWins) {
+  engine::Drawing drawing;
+  drawing.layers.add("Walls")->plotStyleName = "thin";
+  auto* line = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  line->plotStyleName = "Thin";
+  auto* other = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 1}, math::Vector2{1, 1}));
+  other->plotStyleName = "BYBLOCK";
+  WriterContext context(drawing);
+  planHandles(context);
+  // Byte order: "Normal" < "Thin" < "thin"; the two spellings share one entry.
+  ASSERT_EQ(context.plotStyleHandles.size(), 2u);
+  const auto normal = std::stoull(context.plotStyleHandles.at("Normal"), nullptr, 16);
+  EXPECT_EQ(std::stoull(context.plotStyleHandles.at("THIN"), nullptr, 16), normal + 2);
+  EXPECT_EQ(std::stoull(context.plotStyleDictionary, nullptr, 16), normal + 3);
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
