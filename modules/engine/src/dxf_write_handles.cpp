@@ -9,6 +9,8 @@
 #include "torv/engine/leader.hpp"
 #include "torv/engine/mline.hpp"
 #include "torv/engine/block_reference.hpp"
+#include "torv/engine/dim_style_references.hpp"
+#include "torv/engine/dimension.hpp"
 #include "torv/engine/image.hpp"
 #include "torv/engine/light.hpp"
 
@@ -226,6 +228,47 @@ void planAnonymousBlocks(WriterContext& c) {
   });
 }
 
+// Arrowhead names in the order they are met: the styles' own, the drawing's
+// overrides, the multileader styles', then each dimension's overrides and
+// each leader's.
+std::vector<std::string> arrowheadNames(const engine::Drawing& d) {
+  std::vector<std::string> names;
+  for (const auto& [key, style] : d.dimStyles.records) {
+    for (const auto* name : {&style->arrowBlock, &style->arrowBlock1, &style->arrowBlock2, &style->leaderArrowBlock}) {
+      names.push_back(*name);
+    }
+  }
+  for (const auto& [key, value] : d.dimStyles.textOverrides) {
+    if (key != "DIMTXSTY") names.push_back(value);
+  }
+  for (const auto& [key, style] : d.mleaderStyles.records) names.push_back(style->arrowBlock);
+  visitEntities(d, [&](const engine::Entity& entity) {
+    if (entity.type() == engine::EntityType::Dimension) {
+      for (const auto& [key, value] : static_cast<const engine::DimensionEntity&>(entity).nameOverrides) {
+        if (key != "DIMTXSTY") names.push_back(value);
+      }
+    } else if (entity.type() == engine::EntityType::Leader) {
+      names.push_back(static_cast<const engine::LeaderEntity&>(entity).arrowBlock);
+    }
+  });
+  return names;
+}
+
+// A built-in arrowhead gets a block of its own unless the drawing defines
+// one under its name, with or without the leading underscore.
+void planArrowheadBlocks(WriterContext& c) {
+  std::set<std::string> seen;
+  for (const std::string& name : arrowheadNames(c.drawing)) {
+    const std::string key = engine::arrowBlockKey(name);
+    if (key.empty() || !engine::isBuiltInArrowhead(key) || !seen.insert(key).second) continue;
+    const std::string bare = name.starts_with('_') ? name.substr(1) : name;
+    if (c.drawing.blocks.findByName(name) != nullptr || c.drawing.blocks.findByName("_" + bare) != nullptr) continue;
+    const std::string handle = drawHandle(c);
+    c.arrowheadBlocks.emplace_back("_" + key, handle);
+    c.blockRecordHandles["_" + key] = handle;
+  }
+}
+
 void planTableBlocks(WriterContext& c) {
   int tables = 0;
   visitEntities(c.drawing, [&](const engine::Entity& entity) {
@@ -301,6 +344,7 @@ void planDictionariesAndStyles(WriterContext& c) {
   planLayouts(c);
   for (const auto& [name, block] : c.drawing.blocks.records) c.blockRecordHandles[name] = drawHandle(c);
   planAnonymousBlocks(c);
+  planArrowheadBlocks(c);
   planTableBlocks(c);
   for (const auto& [name, style] : c.drawing.tableStyles.records) c.tableStyleHandles[name] = drawHandle(c);
   c.tableStyleDictionary = drawHandle(c);

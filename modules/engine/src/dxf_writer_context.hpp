@@ -63,6 +63,8 @@ struct WriterContext {
     std::string blockRecordHandle;
   };
   std::vector<TableBlock> tableBlocks;
+  // The built-in arrowhead blocks the writer makes: ("_" + key, handle).
+  std::vector<std::pair<std::string, std::string>> arrowheadBlocks;
   std::map<std::string, std::string> tableStyleHandles;
   std::map<std::string, std::string> multileaderStyleHandles;
   std::map<std::string, std::string> imageDefinitionHandles;  // by file path

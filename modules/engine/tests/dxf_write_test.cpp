@@ -12,6 +12,7 @@
 #include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/hatch.hpp"
+#include "torv/engine/leader.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -254,6 +255,27 @@ TEST(DxfWriteHandles, PlotStylesInByteOrderLastOfACaseClashWins) {
   const auto normal = std::stoull(context.plotStyleHandles.at("Normal"), nullptr, 16);
   EXPECT_EQ(std::stoull(context.plotStyleHandles.at("THIN"), nullptr, 16), normal + 2);
   EXPECT_EQ(std::stoull(context.plotStyleDictionary, nullptr, 16), normal + 3);
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+TEST(DxfWriteHandles, BuiltInArrowheadsUsedButUndefinedGetOneBlockEach) {
+  engine::Drawing drawing;
+  drawing.blocks.add("_Dot");
+  for (const char* arrow : {"_ArchTick", "ARCHTICK", "DOT", "ClosedFilled", "MyArrow"}) {
+    auto leader = std::make_unique<engine::LeaderEntity>(
+        std::vector<math::Vector2>{{0, 0}, {1, 1}}, std::string("note"));
+    leader->arrowBlock = arrow;
+    drawing.addEntity(std::move(leader));
+  }
+  WriterContext context(drawing);
+  planHandles(context);
+  ASSERT_EQ(context.arrowheadBlocks.size(), 1u);
+  EXPECT_EQ(context.arrowheadBlocks[0].first, "_ARCHTICK");
 }
 
 }  // namespace
