@@ -3,16 +3,16 @@
 #include <set>
 
 #include "dxf_writer_context.hpp"
-#include "torv/engine/drawing.hpp"
-#include "torv/engine/dxf_write_groups.hpp"
-#include "torv/engine/hatch.hpp"
-#include "torv/engine/leader.hpp"
-#include "torv/engine/mline.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/dim_style_references.hpp"
 #include "torv/engine/dimension.hpp"
+#include "torv/engine/drawing.hpp"
+#include "torv/engine/dxf_write_groups.hpp"
+#include "torv/engine/hatch.hpp"
 #include "torv/engine/image.hpp"
+#include "torv/engine/leader.hpp"
 #include "torv/engine/light.hpp"
+#include "torv/engine/mline.hpp"
 
 namespace torv::io::dxf {
 namespace {

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "dxf_structure_checker.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/drawing.hpp"
@@ -40,37 +41,7 @@ std::string dxfWriteFileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What any reader relies on: pairs of a code line and a value line, sections
-// opened and closed in order, a seed after every handle, EOF last.
-void expectDxfStructure(const std::string& text, const std::vector<std::string>& sections) {
-  std::istringstream in(text);
-  std::string codeLine, value;
-  std::vector<std::string> seen;
-  bool open = false, ended = false, expectName = false;
-  while (std::getline(in, codeLine)) {
-    ASSERT_FALSE(ended) << "text after EOF";
-    ASSERT_TRUE(std::getline(in, value)) << "a code without its value";
-    ASSERT_GE(codeLine.size(), 3u);
-    ASSERT_EQ(codeLine.substr(0, 2), "  ");
-    const int code = std::stoi(codeLine.substr(2));
-    if (expectName) {
-      ASSERT_EQ(code, 2);
-      seen.push_back(value);
-      expectName = false;
-    } else if (code == 0 && value == "SECTION") {
-      ASSERT_FALSE(open) << "a section inside " << seen.back();
-      open = expectName = true;
-    } else if (code == 0 && value == "ENDSEC") {
-      ASSERT_TRUE(open);
-      open = false;
-    } else if (code == 0 && value == "EOF") {
-      ASSERT_FALSE(open) << "EOF inside a section";
-      ended = true;
-    }
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(seen, sections);
-}
+const std::vector<std::string> kDxfWriteSections = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
 TEST(DxfWrite, EmptyDrawingHasEverySectionAndASeed) {
   DxfWriteFolder folder;
@@ -78,7 +49,7 @@ TEST(DxfWrite, EmptyDrawingHasEverySectionAndASeed) {
   const fs::path path = folder.path() / "empty.dxf";
   ASSERT_EQ(saveDxf(drawing, path), "");
   const std::string text = dxfWriteFileText(path);
-  expectDxfStructure(text, {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"});
+  EXPECT_EQ(testing::dxfStructureProblems(text, kDxfWriteSections), std::vector<std::string>{});
   EXPECT_EQ(text.find("@@HANDSEED@@"), std::string::npos);
   EXPECT_NE(text.find("  9\n$HANDSEED\n  5\n"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -276,6 +247,35 @@ TEST(DxfWriteHandles, BuiltInArrowheadsUsedButUndefinedGetOneBlockEach) {
   planHandles(context);
   ASSERT_EQ(context.arrowheadBlocks.size(), 1u);
   EXPECT_EQ(context.arrowheadBlocks[0].first, "_ARCHTICK");
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+// The checker itself must catch the faults it is there for.
+TEST(DxfStructureChecker, FindsEachSpoiledRule) {
+  const std::string sound =
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n1\n  0\nLAYER\n  5\n10\n"
+      "330\n2\n  2\n0\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n";
+  ASSERT_EQ(testing::dxfStructureProblems(sound, {"TABLES"}), std::vector<std::string>{});
+  const struct { std::string from, to, says; } cases[] = {
+      {" 70\n1\n", " 70\n2\n", "table LAYER says 2 entries, has 1"},
+      {"330\n2\n", "330\n7\n", "group 330 names no record: 7"},
+      {"  5\n10\n", "  5\n2\n", "handle 2 twice"},
+      {" 70\n0\n", " 70\nx\n", "group 70 at line 21 holds x"},
+      {"  0\nENDSEC\n", "", "EOF inside section TABLES"},
+      {"  0\nEOF\n", "", "no EOF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::string spoiled = sound;
+    spoiled.replace(spoiled.find(c.from), c.from.size(), c.to);
+    const auto problems = testing::dxfStructureProblems(spoiled, {"TABLES"});
+    EXPECT_NE(std::find(problems.begin(), problems.end(), c.says), problems.end()) << ::testing::PrintToString(problems);
+  }
 }
 
 }  // namespace
