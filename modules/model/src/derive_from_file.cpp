@@ -12,6 +12,7 @@
 #include "torv/model/insert_component.hpp"
 #include "torv/params/literal.hpp"
 #include "torv/params/units.hpp"
+#include "placed_link.hpp"
 
 // Reading another design file for a Derive feature: what the feature's
 // choice asks for is picked out of a scratch design, then the taken sketches
@@ -233,18 +234,6 @@ core::Result<bool> applyTaken(Design& design, FeatureId id, DerivedData record, 
   return true;
 }
 
-ExternalLink linkTo(const fs::path& file, const DesignStamp& stamp) {
-  ExternalLink link;
-  link.found = fullPath(file);
-  const std::u8string text = link.found.generic_u8string();
-  link.path.assign(text.begin(), text.end());
-  std::replace(link.path.begin(), link.path.end(), '\\', '/');
-  link.design = stamp.design;
-  link.stamp = stamp.stamp;
-  link.resolved = true;
-  return link;
-}
-
 }  // namespace
 
 core::Result<FeatureId> addDerive(Design& design, const fs::path& file, ComponentId component,
@@ -268,7 +257,7 @@ core::Result<FeatureId> addDerive(Design& design, const fs::path& file, Componen
   auto taken = takeFromDesign(scratch, options.chosen, fileName);
   if (core::isError(taken)) return core::errorOf(taken);
   DerivedData record = core::valueOf(std::move(taken));
-  record.link = linkTo(file, core::valueOf(stamp));
+  record.link = detail::placedLink(file, core::valueOf(stamp));
   const FeatureArguments inputs{{"mirror", options.mirror}, {"scale", options.scale}};
   const std::string name = options.name.empty() ? "Derived " + core::platform::pathText(file.stem()) : options.name;
   auto added = design.addFeature("derive", component, inputs, name);

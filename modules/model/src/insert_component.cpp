@@ -6,6 +6,7 @@
 #include "torv/core/platform.hpp"
 #include "torv/model/design_file.hpp"
 #include "torv/model/regeneration.hpp"
+#include "placed_link.hpp"
 
 namespace torv::kest::model {
 namespace {
@@ -56,8 +57,17 @@ Design::ExternalBody externalBodyOf(const Design& other, const DesignBody& b, co
   return e;
 }
 
-// The link of a file placed just now: found where it was given, its path
-// absolute until the design is saved.
+void takeRootRecord(Design& design, ComponentId made, const Design& other) {
+  const Component& root = *other.findComponent(other.root);
+  (void)design.setComponentProperties(made, root.properties);
+  if (!root.material.empty()) (void)design.setComponentMaterial(made, root.material);
+  (void)design.setBomKind(made, root.bom);
+}
+
+}  // namespace
+
+namespace detail {
+
 ExternalLink placedLink(const std::filesystem::path& file, const DesignStamp& stamp) {
   ExternalLink link;
   link.found = fullPath(file);
@@ -70,14 +80,7 @@ ExternalLink placedLink(const std::filesystem::path& file, const DesignStamp& st
   return link;
 }
 
-void takeRootRecord(Design& design, ComponentId made, const Design& other) {
-  const Component& root = *other.findComponent(other.root);
-  (void)design.setComponentProperties(made, root.properties);
-  if (!root.material.empty()) (void)design.setComponentMaterial(made, root.material);
-  (void)design.setBomKind(made, root.bom);
-}
-
-}  // namespace
+}  // namespace detail
 
 core::Result<bool> loadLinkedDesign(Design& fresh, const std::filesystem::path& file) {
   auto loaded = loadDesign(fresh, file, ResolveOptions{});
@@ -145,7 +148,7 @@ core::Result<OccurrenceId> insertComponent(Design& design, const std::filesystem
   std::string failure;
   const Design::ExternalBodies bodies = [&](ComponentId made) { return bodiesFrom(other, made, failure); };
   const std::string componentName = name.empty() ? core::platform::pathText(file.stem()) : std::string(name);
-  auto added = design.addExternalComponent(parent, componentName, placedLink(file, core::valueOf(stamp)), bodies,
+  auto added = design.addExternalComponent(parent, componentName, detail::placedLink(file, core::valueOf(stamp)), bodies,
                                            placement);
   if (core::isError(added)) return core::refused(cannot + core::errorOf(added).message);
   const OccurrenceId occurrence = core::valueOf(added);
