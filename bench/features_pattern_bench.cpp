@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "features_bench_support.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/occt.hpp"
 #include "torv/model/design.hpp"
@@ -34,44 +35,15 @@ using namespace torv::kest::model;
 namespace sketch = torv::kest::sketch;
 using Clock = std::chrono::steady_clock;
 
-const FeatureRegistry& patternBenchRegistry() {
-  static const FeatureRegistry registry = [] {
-    FeatureRegistry r;
-    registerModelTypes(r);
-    torv::kest::features::registerFeatures(r);
-    return r;
-  }();
-  return registry;
-}
-
-template <class T>
-T valueOr(torv::core::Result<T> r, T fallback) {
-  return torv::core::isError(r) ? fallback : std::get<0>(std::move(r));
-}
+using torv::bench_support::extrude;
+using torv::bench_support::sketchIn;
+using torv::bench_support::valueOr;
 
 std::uint64_t originOf(const Design& d, ComponentId c, int index) { return d.findComponent(c)->origin[index]; }
-
-FeatureId sketchIn(Design& d, ComponentId c, const std::function<void(sketch::Sketch&)>& draw) {
-  const FeatureId id = valueOr(d.addSketch(c, originOf(d, c, 0), ""), FeatureId{});
-  (void)d.editSketch(id, [&](sketch::Sketch& s) -> torv::core::Result<bool> {
-    draw(s);
-    return true;
-  });
-  return id;
-}
 
 void rectangle(sketch::Sketch& s, double x0, double y0, double x1, double y1) {
   const torv::math::Vector2 c[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   for (int i = 0; i < 4; ++i) (void)s.addEntity(sketch::Line{c[i], c[(i + 1) % 4]}, false);
-}
-
-FeatureId extrude(Design& d, ComponentId c, FeatureId sketchId, const char* operation, const std::string& distance) {
-  auto profile = d.profileRefOf(sketchId, 0);
-  if (torv::core::isError(profile)) return {};
-  const FeatureArguments inputs{{"profile", std::vector<ProfileRef>{std::get<0>(profile)}},
-                                {"operation", std::string(operation)},
-                                {"distance", distance}};
-  return valueOr(d.addFeature("extrude", c, inputs, ""), FeatureId{});
 }
 
 FeatureId rowPattern(Design& d, ComponentId c, const char* key, std::uint64_t what, std::int64_t instances,
@@ -92,7 +64,7 @@ enum class Growth { identical, adjust, bodies };
 std::unique_ptr<Design> growth(std::int64_t n, Growth kind) {
   torv::geom::occt::quietKernelMessages();
   torv::geom::occt::catchKernelSignals();
-  auto d = std::make_unique<Design>(patternBenchRegistry());
+  auto d = std::make_unique<Design>(torv::bench_support::featuresBenchRegistry());
   const ComponentId root = d->root;
   const double length = 4.0 * double(n) + 8;
   extrude(*d, root, sketchIn(*d, root, [&](sketch::Sketch& s) { rectangle(s, 0, 0, length, 8); }), "new_body", "5 mm");
@@ -178,7 +150,7 @@ void componentTimeline(Design& d, ComponentId c, const std::string& height) {
 void threadScaling(benchmark::State& state) {
   torv::geom::occt::quietKernelMessages();
   torv::geom::occt::catchKernelSignals();
-  auto d = std::make_unique<Design>(patternBenchRegistry());
+  auto d = std::make_unique<Design>(torv::bench_support::featuresBenchRegistry());
   const std::uint64_t height =
       valueOr(d->parameters.add(0, "plate_height", torv::kest::params::kLength, "5 mm", ""), std::uint64_t{0});
   for (std::int64_t i = 0; i < state.range(0); ++i) {

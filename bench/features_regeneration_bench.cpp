@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features_bench_support.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/occt.hpp"
 #include "torv/model/design.hpp"
@@ -25,39 +26,9 @@ using namespace torv::kest::model;
 namespace params = torv::kest::params;
 namespace sketch = torv::kest::sketch;
 
-const FeatureRegistry& benchRegistry() {
-  static const FeatureRegistry registry = [] {
-    FeatureRegistry r;
-    (void)r.add(sketchFeatureType());
-    torv::kest::features::registerFeatures(r);
-    return r;
-  }();
-  return registry;
-}
-
-template <class T>
-T valueOr(torv::core::Result<T> r, T fallback) {
-  return torv::core::isError(r) ? fallback : std::get<0>(std::move(r));
-}
-
-FeatureId sketchOf(Design& d, const std::function<void(sketch::Sketch&)>& draw) {
-  const FeatureId id = valueOr(d.addSketch(d.root, d.findComponent(d.root)->origin[0], ""), FeatureId{});
-  (void)d.editSketch(id, [&](sketch::Sketch& s) -> torv::core::Result<bool> {
-    draw(s);
-    return true;
-  });
-  return id;
-}
-
-void extrude(Design& d, FeatureId sketchId, const char* operation, const char* distance) {
-  auto profile = d.profileRefOf(sketchId, 0);
-  if (torv::core::isError(profile)) return;
-  (void)d.addFeature("extrude", d.root,
-                     {{"profile", std::vector<ProfileRef>{std::get<0>(profile)}},
-                      {"operation", std::string(operation)},
-                      {"distance", std::string(distance)}},
-                     "");
-}
+using torv::bench_support::extrude;
+using torv::bench_support::sketchIn;
+using torv::bench_support::valueOr;
 
 // Bosses 3 mm in radius, 10 mm apart along x on a 20 mm wide plate.
 struct Plate {
@@ -68,11 +39,11 @@ struct Plate {
 Plate plateWithBosses(std::int64_t n) {
   torv::geom::occt::quietKernelMessages();
   torv::geom::occt::catchKernelSignals();
-  Plate p{std::make_unique<Design>(benchRegistry()), {}};
+  Plate p{std::make_unique<Design>(torv::bench_support::featuresBenchRegistry()), {}};
   Design& d = *p.design;
   const double length = 10.0 * double(n) + 10;
-  extrude(d,
-          sketchOf(d,
+  extrude(d, d.root,
+          sketchIn(d, d.root,
                    [&](sketch::Sketch& s) {
                      const torv::math::Vector2 c[] = {{0, 0}, {length, 0}, {length, 20}, {0, 20}};
                      for (int i = 0; i < 4; ++i) (void)s.addEntity(sketch::Line{c[i], c[(i + 1) % 4]}, false);
@@ -84,14 +55,14 @@ Plate plateWithBosses(std::int64_t n) {
     name += std::to_string(i);
     p.radii.push_back(valueOr(d.parameters.add(0, name, params::kLength, "3 mm", ""), std::uint64_t{0}));
     std::uint64_t circle = 0;
-    const FeatureId boss = sketchOf(d, [&](sketch::Sketch& s) {
+    const FeatureId boss = sketchIn(d, d.root, [&](sketch::Sketch& s) {
       circle = valueOr(s.addEntity(sketch::Circle{{10.0 * double(i) + 10, 10}, 3}, false), std::uint64_t{0});
     });
     sketch::Constraint radius;
     radius.kind = sketch::ConstraintKind::radius;
     radius.entities = {circle};
     (void)d.addSketchDimension(boss, radius, name, false);
-    extrude(d, boss, "join", "10 mm");
+    extrude(d, d.root, boss, "join", "10 mm");
   }
   return p;
 }
