@@ -15,6 +15,14 @@ constexpr EntityRecordKind kKinds[] = {
     {"Point", EntityType::Point, records::readPoint, records::writePoint},
     {"Text", EntityType::Text, records::readText, records::writeText},
     {"MText", EntityType::MText, records::readMText, records::writeMText},
+    {"BlockReference", EntityType::BlockReference, records::readBlockReference, records::writeBlockReference},
+    {"Image", EntityType::Image, records::readImage, records::writeImage},
+    {"Spline", EntityType::Spline, records::readSpline, records::writeSpline},
+    {"Ellipse", EntityType::Ellipse, records::readEllipse, records::writeEllipse},
+    {"Xline", EntityType::Xline, records::readXline, records::writeXline},
+    {"Ray", EntityType::Ray, records::readRay, records::writeRay},
+    {"Wipeout", EntityType::Wipeout, records::readWipeout, records::writeWipeout},
+    {"Region", EntityType::Region, records::readRegion, records::writeRegion},
 };
 
 }  // namespace
