@@ -15,6 +15,7 @@ constexpr EntityRecordKind kKinds[] = {
     {"Point", EntityType::Point, records::readPoint, records::writePoint},
     {"Text", EntityType::Text, records::readText, records::writeText},
     {"MText", EntityType::MText, records::readMText, records::writeMText},
+    {"Hatch", EntityType::Hatch, records::readHatch, records::writeHatch},
     {"BlockReference", EntityType::BlockReference, records::readBlockReference, records::writeBlockReference},
     {"Image", EntityType::Image, records::readImage, records::writeImage},
     {"Spline", EntityType::Spline, records::readSpline, records::writeSpline},
