@@ -16,6 +16,7 @@ constexpr EntityRecordKind kKinds[] = {
     {"Text", EntityType::Text, records::readText, records::writeText},
     {"MText", EntityType::MText, records::readMText, records::writeMText},
     {"Hatch", EntityType::Hatch, records::readHatch, records::writeHatch},
+    {"Dimension", EntityType::Dimension, records::readDimension, records::writeDimension},
     {"BlockReference", EntityType::BlockReference, records::readBlockReference, records::writeBlockReference},
     {"Image", EntityType::Image, records::readImage, records::writeImage},
     {"Spline", EntityType::Spline, records::readSpline, records::writeSpline},
