@@ -2,22 +2,50 @@
 
 #include <string>
 
+#include "native_entity_kinds.hpp"
+
 namespace torv::engine {
+namespace {
 
-std::span<const EntityRecordKind> entityRecordKinds() noexcept {
-  // Each kind's record reader and writer joins this list.
-  return {};
-}
+constexpr EntityRecordKind kKinds[] = {
+    {"Line", EntityType::Line, records::readLine, records::writeLine},
+    {"Circle", EntityType::Circle, records::readCircle, records::writeCircle},
+    {"Arc", EntityType::Arc, records::readArc, records::writeArc},
+    {"Polyline", EntityType::Polyline, records::readPolyline, records::writePolyline},
+    {"Point", EntityType::Point, records::readPoint, records::writePoint},
+    {"Text", EntityType::Text, records::readText, records::writeText},
+    {"MText", EntityType::MText, records::readMText, records::writeMText},
+    {"Hatch", EntityType::Hatch, records::readHatch, records::writeHatch},
+    {"Dimension", EntityType::Dimension, records::readDimension, records::writeDimension},
+    {"BlockReference", EntityType::BlockReference, records::readBlockReference, records::writeBlockReference},
+    {"Image", EntityType::Image, records::readImage, records::writeImage},
+    {"Spline", EntityType::Spline, records::readSpline, records::writeSpline},
+    {"Ellipse", EntityType::Ellipse, records::readEllipse, records::writeEllipse},
+    {"Xline", EntityType::Xline, records::readXline, records::writeXline},
+    {"Ray", EntityType::Ray, records::readRay, records::writeRay},
+    {"Wipeout", EntityType::Wipeout, records::readWipeout, records::writeWipeout},
+    {"Region", EntityType::Region, records::readRegion, records::writeRegion},
+};
 
+}  // namespace
+
+std::span<const EntityRecordKind> entityRecordKinds() noexcept { return kKinds; }
+
+// The kind's members first, then the common ones: a common member present
+// overrides what the kind's reader put into the same field.
 std::unique_ptr<Entity> entityFromJson(const Json& record) {
   const std::string type = memberOr<std::string>(record, "type", "");
-  for (const EntityRecordKind& kind : entityRecordKinds())
-    if (kind.type == type) return kind.read(record);
+  for (const EntityRecordKind& kind : entityRecordKinds()) {
+    if (kind.type != type) continue;
+    std::unique_ptr<Entity> entity = kind.read(record);
+    if (entity) applyPropertiesJson(*entity, record);
+    return entity;
+  }
   return nullptr;
 }
 
 Json entityToJson(const Entity& entity) {
-  Json record = Json::object();
+  Json record = entityPropertiesToJson(entity);
   for (const EntityRecordKind& kind : entityRecordKinds()) {
     if (kind.kind != entity.type()) continue;
     record["type"] = kind.type;

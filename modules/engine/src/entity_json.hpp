@@ -29,4 +29,15 @@ struct EntityRecordKind {
 // A record of "type" "Unknown" for a kind without a record writer.
 [[nodiscard]] Json entityToJson(const Entity& entity);
 
+// The members every entity record shares: the common properties, the
+// handle and the extended data. Doubles near their default are left out.
+[[nodiscard]] Json entityPropertiesToJson(const Entity& entity);
+// Sets the common properties from the members present, after the kind's
+// own members were read. Kept out of the entity class: the JSON library
+// stays out of the public headers.
+void applyPropertiesJson(Entity& entity, const Json& record);
+
+[[nodiscard]] Json xdataValueToJson(const XdataValue& value);
+[[nodiscard]] XdataValue xdataValueFromJson(const Json& item);
+
 }  // namespace torv::engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entity_json.hpp"
+#include "native_groups.hpp"
 #include "native_tables.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/system_variables.hpp"
@@ -189,7 +190,7 @@ constexpr LoadStep kLoadSteps[] = {
     {"namedViews", nullptr},
     {"annotationScales", nullptr},
     {"namedPageSetups", nullptr},
-    {"groups", nullptr},  // needs the model-space and layout entities
+    {"groups", readGroups},  // needs the model-space and layout entities
     {"textStyles", readTextStyles},
     {"currentTextStyle", readCurrentTextStyle},
     {"linetypes", readLinetypes},
@@ -282,7 +283,7 @@ void writeShapeFiles(const Drawing& d, Json& root) {
 constexpr RootWriter kRootWriters[] = {writeDocument,          writeSettings,   writeEntities,
                                        writeSystemVariables,   writeHandlesAndNames,
                                        writeShapeFiles,        writeLayerTables,
-                                       writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles};
+                                       writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles, writeGroups};
 
 }  // namespace
 

@@ -87,6 +87,16 @@ void PolylineEntity::setEndWidths(std::vector<double> widths) {
   endWidths.resize(vertices.size(), 0.0);
 }
 
+namespace {
+bool anyPolylineValueAbove(const std::vector<double>& values) {
+  return std::any_of(values.begin(), values.end(), [](double v) { return std::fabs(v) > 1e-10; });
+}
+}  // namespace
+
+bool PolylineEntity::hasBulges() const noexcept { return anyPolylineValueAbove(bulges); }
+
+bool PolylineEntity::hasWidths() const noexcept { return anyPolylineValueAbove(startWidths) || anyPolylineValueAbove(endWidths); }
+
 std::size_t PolylineEntity::segmentCount() const noexcept {
   const std::size_t n = vertices.size();
   if (n < 2) return 0;

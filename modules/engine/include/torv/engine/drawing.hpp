@@ -56,7 +56,7 @@ class Drawing {
   BlockTable blocks;
   LayoutTable layouts;
   std::map<std::string, PageSetup, CaseFreeLess> namedPageSetups;
-  std::map<std::string, Group, CaseFreeLess> groups;
+  GroupTable groups;
   LinetypeTable linetypes;
   HatchPatternTable hatchPatterns;
   TextStyleTable textStyles;
@@ -128,6 +128,9 @@ class Drawing {
   // Null for an unknown id.
   std::unique_ptr<Entity> removeEntity(std::uint64_t id);
   [[nodiscard]] Entity* entityById(std::uint64_t id) const;
+  // Adds handle to id for every entity of the drawing's own list that has a
+  // handle.
+  void collectHandles(std::unordered_map<std::uint64_t, std::uint64_t>& ids) const;
   [[nodiscard]] Entity* entityByHandle(std::uint64_t handle) const;
   [[nodiscard]] const std::vector<std::unique_ptr<Entity>>& entities() const noexcept { return entities_; }
   // A fresh handle for an entity built before it is added.

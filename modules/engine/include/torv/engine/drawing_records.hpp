@@ -48,11 +48,27 @@ class LayerFilterTable {
   [[nodiscard]] bool empty() const noexcept { return filters.empty(); }
 };
 
+// A named set of entities, held by their process-wide ids.
 struct Group {
   std::string name;
   std::string description;
   bool selectable = true;
-  std::vector<std::uint64_t> memberHandles;
+  // Entity ids in the order added, each once.
+  std::vector<std::uint64_t> members;
+
+  // Appends the id unless the group holds it already.
+  void addMember(std::uint64_t id);
+};
+
+// The drawing's groups by name, letter case ignored.
+class GroupTable {
+ public:
+  std::map<std::string, std::unique_ptr<Group>, CaseFreeLess> groups;
+
+  // A new group; null when the name is taken.
+  Group* add(std::string_view name);
+  [[nodiscard]] const Group* find(std::string_view name) const noexcept;
+  [[nodiscard]] bool empty() const noexcept { return groups.empty(); }
 };
 
 // The saved state of one layer inside a layer state.

@@ -40,6 +40,14 @@ struct HatchSpline {
   // counts as c - 1; a knot vector too short for it is evaluated as the
   // control polygon. A zero weight sum answers the first control point.
   [[nodiscard]] math::Vector2 pointAt(double parameter) const noexcept;
+
+  // Degree at least 1, at least degree + 1 control points, control points
+  // + degree + 1 knots and, when rational, one weight per control point.
+  [[nodiscard]] bool isValid() const noexcept;
+  // Lowers the degree to what the control points carry (at least 1), drops
+  // the rational flag when the weights do not match, and replaces a knot
+  // vector of the wrong length by a clamped uniform one.
+  void repair();
 };
 
 // One boundary loop. Segment i runs from vertex i to vertex i + 1 (the last

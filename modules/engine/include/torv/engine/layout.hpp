@@ -58,6 +58,11 @@ class LayoutTable : public NamedTable<Layout> {
  public:
   [[nodiscard]] Layout* active() noexcept { return current(); }
   [[nodiscard]] const Layout* active() const noexcept { return current(); }
+  // Adds handle to id for every entity of every layout that has a handle.
+  void collectHandles(std::unordered_map<std::uint64_t, std::uint64_t>& ids) const;
 };
+
+// The entity of that id held by one of the layouts; null when none holds it.
+[[nodiscard]] Entity* findLayoutEntity(const LayoutTable& layouts, std::uint64_t id);
 
 }  // namespace torv::engine

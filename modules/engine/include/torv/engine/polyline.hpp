@@ -71,6 +71,9 @@ class PolylineEntity : public Entity {
   // Taken over, then cut or padded with 0 to the vertex count.
   void setStartWidths(std::vector<double> widths);
   void setEndWidths(std::vector<double> widths);
+  // Some bulge, or some start or end width, above 1e-10 in magnitude.
+  [[nodiscard]] bool hasBulges() const noexcept;
+  [[nodiscard]] bool hasWidths() const noexcept;
   [[nodiscard]] std::size_t segmentCount() const noexcept;
   // The bulge of segment i; 0 beyond the list.
   [[nodiscard]] double bulgeAt(std::size_t segment) const noexcept;

@@ -60,6 +60,8 @@ class TextEntity : public Entity {
   // Text generation flags: backward from 2, upside down from 4; other bits
   // are ignored.
   void setGenerationFlags(std::int32_t flags);
+  // 2 when backward, plus 4 when upside down.
+  [[nodiscard]] std::int32_t generationFlags() const noexcept { return (backward ? 2 : 0) | (upsideDown ? 4 : 0); }
 };
 
 struct MTextColumns {
