@@ -201,19 +201,17 @@ void planObjectsBeforeDictionary(WriterContext& c) {
   }
 }
 
-// Members are found by the handles the drawing holds; each member gets the
+// Members are the entities the group names by id; each member gets the
 // group among its reactors.
 void planGroups(WriterContext& c) {
-  std::unordered_map<std::uint64_t, const engine::Entity*> byHandle;
-  for (const auto* entity : c.gathered) {
-    if (entity->handle != 0) byHandle.emplace(entity->handle, entity);
-  }
-  for (const auto& [name, group] : c.drawing.groups) {
+  std::unordered_map<std::uint64_t, const engine::Entity*> byId;
+  for (const auto* entity : c.gathered) byId.emplace(entity->id, entity);
+  for (const auto& [name, group] : c.drawing.groups.groups) {
     const std::string handle = drawHandle(c);
     c.groupHandles.emplace_back(name, handle);
-    for (const std::uint64_t member : group.memberHandles) {
-      const auto found = byHandle.find(member);
-      if (found != byHandle.end()) c.extraReactors[found->second].push_back(handle);
+    for (const std::uint64_t member : group->members) {
+      const auto found = byId.find(member);
+      if (found != byId.end()) c.extraReactors[found->second].push_back(handle);
     }
   }
 }

@@ -196,7 +196,10 @@ TEST(DxfWriteHandles, AnonymousDimensionBlocksSkipTakenNames) {
 TEST(DxfWriteHandles, GroupsBecomeReactorsOfTheirMembersAfterAssociations) {
   engine::Drawing drawing;
   auto* member = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
-  drawing.groups["G"] = engine::Group{"G", "", true, {member->handle, 0x777}};
+  engine::Group* group = drawing.groups.add("G");
+  ASSERT_NE(group, nullptr);
+  group->addMember(member->id);
+  group->addMember(0x777);  // no entity has this id
   WriterContext context(drawing);
   planHandles(context);
   ASSERT_EQ(context.groupHandles.size(), 1u);

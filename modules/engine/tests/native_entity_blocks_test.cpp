@@ -8,6 +8,7 @@
 #include "torv/engine/image.hpp"
 #include "torv/engine/region.hpp"
 #include "torv/engine/spline.hpp"
+#include "torv/engine/wipeout.hpp"
 
 namespace torv::engine {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "display_fixtures.hpp"
@@ -92,6 +93,20 @@ TEST(DisplayAreas, OnlyPlainSolidHatchesAreFilled) {
   ASSERT_EQ(filled.fills.size(), 1u);  // the two-point loop gives no fill
   EXPECT_EQ(filled.fills[0].size(), 4u);
   EXPECT_FALSE(filled.needsEntityPaint);
+}
+
+// A file may give fewer bulges than vertices: the missing ones are straight
+// edges, and nothing reads past the list (this runs under AddressSanitizer
+// in sanitizer builds).
+TEST(DisplayAreas, AShortBulgeListBendsOnlyTheEdgesItCovers) {
+  HatchLoop loop = square(10);
+  loop.bulges = {0.5};
+  HatchEntity solid({loop}, 0, "SOLID");
+  EXPECT_EQ(solid.bounds().max, (Vector2{10, 10}));
+  const DisplayList filled = listOf(solid);
+  ASSERT_EQ(filled.fills.size(), 1u);
+  EXPECT_GT(filled.fills[0].size(), 4u);  // the bulged edge is flattened, the three others stay single
+  for (const Vector2& point : filled.fills[0]) EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
 }
 
 TEST(DisplayAreas, RegionLoopsOfThreeVerticesOrMoreAreFilled) {
