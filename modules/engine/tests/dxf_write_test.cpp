@@ -11,6 +11,7 @@
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_read.hpp"
+#include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/hatch.hpp"
 #include "torv/engine/leader.hpp"

@@ -13,6 +13,7 @@ namespace {
 using profiletest::expectProfileFailed;
 using profiletest::expectProfileOk;
 using profiletest::ProfileBench;
+using model::FeatureId;
 using testing::draw;
 using testing::Ids;
 using testing::volumeOf;

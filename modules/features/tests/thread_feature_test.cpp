@@ -8,6 +8,8 @@
 namespace torv::kest::features {
 namespace {
 
+using model::FeatureId;
+
 using profiletest::expectProfileFailed;
 using profiletest::expectProfileOk;
 

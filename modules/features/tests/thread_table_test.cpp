@@ -10,6 +10,8 @@
 namespace torv::kest::features {
 namespace {
 
+using model::FeatureId;
+
 // Numbers printed under this locale get a decimal comma from printf.
 class ThreadCommaLocale {
  public:

@@ -12,6 +12,7 @@
 #include "torv/geom/primitives.hpp"
 #include "torv/model/feature_type.hpp"
 #include "torv/model/regen_context.hpp"
+#include "torv/model/sketch_feature.hpp"
 
 namespace torv::kest::headless::testing {
 namespace {
