@@ -34,7 +34,7 @@ class DrawingFile {
   DrawingFile& operator=(const DrawingFile&) = delete;
   ~DrawingFile();
 
-  // One sheet per spec, in order; the first is active.
+  // One sheet for each entry of `sheets`, in their order; the first is active.
   [[nodiscard]] static core::Result<DrawingFile> create(Standard standard, const std::vector<SheetSpec>& sheets);
   // A ".dwg", ".dxf", ".dwt" or ".kxcad" file, by its extension in any case.
   [[nodiscard]] static core::Result<DrawingFile> open(const std::filesystem::path& path);
