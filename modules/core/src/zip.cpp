@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "torv/core/ascii_case.hpp"
+
 // The zip library reaches its bytes through a table of file functions; these
 // tables point it at a buffer in memory instead of a file. The library copies
 // the table when it opens, and it hands the `opaque` pointer back to every
@@ -39,13 +41,6 @@ constexpr std::size_t kMaxNameBytes = 0xFFFF;
 // The library takes the length of one write as a 32-bit count.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 30;
 constexpr unsigned kReadChunk = 1u << 16;
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // Where a seek lands, or nothing when it would leave [0, limit].
 std::optional<std::uint64_t> seekTarget(std::uint64_t position, std::uint64_t limit, ZPOS64_T offset, int origin) {
@@ -215,7 +210,7 @@ Reader::Reader(std::span<const std::uint8_t> archive) : source_(std::make_unique
         break;
       unz64_file_pos pos{};
       if (unzGetFilePos64(file, &pos) != UNZ_OK) break;
-      index_.emplace(lowerAscii(name), Place{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size});
+      index_.emplace(asciiLower(name), Place{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size});
       status = unzGoToNextFile(file);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
@@ -236,14 +231,14 @@ Reader::~Reader() {
 }
 
 std::optional<std::uint64_t> Reader::entrySize(std::string_view name) const {
-  auto it = index_.find(lowerAscii(name));
+  auto it = index_.find(asciiLower(name));
   if (it == index_.end()) return std::nullopt;
   return it->second.size;
 }
 
 std::optional<std::vector<std::uint8_t>> Reader::read(std::string_view name, std::uint64_t maxSize) {
   if (!handle_) return std::nullopt;
-  auto it = index_.find(lowerAscii(name));
+  auto it = index_.find(asciiLower(name));
   if (it == index_.end() || it->second.size > maxSize) return std::nullopt;
   const std::uint64_t size = it->second.size;
   auto file = static_cast<unzFile>(handle_);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sheet_making.hpp"
+#include "torv/core/ascii_case.hpp"
 #include "torv/core/error.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/core/platform.hpp"
@@ -20,11 +21,7 @@ namespace {
 constexpr int kDwgRelease2018 = 2;
 
 std::string lowerExtension(const std::filesystem::path& path) {
-  std::string ext = core::platform::pathText(path.filename().extension());
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  return core::asciiLower(core::platform::pathText(path.filename().extension()));
 }
 
 std::string sheetName(const SheetSpec& spec, std::int32_t number) {

@@ -3,16 +3,10 @@
 #include <charconv>
 #include <system_error>
 
+#include "torv/core/ascii_case.hpp"
+
 namespace torv::kest::drawing {
 namespace {
-
-std::string asciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string_view beforeParenthesis(std::string_view name) {
   const auto cut = name.find(" (");
@@ -20,7 +14,7 @@ std::string_view beforeParenthesis(std::string_view name) {
 }
 
 bool namesRow(std::string_view s, std::string_view rowName) {
-  const std::string full = asciiLower(rowName);
+  const std::string full = core::asciiLower(rowName);
   const std::string_view shortName = beforeParenthesis(full);
   if (s == full || s == shortName) return true;
   return rowName.starts_with("ISO ") && s == shortName.substr(4);
@@ -110,7 +104,7 @@ const std::vector<SheetSize>& namedSheetSizes() {
 }
 
 std::optional<SheetSize> sheetSizeNamed(std::string_view text) {
-  const std::string s = asciiLower(text);
+  const std::string s = core::asciiLower(text);
   for (const SheetSize& row : namedSheetSizes()) {
     if (namesRow(s, row.name)) return SheetSize{std::string(beforeParenthesis(row.name)), row.width, row.height};
   }
@@ -126,7 +120,7 @@ std::optional<SheetSize> sheetSizeNamed(std::string_view text) {
 std::string standardName(Standard standard) { return standard == Standard::asme ? "asme" : "iso"; }
 
 std::optional<Standard> standardNamed(std::string_view text) {
-  const std::string lower = asciiLower(text);
+  const std::string lower = core::asciiLower(text);
   if (lower == "iso") return Standard::iso;
   if (lower == "asme" || lower == "ansi") return Standard::asme;
   return std::nullopt;

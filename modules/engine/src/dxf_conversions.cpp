@@ -3,6 +3,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "torv/core/ascii_case.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_conversions.hpp"
 #include "torv/engine/dxf_pairs.hpp"
@@ -13,21 +14,6 @@ namespace {
 
 constexpr std::int32_t kAlphaFlag = 0x2000000;
 constexpr std::int32_t kByBlockFlag = 0x1000000;
-
-char upperAscii(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : c;
-}
-
-char lowerAscii(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 // The packed colour's 32 bits: a 64-bit decimal at the start of the text,
 // cut to its low half; text without a number gives 0, read as by block.
@@ -108,7 +94,7 @@ int orthoViewCode(std::string_view name) noexcept {
   for (int i = 0; i < 6; ++i) {
     const std::string_view known = kNames[i];
     if (name.size() == known.size() &&
-        std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) { return upperAscii(a) == b; })) {
+        std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) { return core::asciiUpper(a) == b; })) {
       return i + 1;
     }
   }
@@ -121,7 +107,7 @@ const std::vector<DictionaryEntry>* findNamedDictionary(const std::set<std::stri
   for (const auto& [handle, entries] : dictionaries) {
     if (entryHandles.contains(handle)) continue;
     for (const DictionaryEntry& entry : entries) {
-      if (!sameIgnoringCase(entry.name, name)) continue;
+      if (!core::sameIgnoringAsciiCase(entry.name, name)) continue;
       if (const auto found = dictionaries.find(entry.handle); found != dictionaries.end()) return &found->second;
     }
   }
@@ -141,10 +127,7 @@ std::vector<std::pair<std::string, std::vector<engine::RawGroup>>> dictionaryXre
   return found;
 }
 
-std::string upperCased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), upperAscii);
-  return text;
-}
+std::string upperCased(std::string text) { return core::asciiUpper(text); }
 
 std::vector<engine::RawGroup> groupsBeforeSurface(const std::vector<engine::RawGroup>& groups) {
   const auto surface = std::find_if(groups.begin(), groups.end(), [](const engine::RawGroup& group) {
@@ -158,7 +141,7 @@ void normaliseTableCellStyles(const engine::Drawing& drawing, engine::TableEntit
   for (std::size_t row = 0; row < table.cells.size(); ++row) {
     const std::string_view rowStyle = rowTextStyle(style, row);
     for (engine::TableCell& cell : table.cells[row]) {
-      if (sameIgnoringCase(cell.textStyle, rowStyle)) cell.textStyle.clear();
+      if (core::sameIgnoringAsciiCase(cell.textStyle, rowStyle)) cell.textStyle.clear();
     }
   }
 }

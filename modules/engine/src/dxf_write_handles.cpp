@@ -3,6 +3,7 @@
 #include <set>
 
 #include "dxf_writer_context.hpp"
+#include "torv/core/ascii_case.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/dim_style_references.hpp"
 #include "torv/engine/dimension.hpp"
@@ -173,20 +174,13 @@ std::string anonymousBlockName(const WriterContext& c, const std::string& prefix
   return name;
 }
 
-std::string upperCased(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
 void planObjectsBeforeDictionary(WriterContext& c) {
   const auto& d = c.drawing;
   if (!d.materials.empty()) {
     c.materialDictionary = drawHandle(c);
     for (const auto& material : d.materials) {
       const std::string handle = drawHandle(c);
-      c.materialHandles[upperCased(material.name)] = handle;
+      c.materialHandles[core::asciiUpper(material.name)] = handle;
       c.materialOrder.push_back(handle);
     }
   }

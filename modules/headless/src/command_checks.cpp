@@ -1,6 +1,7 @@
 #include "command_checks.hpp"
 
 #include "command_support.hpp"
+#include "torv/core/ascii_case.hpp"
 #include "torv/headless/failure.hpp"
 
 namespace torv::kest::headless {
@@ -12,7 +13,7 @@ void checkDrawingWords(const Options& options) {
 }
 
 std::string drawingOutputKind(const std::string& output) {
-  const std::string kind = asciiLowerCase(filePath(output).extension().string());
+  const std::string kind = core::asciiLower(filePath(output).extension().string());
   if (kind != ".pdf" && kind != ".dxf")
     throw Failure("A drawing is written as .pdf or .dxf (the DWG is the drawing itself).");
   return kind;

@@ -13,12 +13,6 @@ const std::string& designWord(const Options& options, const char* usage) {
 
 std::filesystem::path filePath(const std::string& word) { return std::filesystem::path(word); }
 
-std::string asciiLowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 void writeJson(std::ostream& out, const nlohmann::ordered_json& document) {
   out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict) << "\n";
 }

@@ -18,8 +18,6 @@ namespace torv::kest::headless {
 // A word of the command line as a file-system path; the words arrive as
 // UTF-8, which is what narrow paths are here.
 [[nodiscard]] std::filesystem::path filePath(const std::string& word);
-// A-Z turned to a-z, every other byte as it is, whatever the locale.
-[[nodiscard]] std::string asciiLowerCase(std::string text);
 // The value, or a Failure with the error's message as it stands.
 template <class T>
 T orFailure(core::Result<T> result) {

@@ -3,6 +3,7 @@
 
 #include "command_support.hpp"
 #include "option_numbers.hpp"
+#include "torv/core/ascii_case.hpp"
 #include "torv/headless/design_files.hpp"
 #include "torv/headless/dispatch.hpp"
 #include "torv/headless/exchange_commands.hpp"
@@ -27,7 +28,7 @@ std::string exportFormat(const Options& options) {
     format = filePath(*options.output).extension().string();
     if (!format.empty()) format.erase(0, 1);
   }
-  format = asciiLowerCase(format);
+  format = core::asciiLower(format);
   if (format.empty() && options.perBody) format = "stl";
   if (format == "jpeg") format = "jpg";
   if (format == "igs") format = "iges";
@@ -93,7 +94,7 @@ void exportStlFile(const model::Design& design, const Options& options, std::ost
 }
 
 interop::StepSchema stepSchema(const std::string& text) {
-  const std::string schema = asciiLowerCase(text);
+  const std::string schema = core::asciiLower(text);
   if (schema == "ap203") return interop::StepSchema::ap203;
   if (schema == "ap214") return interop::StepSchema::ap214;
   if (schema == "ap242") return interop::StepSchema::ap242;

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "command_support.hpp"
+#include "torv/core/ascii_case.hpp"
 #include "torv/headless/design_files.hpp"
 #include "torv/headless/exchange_commands.hpp"
 #include "torv/headless/failure.hpp"
@@ -21,7 +22,7 @@ constexpr const char* kImportUsage =
     "[--units <unit>] [--json]";
 
 std::string importKind(const std::string& word) {
-  return asciiLowerCase(filePath(word).extension().string());
+  return core::asciiLower(filePath(word).extension().string());
 }
 
 // Regenerates, saves to --output when given (before anything is printed, so

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "torv/core/ascii_case.hpp"
+
 namespace torv::kest::interop {
 namespace {
 
@@ -13,20 +15,10 @@ struct UnitName {
 constexpr UnitName kUnits[] = {{"mm", 1},     {"cm", 10},     {"m", 1000},    {"in", 25.4},
                                {"inch", 25.4}, {"ft", 304.8}, {"foot", 304.8}};
 
-// ASCII only: a unit name has no other letters, and the result must not
-// follow the locale.
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<double> unitScale(std::string_view name) {
-  const std::string key = lowered(name);
+  const std::string key = core::asciiLower(name);
   for (const UnitName& unit : kUnits) {
     if (unit.name == key) return unit.millimetres;
   }

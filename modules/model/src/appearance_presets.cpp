@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "torv/core/ascii_case.hpp"
+
 namespace torv::kest::model {
 namespace {
 
@@ -53,15 +55,6 @@ std::vector<Appearance> makePresets() {
   return list;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 const std::vector<Appearance>& appearancePresets() {
@@ -71,7 +64,7 @@ const std::vector<Appearance>& appearancePresets() {
 
 std::optional<Appearance> findAppearancePreset(std::string_view name) {
   for (const Appearance& preset : appearancePresets())
-    if (sameIgnoringCase(preset.appearance, name)) return preset;
+    if (core::sameIgnoringAsciiCase(preset.appearance, name)) return preset;
   return std::nullopt;
 }
 
