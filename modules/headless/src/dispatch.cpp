@@ -12,6 +12,7 @@
 #include "torv/headless/options.hpp"
 #include "torv/headless/read_commands.hpp"
 #include "torv/headless/report_commands.hpp"
+#include "torv/headless/run_command.hpp"
 #include "torv/model/feature_type.hpp"
 
 namespace torv::kest::headless {
@@ -30,7 +31,7 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 15> kCommands{{
+constexpr std::array<Command, 16> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
     {"bom", [](const Options& o, Streams s) { return bomCommand(o, s.out, s.err); }},
@@ -39,6 +40,7 @@ constexpr std::array<Command, 15> kCommands{{
     {"massprops", [](const Options& o, Streams s) { return masspropsCommand(o, s.out, s.err); }},
     {"check", [](const Options& o, Streams s) { return checkCommand(o, s.out, s.err); }},
     {"set", [](const Options& o, Streams s) { return setCommand(o, s.out, s.err); }},
+    {"run", [](const Options& o, Streams s) { return runCommand(o, s.out, s.err); }},
     {"export", [](const Options& o, Streams s) { return exportCommand(o, s.out, s.err); }},
     {"import", [](const Options& o, Streams s) { return importCommand(o, s.out, s.err); }},
     {"render", [](const Options& o, Streams s) { return renderCommand(o, s.out, s.err); }},
