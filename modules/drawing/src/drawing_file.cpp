@@ -47,6 +47,9 @@ std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path
     if (result.ok) return {};
     return result.message.empty() ? "it could not be written" : result.message;
   }
+  // The DXF writer writes no entity records, tables, layouts or header
+  // variables yet, and every drawing here holds sheets (layouts with their
+  // frames), so a file written now would lose them while reporting success.
   if (ext == ".dxf" || ext == ".dwt") return "DXF files cannot be written yet";
   if (ext == ".kxcad") return io::native::saveNative(drawing, path);
   return "a drawing is saved as .dwg, .dxf, .dwt or .kxcad";

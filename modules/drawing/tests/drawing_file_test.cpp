@@ -160,5 +160,23 @@ TEST(DrawingFile, FailedSaveRemovesItsNeighbourAndKeepsTheTarget) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
 }
 
+TEST(DrawingFile, DxfSaveIsRefusedLeavingOnlyTheTarget) {
+  auto made = DrawingFile::create(Standard::iso, {{"", "A3", true}});
+  ASSERT_FALSE(core::isError(made));
+  for (const char* name : {"Plan.DXF", "Plan.dwt"}) {
+    SCOPED_TRACE(name);
+    DrawingFileFolder folder;
+    const fs::path target = folder.path() / name;
+    std::ofstream(target) << "old";
+    auto saved = std::get<DrawingFile>(made).save(target);
+    ASSERT_TRUE(core::isError(saved));
+    expectDrawingFileError(core::errorOf(saved), core::code::refused,
+                           std::string(name) + ": DXF files cannot be written yet");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+  }
+}
+
 }  // namespace
 }  // namespace torv::kest::drawing

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
+#include <unordered_set>
 
 #include "dxf_structure_checker.hpp"
 #include "dxf_writer_context.hpp"
@@ -12,6 +15,7 @@
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
+#include "torv/engine/dxf_writer_context.hpp"
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/hatch.hpp"
 #include "torv/engine/leader.hpp"
@@ -278,6 +282,100 @@ TEST(DxfStructureChecker, FindsEachSpoiledRule) {
     std::string spoiled = sound;
     spoiled.replace(spoiled.find(c.from), c.from.size(), c.to);
     const auto problems = testing::dxfStructureProblems(spoiled, {"TABLES"});
+    EXPECT_NE(std::find(problems.begin(), problems.end(), c.says), problems.end()) << ::testing::PrintToString(problems);
+  }
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+// Code outside the writer (records written for it, the DWG bridge) draws
+// from the same allocator through the public context.
+TEST(DxfWriteHandles, NextFreeHandleSkipsReservedValues) {
+  const struct { std::uint64_t counter; std::unordered_set<std::uint64_t> reserved; std::uint64_t got, after; } cases[] = {
+      {5, {5, 6}, 7, 8},
+      {5, {}, 5, 6},
+      {5, {4, 7}, 5, 6},
+  };
+  engine::Drawing drawing;
+  for (const auto& c : cases) {
+    WriterContext context(drawing);
+    context.nextHandle = c.counter;
+    context.reservedHandles = c.reserved;
+    EXPECT_EQ(nextFreeHandle(context), c.got);
+    EXPECT_EQ(context.nextHandle, c.after);
+  }
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+std::string spineDxfLines(std::initializer_list<const char*> pairs) {
+  std::string text;
+  bool code = true;
+  for (const char* item : pairs) {
+    const std::size_t length = std::strlen(item);
+    if (code && length < 3) text.append(3 - length, ' ');
+    text += item;
+    text += '\n';
+    code = !code;
+  }
+  return text;
+}
+
+// Every kind of owner: a table, block records in BLOCKS and in ENTITIES, an
+// entity owning its vertices, dictionaries owning entries and an entity
+// owning its extension dictionary.
+const std::string kSpineOwnedText = spineDxfLines({
+    "0", "SECTION", "2", "TABLES",
+    "0", "TABLE", "2", "BLOCK_RECORD", "5", "1", "330", "0", "70", "2",
+    "0", "BLOCK_RECORD", "5", "2", "330", "1", "2", "*Model_Space",
+    "0", "BLOCK_RECORD", "5", "3", "330", "1", "2", "Door",
+    "0", "ENDTAB", "0", "ENDSEC",
+    "0", "SECTION", "2", "BLOCKS",
+    "0", "BLOCK", "5", "4", "330", "3", "2", "Door",
+    "0", "LINE", "5", "5", "330", "3",
+    "0", "ENDBLK", "5", "6", "330", "3",
+    "0", "ENDSEC",
+    "0", "SECTION", "2", "ENTITIES",
+    "0", "POLYLINE", "5", "7", "102", "{ACAD_XDICTIONARY", "360", "C", "102", "}", "330", "2",
+    "0", "VERTEX", "5", "8", "330", "7",
+    "0", "SEQEND", "5", "9", "330", "7",
+    "0", "ENDSEC",
+    "0", "SECTION", "2", "OBJECTS",
+    "0", "DICTIONARY", "5", "A", "330", "0", "3", "ACAD_GROUP", "350", "B",
+    "0", "DICTIONARY", "5", "B", "330", "A",
+    "0", "DICTIONARY", "5", "C", "330", "7",
+    "0", "ENDSEC", "0", "EOF"});
+
+TEST(DxfStructureChecker, OwnersMustPointBack) {
+  const std::vector<std::string> sections = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  ASSERT_EQ(testing::dxfStructureProblems(kSpineOwnedText, sections), std::vector<std::string>{});
+  const struct { std::string from, to, says; } cases[] = {
+      {"  5\n3\n330\n1\n", "  5\n3\n330\n2\n", "owner 2 does not name BLOCK_RECORD 3"},
+      {"  0\nBLOCK_RECORD\n  5\n3\n", "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n  5\nD\n 70\n1\n  0\nBLOCK_RECORD\n  5\n3\n",
+       "BLOCK_RECORD 3 names table 1 but lies outside it"},
+      {"  5\n2\n330\n1\n  2\n*Model_Space\n", "  5\n2\n330\n1\n  2\nFrame\n", "POLYLINE 7 in ENTITIES is owned by block Frame"},
+      {"LINE\n  5\n5\n330\n3\n", "LINE\n  5\n5\n330\n2\n", "LINE 5 lies in the block of 3 but is owned by 2"},
+      {"BLOCK\n  5\n4\n330\n3\n  2\nDoor\n", "BLOCK\n  5\n4\n330\n3\n  2\nWindow\n", "block Window names the record of block Door"},
+      {"VERTEX\n  5\n8\n330\n7\n", "VERTEX\n  5\n8\n330\n9\n", "VERTEX 8 is owned by 9, not by 7"},
+      {"350\nB\n", "350\nC\n", "owner A does not list DICTIONARY B"},
+      {"350\nB\n", "350\nC\n", "dictionary A lists C owned by 7"},
+      {"  5\nC\n330\n7\n", "  5\nC\n330\nA\n", "extension dictionary C of 7 is owned by A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::string spoiled = kSpineOwnedText;
+    const auto at = spoiled.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    spoiled.replace(at, c.from.size(), c.to);
+    const auto problems = testing::dxfStructureProblems(spoiled, sections);
     EXPECT_NE(std::find(problems.begin(), problems.end(), c.says), problems.end()) << ::testing::PrintToString(problems);
   }
 }
