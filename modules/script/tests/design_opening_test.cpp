@@ -5,6 +5,7 @@
 #include "torv/core/platform.hpp"
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design_file.hpp"
+#include "torv/model/insert_component.hpp"
 
 namespace torv::kest::script {
 namespace {
@@ -91,6 +92,47 @@ TEST(ReadersTwoOpening, AMissingFileRaisesTheLoadRefusal) {
 TEST(ReadersTwoOpening, SearchFoldersThatAreNotFoldersFailBeforeAnythingLoads) {
   ReadersTwoSavedDesign saved;
   EXPECT_EQ(failure([&] { return openDesignFile(saved.path(), py::int_(5)); }), "TypeError");
+}
+
+// top.kxdesign places x.kxdesign, which then moves from "sub" to "lib".
+struct ReadersTwoLinkedFiles {
+  TempFolder folder{"readers-two-linked"};
+  std::filesystem::path top = folder.path() / "top.kxdesign";
+  std::filesystem::path lib = folder.path() / "lib";
+
+  ReadersTwoLinkedFiles() {
+    startedHost();
+    py::module_::import("quorvane");
+    const auto linked = folder.path() / "sub" / "x.kxdesign";
+    std::filesystem::create_directories(linked.parent_path());
+    std::filesystem::create_directories(lib);
+    model::Design part{*scriptRegistry()};
+    (void)core::valueOf(part.addBody(part.root, core::valueOf(geom::makeBox(geom::Frame{}, 10, 10, 10)), "Box"));
+    EXPECT_FALSE(core::isError(model::saveDesign(part, linked, {})));
+    model::Design assembly{*scriptRegistry()};
+    EXPECT_FALSE(core::isError(model::insertComponent(assembly, linked, assembly.root, math::Matrix4{}, "")));
+    EXPECT_FALSE(core::isError(model::saveDesign(assembly, top, {})));
+    std::filesystem::rename(linked, lib / "x.kxdesign");
+  }
+};
+
+TEST(ReadersTwoOpening, LinkedFilesAreLookedForInTheSearchFolders) {
+  ReadersTwoLinkedFiles files;
+  py::exec("import pathlib", py::module_::import("__main__").attr("__dict__"));
+  const auto folders = py::eval("lambda *names: [pathlib.Path(n) for n in names]")(
+      core::platform::pathText(files.folder.path() / "nothing"), core::platform::pathText(files.lib));
+  auto found = openDesignFile(core::platform::pathText(files.top), folders);
+  ASSERT_EQ(found->loadReport.externals.size(), 1u);
+  EXPECT_EQ(found->loadReport.externals[0].by, model::LinkResolution::searchPath);
+  EXPECT_TRUE(found->notes.empty());
+
+  // Not found: the load's note is among the holder's notes.
+  auto lost = openDesignFile(core::platform::pathText(files.top), py::none());
+  ASSERT_EQ(lost->loadReport.externals.size(), 1u);
+  EXPECT_FALSE(lost->loadReport.externals[0].resolved);
+  ASSERT_EQ(lost->notes.size(), 1u);
+  EXPECT_EQ(lost->notes[0], lost->loadReport.externals[0].note);
+  EXPECT_NE(lost->notes[0].find("was not found"), std::string::npos);
 }
 
 TEST(ReadersTwoRegeneration, TheReportAsADict) {
