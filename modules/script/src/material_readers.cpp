@@ -40,8 +40,8 @@ py::tuple tensorTuple(const std::array<double, 9>& tensor, double divisor) {
 }
 
 void addMassKeys(py::dict& out, const model::Design& design, const std::optional<model::MassData>& massData) {
-  static constexpr const char* keys[] = {"mass",    "centre_of_mass",    "inertia",
-                                         "inertia_at_origin", "principal_moments", "principal_axes"};
+  static constexpr const char* keys[] = {"mass", "centre_of_mass", "inertia", "inertia_at_origin",
+                                         "principal_moments", "principal_axes"};
   if (!massData) {
     for (const char* key : keys) out[key] = py::none();
     return;

@@ -108,6 +108,10 @@ TEST(ReadersTwoMaterial, KeysApplyToTheBaseWithoutRangeChecks) {
   EXPECT_EQ(made.colour, 0xFFFFFFFFu);  // stored as given: the design refuses it when storing
   EXPECT_EQ(made.metalness, -3);
   EXPECT_EQ(made.roughness, 9);
+  // The range is the design's to check, when the material is stored.
+  auto tooBright = materialFrom(eval("{'color': 0x1000000}"), base);
+  EXPECT_EQ(tooBright.colour, 0x1000000u);
+  EXPECT_TRUE(core::isError(model::checkMaterial(tooBright)));
 }
 
 TEST(ReadersTwoMaterial, Refusals) {
