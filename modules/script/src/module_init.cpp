@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "design_opening.hpp"
 #include "error_class.hpp"
 #include "member_tables.hpp"
 #include "torv/script/design_ref.hpp"
@@ -128,7 +129,8 @@ void defineGeneralFunctions(py::module_& m) {
         "Phase 107 - a STEP file (.step, .stp; AP203, AP214, AP242) as a new design: its assemblies and "
         "parts as components and occurrences, its shapes as bodies with their names, body and face "
         "colours, in millimetres. What healing could not mend is kept and said as a Python warning.");
-  m.def("open", [](const std::string&, py::object) -> PyDesign { notAvailableYet("quorvane.open"); },
+  m.def("open", [](const std::string& path, py::object searchPaths) {
+        return PyDesign{openDesignFile(path, searchPaths)}; },
         "path"_a, "search_paths"_a = py::none(),
         "Open a design file. Its external components' files are looked for at their stored paths, in its "
         "folder, then in `search_paths` (a folder or a list).");
