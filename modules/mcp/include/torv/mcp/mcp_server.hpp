@@ -48,8 +48,6 @@ class McpServer {
   // JSON text out, or the empty text when nothing is to be answered.
   [[nodiscard]] std::string handle(const std::string& line);
 
-  [[nodiscard]] McpSession& session() { return session_; }
-
  private:
   McpSession session_;
 };
