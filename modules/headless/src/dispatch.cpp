@@ -9,6 +9,7 @@
 #include "torv/headless/exchange_commands.hpp"
 #include "torv/headless/failure.hpp"
 #include "torv/headless/file_commands.hpp"
+#include "torv/headless/mcp_command.hpp"
 #include "torv/headless/options.hpp"
 #include "torv/headless/read_commands.hpp"
 #include "torv/headless/report_commands.hpp"
@@ -31,7 +32,7 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 16> kCommands{{
+constexpr std::array<Command, 17> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
     {"bom", [](const Options& o, Streams s) { return bomCommand(o, s.out, s.err); }},
@@ -48,6 +49,7 @@ constexpr std::array<Command, 16> kCommands{{
     {"lock", [](const Options& o, Streams s) { return lockCommand(o, s.out); }},
     {"versions", [](const Options& o, Streams s) { return versionsCommand(o, s.out); }},
     {"keep", [](const Options& o, Streams s) { return keepCommand(o, s.out); }},
+    {"mcp", [](const Options& o, Streams s) { return mcpCommand(o, s.in, s.out); }},
 }};
 
 int dispatch(const std::vector<std::string>& args, Streams streams) {
