@@ -10,15 +10,15 @@ void notAvailableYet(const char* what) { raiseScriptError(std::string(what) + " 
 
 void defineShapeMembers(Class<PyShape>&) {}
 void defineReferenceMembers(Class<PyReference>&) {}
-void defineNameMembers(Class<PyName>&) {}
+void defineNameMembers(Class<PyName>& c) { defineNameGeometry(c); }
 void defineParameterMembers(Class<PyParameter>&) {}
 void defineParametersMembers(Class<PyParameters>&) {}
 void defineBodyMembers(Class<PyBody>&) {}
-void defineFeatureMembers(Class<PyFeature>&) {}
+void defineFeatureMembers(Class<PyFeature>& c) { defineFeatureFaces(c); }
 void defineJointOriginMembers(Class<PyJointOrigin>&) {}
 void defineJointMembers(Class<PyJoint>&) {}
 void defineOccurrenceMembers(Class<PyOccurrence>&) {}
-void defineComponentMembers(Class<PyComponent>&) {}
+void defineComponentMembers(Class<PyComponent>& c) { defineComponentAddFeature(c); }
 void defineEntityMembers(Class<PyEntity>&) {}
 void definePointMembers(Class<PyPoint>&) {}
 void definePatternMembers(Class<PyPattern>&) {}
@@ -27,6 +27,6 @@ void defineConstraintMembers(Class<PyConstraint>&) {}
 void defineSketchMembers(Class<PySketch>&) {}
 void defineTransactionMembers(Class<PyTransaction>&) {}
 void defineGroupMembers(Class<PyGroup>&) {}
-void defineDesignMembers(Class<PyDesign>&) {}
+void defineDesignMembers(Class<PyDesign>& c) { defineDesignAddFeature(c); }
 
 }  // namespace torv::kest::script

@@ -32,6 +32,12 @@ void defineTransactionMembers(Class<PyTransaction>& c);
 void defineGroupMembers(Class<PyGroup>& c);
 void defineDesignMembers(Class<PyDesign>& c);
 
+// Parts of the tables above, kept with the readers they reach.
+void defineNameGeometry(Class<PyName>& c);
+void defineFeatureFaces(Class<PyFeature>& c);
+void defineComponentAddFeature(Class<PyComponent>& c);
+void defineDesignAddFeature(Class<PyDesign>& c);
+
 // Raises the module's Error saying that `what` ("Body.volume",
 // "quorvane.open") comes in a later version of the module.
 [[noreturn]] void notAvailableYet(const char* what);

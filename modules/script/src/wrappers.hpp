@@ -52,6 +52,9 @@ struct PyReference {
 struct PyName {
   Ref ref;
   model::SubshapeName name;
+
+  // What the name stands for now, as a dict in the design's units.
+  [[nodiscard]] pybind11::dict geometry() const;
 };
 
 struct PyParameter {
@@ -81,6 +84,9 @@ struct PyFeature {
   [[nodiscard]] model::Feature& feature() const;
   // Its registered type; refused for a type this program does not have.
   [[nodiscard]] const model::FeatureType& featureType() const;
+  // The faces it made that pass the filters, over every body; one nearest
+  // of them all when the filters ask for the nearest.
+  [[nodiscard]] pybind11::list faces(const std::string& role, const pybind11::dict& filters) const;
 };
 
 struct PyJointOrigin {
