@@ -215,6 +215,49 @@ TEST(PaintSheet, TextWidthsFollowHelvetica) {
   EXPECT_EQ(measureTextWidth("", 3), 0);
 }
 
+engine::HatchLoop paintSquare(double lo, double hi) {
+  engine::HatchLoop loop;
+  loop.vertices = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+  return loop;
+}
+
+TEST(PaintSheet, SolidHatchesFillEveryLoopWhateverTheirStyle) {
+  PaintSheetFixture f;
+  auto& solid = f.add(std::make_unique<engine::HatchEntity>(
+      std::vector<engine::HatchLoop>{paintSquare(0, 10), paintSquare(2, 4)}, 0, ""));
+  solid.islandStyle = 2;
+  auto& named = f.add(std::make_unique<engine::HatchEntity>(
+      std::vector<engine::HatchLoop>{paintSquare(0, 10), paintSquare(2, 4)}, 1, "SOLID"));
+  named.islandStyle = 1;
+  named.color = engine::Color::fromIndex(1);
+  const PaintRecorder painted = f.paint();
+  EXPECT_TRUE(painted.strokes.empty());
+  ASSERT_EQ(painted.fills.size(), 2u);
+  EXPECT_EQ(painted.fills[0].first.size(), 2u);
+  EXPECT_EQ(painted.fills[1].first.size(), 2u);
+  EXPECT_EQ(painted.fills[1].second, 0xFF0000u);
+}
+
+TEST(PaintSheet, AnUnknownPatternPaintsThinLinesAtTheFallbackSpacing) {
+  PaintSheetFixture f;
+  auto& hatch = f.add(std::make_unique<engine::HatchEntity>(std::vector<engine::HatchLoop>{paintSquare(0, 10)}, 1,
+                                                            "NO_SUCH_PATTERN"));
+  hatch.patternScale = 2;
+  hatch.lineweight = 100;
+  hatch.color = engine::Color::fromIndex(5);
+  const PaintRecorder painted = f.paint();
+  ASSERT_EQ(painted.strokes.size(), 2u);  // y = 0 along the bottom edge, and y = 6.35
+  for (const auto& stroke : painted.strokes) {
+    EXPECT_DOUBLE_EQ(stroke.pen.width, 0.13);
+    EXPECT_EQ(stroke.pen.colour, 0x0000FFu);
+    EXPECT_TRUE(stroke.pen.dashes.empty());
+    ASSERT_EQ(stroke.points.size(), 2u);
+    EXPECT_NEAR(stroke.points[0].x, 0, 1e-9);
+    EXPECT_NEAR(stroke.points[1].x, 10, 1e-9);
+  }
+  EXPECT_NEAR(painted.strokes[1].points[0].y - painted.strokes[0].points[0].y, 6.35, 1e-9);
+}
+
 TEST(PaintSheet, MultileadersDrawLinesAnArrowAndText) {
   PaintSheetFixture f;
   auto leader = std::make_unique<engine::MLeaderEntity>();

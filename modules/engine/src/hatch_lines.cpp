@@ -234,6 +234,8 @@ FamilyLines familyLines(double h, Vector2 w, Vector2 n, const math::Bounds2& box
   double tmin = math::Bounds2::kInf, tmax = -math::Bounds2::kInf;
   for (const Vector2& c : corners) {
     const double t = math::dot(c - w, n);
+    // A box with a NaN corner has no count: the caller's limit test fails.
+    if (std::isnan(t)) return {0, t};
     tmin = std::min(tmin, t);
     tmax = std::max(tmax, t);
   }
