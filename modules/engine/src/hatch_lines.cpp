@@ -183,13 +183,17 @@ std::uint64_t edgeCrossings(const std::vector<HatchEdgeView>& edges, Vector2 p, 
 }
 
 // The effective loops of one hatch, resolved once, with the edge tests spent.
+// The edges point into `source`, so the boundary keeps the loops it was made from.
 struct HatchBoundary {
+  std::vector<HatchLoop> source;
   std::vector<std::vector<HatchEdgeView>> loops;
   std::uint64_t spent = 0;
 
-  explicit HatchBoundary(const std::vector<HatchLoop>& effective) {
-    for (const HatchLoop& loop : effective) loops.push_back(edgesOf(loop));
+  explicit HatchBoundary(std::vector<HatchLoop>&& effective) : source(std::move(effective)) {
+    for (const HatchLoop& loop : source) loops.push_back(edgesOf(loop));
   }
+  HatchBoundary(const HatchBoundary&) = delete;
+  HatchBoundary& operator=(const HatchBoundary&) = delete;
   void crossings(Vector2 p, Vector2 d, std::vector<double>& out) {
     for (const auto& edges : loops) spent += edgeCrossings(edges, p, d, out);
   }
