@@ -38,6 +38,8 @@ class TableEntity : public Entity {
 
   // The cell, or one shared empty cell for a place outside the table.
   [[nodiscard]] const TableCell& cell(std::int32_t row, std::int32_t column) const noexcept;
+  // The row's own text height when it is above 0, else the table's.
+  [[nodiscard]] double rowTextHeight(std::int32_t row) const noexcept;
   // Sets a cell's text; a place outside the size lists or the cell grid is
   // left alone.
   void setCellText(std::int32_t row, std::int32_t column, std::string text);
