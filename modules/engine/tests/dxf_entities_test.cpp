@@ -443,3 +443,114 @@ TEST(DxfEntities, ToleranceFrameTextJoinsItsLines) {
 
 }  // namespace
 }  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+// Collects the pairs into a record opened for the kind, without building.
+PendingEntity& DxfEntCollect(PendingEntity& record, const char* kind,
+                             const std::vector<std::pair<std::int32_t, std::string>>& pairs) {
+  record.open(kind);
+  for (const auto& [code, value] : pairs) collectPair(record, GroupCodePair{code, value, 0, {}});
+  return record;
+}
+
+TEST(DxfEntityRecord, HatchRoutesBoundaryPatternSeedsAndGradient) {
+  engine::Drawing drawing;
+  PendingEntity record(drawing);
+  DxfEntCollect(record, "HATCH",
+                {{10, "7"}, {20, "8"}, {30, "2"}, {91, "2"}, {92, "1"}, {93, "2"}, {10, "0"}, {20, "0"},
+                 {10, "1"}, {20, "0"}, {92, "1"}, {10, "5"}, {20, "5"}, {75, "1"}, {76, "1"}, {78, "1"},
+                 {53, "45"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "2.5"}, {79, "0"}, {98, "1"}, {10, "3"},
+                 {20, "4"}, {450, "1"}, {470, "GR"}, {463, "0"}, {63, "5"}, {463, "1"}, {421, "16777471"}});
+  EXPECT_EQ(record.x10, 0.0);
+  EXPECT_EQ(record.z30, 2.0);
+  EXPECT_EQ(record.hatchBoundaryPairs.size(), 9u);
+  EXPECT_EQ(record.hatchBoundaryPairs.front().code, 92);
+  ASSERT_EQ(record.hatchPointLoops.size(), 1u);
+  EXPECT_EQ(record.hatchPointLoops[0], (std::vector<math::Vector2>{{0, 0}, {1, 0}}));
+  EXPECT_EQ(record.hatchCurrentLoop, (std::vector<math::Vector2>{{5, 5}}));
+  EXPECT_EQ(record.hatchStyle, 1);
+  EXPECT_EQ(record.hatchPatternPairs.size(), 6u);
+  EXPECT_EQ(record.real43, 0.0);
+  EXPECT_EQ(record.hatchExtras.seedPoints, (std::vector<math::Vector2>{{3, 4}}));
+  ASSERT_TRUE(record.hatchExtras.gradient.has_value());
+  EXPECT_EQ(record.hatchExtras.gradient->name, "GR");
+  ASSERT_EQ(record.hatchExtras.gradient->stops.size(), 2u);
+  EXPECT_EQ(record.hatchExtras.gradient->stops[0].aci, 5);
+  EXPECT_EQ(record.hatchExtras.gradient->stops[1].rgb, 0xFF);
+  EXPECT_EQ(record.color63, 256);
+  EXPECT_EQ(record.color421, -1);
+}
+
+TEST(DxfEntityRecord, BodyKindsKeepEveryPairAndOnlyCommonCodesReachTheSlots) {
+  engine::Drawing drawing;
+  PendingEntity solid(drawing);
+  DxfEntCollect(solid, "3DSOLID", {{8, "L"}, {62, "3"}, {70, "1"}, {1, "acis"}, {10, "4"}, {290, "1"}});
+  EXPECT_EQ(solid.rawPairs.size(), 6u);
+  EXPECT_EQ(solid.layer, "L");
+  EXPECT_EQ(solid.color, 3);
+  EXPECT_EQ(solid.int70, 0);
+  EXPECT_EQ(solid.x10, 0.0);
+  PendingEntity section(drawing);
+  DxfEntCollect(section, "SECTIONOBJECT", {{62, "2"}, {100, "AcDbSection"}, {62, "4"}});
+  EXPECT_EQ(section.color, 2);
+  EXPECT_EQ(section.rawPairs.size(), 3u);
+}
+
+TEST(DxfEntityRecord, KindSpecificCodes) {
+  engine::Drawing drawing;
+  PendingEntity insert(drawing);
+  DxfEntCollect(insert, "INSERT", {{102, "{ACAD_XDICTIONARY"}, {360, "1F"}, {102, "}"}});
+  EXPECT_EQ(insert.handle360, "1F");
+  PendingEntity line(drawing);
+  DxfEntCollect(line, "LINE", {{360, "1F"}, {11, "2"}, {380, "0"}, {290, "1"}});
+  EXPECT_EQ(line.handle360, "");
+  EXPECT_TRUE(line.has11);
+  EXPECT_EQ(line.plotStyle, "");
+  EXPECT_TRUE(line.flag290);
+  PendingEntity arcDimension(drawing);
+  DxfEntCollect(arcDimension, "ARC_DIMENSION", {{70, "33"}, {70, "2"}});
+  EXPECT_EQ(arcDimension.int70, 33);
+  EXPECT_EQ(arcDimension.int70second, 2);
+  for (const char* kind : {"VIEWPORT", "MULTILEADER", "LEADER"}) {
+    PendingEntity record(drawing);
+    DxfEntCollect(record, kind, {{290, "1"}});
+    EXPECT_FALSE(record.flag290) << kind;
+  }
+  PendingEntity leader(drawing);
+  DxfEntCollect(leader, "LEADER", {{10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {41, "x"}, {41, "2"}, {41, "y"}});
+  EXPECT_EQ(leader.leaderVertices, (std::vector<math::Vector2>{{1, 2}}));
+  EXPECT_EQ(leader.leaderExtras.textWidth, 2.0);
+  EXPECT_EQ(leader.real41, 0.0);
+  PendingEntity region(drawing);
+  DxfEntCollect(region, "REGION", {{10, "9"}, {90, "1000000000"}, {10, "1"}, {20, "2"}, {42, "0.5"}});
+  ASSERT_EQ(region.regionLoops.size(), 1u);
+  EXPECT_EQ(region.regionLoops[0].vertices, (std::vector<math::Vector2>{{1, 2}}));
+  EXPECT_EQ(region.regionLoops[0].bulges, (std::vector<double>{0.5}));
+  EXPECT_EQ(region.rawPairs.size(), 5u);
+}
+
+TEST(DxfEntityRecord, ResetKeepsOnlyTheFieldsThatOutliveAnEntity) {
+  engine::Drawing drawing;
+  PendingEntity record(drawing);
+  DxfEntCollect(record, "MLINE", {{11, "1"}, {12, "2"}, {22, "3"}, {74, "2"}, {41, "0.5"}, {41, "0.7"}, {1001, "A"},
+                                  {1000, "x"}});
+  record.lastInsert = 42;
+  record.clipVertices.push_back({1, 1});
+  EXPECT_EQ(record.mlineOffsets, (std::vector<double>{0.5}));
+  record.reset(true);
+  EXPECT_TRUE(record.kind.empty());
+  EXPECT_FALSE(record.mlineMode);
+  EXPECT_EQ(record.mlineFirstDirection, (math::Vector2{2, 3}));
+  EXPECT_EQ(record.lastInsert, 42u);
+  EXPECT_EQ(record.clipVertices.size(), 1u);
+  EXPECT_EQ(record.xdata.count("A"), 1u);
+  record.reset();
+  EXPECT_TRUE(record.xdata.empty());
+  EXPECT_EQ(record.layer, "0");
+  EXPECT_EQ(record.extrusionZ, 1.0);
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
