@@ -1,6 +1,5 @@
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 
 #include "dxf_entities.hpp"
@@ -20,18 +19,6 @@ std::uint64_t handleOf(const std::string& value) {
   const auto [end, error] = std::from_chars(first, last, parsed, 16);
   if (error != std::errc() || end != last) return 0;
   if (parsed >= (std::uint64_t{1} << 63)) return 0;
-  return parsed;
-}
-
-// The longest leading real; 0 when there is none.
-double leadingReal(const std::string& value) {
-  const char* begin = value.c_str();
-  char* end = nullptr;
-  const double parsed = std::strtod(begin, &end);
-  if (end == begin || !(parsed == parsed) || parsed > std::numeric_limits<double>::max() ||
-      parsed < -std::numeric_limits<double>::max()) {
-    return 0;
-  }
   return parsed;
 }
 
@@ -504,7 +491,7 @@ bool MTextColumnData::accept(std::int32_t code, const std::string& value) {
 }
 
 void ViewportExtras::accept(std::int32_t code, const std::string& value) {
-  const double v = leadingReal(value);
+  const double v = toReal(value);
   const auto truncated = [v] {
     if (!(v > -2147483648.0 && v < 2147483648.0)) return std::int32_t{0};
     return static_cast<std::int32_t>(v);

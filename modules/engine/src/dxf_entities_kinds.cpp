@@ -24,36 +24,36 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kFullEllipse = 6.283185307179586;
 
-using Built = std::unique_ptr<engine::Entity>;
+using BuiltEntity = std::unique_ptr<engine::Entity>;
 
 template <class Kind>
-Built finished(std::unique_ptr<Kind> entity, const PendingEntity& r) {
+BuiltEntity withCommonProperties(std::unique_ptr<Kind> entity, const PendingEntity& r) {
   applyCommonProperties(*entity, r, entityElevation(r.kind, r.elevation38, r.z30));
   return entity;
 }
 
-Built buildLine(PendingEntity& r, bool) {
+BuiltEntity buildLine(PendingEntity& r, bool) {
   auto line = std::make_unique<engine::LineEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21});
   applyCommonProperties(*line, r, entityElevation(r.kind, r.elevation38, r.z30));
   if (std::fabs(r.z31 - r.z30) > 1e-12) line->setHeights(r.z30, r.z31);
   return line;
 }
 
-Built buildCircle(PendingEntity& r, bool) {
-  return finished(std::make_unique<engine::CircleEntity>(math::Vector2{r.x10, r.y20}, r.real40), r);
+BuiltEntity buildCircle(PendingEntity& r, bool) {
+  return withCommonProperties(std::make_unique<engine::CircleEntity>(math::Vector2{r.x10, r.y20}, r.real40), r);
 }
 
-Built buildArc(PendingEntity& r, bool) {
-  return finished(std::make_unique<engine::ArcEntity>(math::Vector2{r.x10, r.y20}, r.real40, r.angle50 * kRadiansPerDegree,
+BuiltEntity buildArc(PendingEntity& r, bool) {
+  return withCommonProperties(std::make_unique<engine::ArcEntity>(math::Vector2{r.x10, r.y20}, r.real40, r.angle50 * kRadiansPerDegree,
                                                       r.angle51 * kRadiansPerDegree),
                   r);
 }
 
-Built buildPoint(PendingEntity& r, bool) {
-  return finished(std::make_unique<engine::PointEntity>(math::Vector2{r.x10, r.y20}), r);
+BuiltEntity buildPoint(PendingEntity& r, bool) {
+  return withCommonProperties(std::make_unique<engine::PointEntity>(math::Vector2{r.x10, r.y20}), r);
 }
 
-Built buildLwPolyline(PendingEntity& r, bool) {
+BuiltEntity buildLwPolyline(PendingEntity& r, bool) {
   if (!r.noPendingVertex) {
     r.lwVertices.push_back({r.x10, r.y20});
     r.lwBulges.push_back(r.lwBulge);
@@ -76,40 +76,40 @@ Built buildLwPolyline(PendingEntity& r, bool) {
   return polyline;
 }
 
-Built buildEllipse(PendingEntity& r, bool) {
+BuiltEntity buildEllipse(PendingEntity& r, bool) {
   auto ellipse =
       std::make_unique<engine::EllipseEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21}, r.real40);
   ellipse->startParam = r.real41;
   ellipse->endParam = r.real42 == 0 ? kFullEllipse : r.real42;
-  return finished(std::move(ellipse), r);
+  return withCommonProperties(std::move(ellipse), r);
 }
 
-Built buildXline(PendingEntity& r, bool) {
-  return finished(std::make_unique<engine::XlineEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21}), r);
+BuiltEntity buildXline(PendingEntity& r, bool) {
+  return withCommonProperties(std::make_unique<engine::XlineEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21}), r);
 }
 
-Built buildRay(PendingEntity& r, bool) {
-  return finished(std::make_unique<engine::RayEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21}), r);
+BuiltEntity buildRay(PendingEntity& r, bool) {
+  return withCommonProperties(std::make_unique<engine::RayEntity>(math::Vector2{r.x10, r.y20}, math::Vector2{r.x11, r.y21}), r);
 }
 
-Built buildSolid(PendingEntity& r, bool) {
-  return finished(makeSolid2D(r.kind, r.x10, r.y20, r.x11, r.y21, r.x12, r.y22, r.x13, r.y23, r.has13), r);
+BuiltEntity buildSolid(PendingEntity& r, bool) {
+  return withCommonProperties(makeSolid2D(r.kind, r.x10, r.y20, r.x11, r.y21, r.x12, r.y22, r.x13, r.y23, r.has13), r);
 }
 
-Built buildFace(PendingEntity& r, bool) {
+BuiltEntity buildFace(PendingEntity& r, bool) {
   auto face = std::make_unique<engine::Face3DEntity>(math::Vector3{r.x10, r.y20, r.z30}, math::Vector3{r.x11, r.y21, r.z31},
                                                      math::Vector3{r.x12, r.y22, r.z32}, math::Vector3{r.x13, r.y23, r.z33});
   face->edgeFlags = r.int70;
-  return finished(std::move(face), r);
+  return withCommonProperties(std::move(face), r);
 }
 
-Built buildShape(PendingEntity& r, bool) {
+BuiltEntity buildShape(PendingEntity& r, bool) {
   auto shape =
       std::make_unique<engine::ShapeEntity>(math::Vector2{r.x10, r.y20}, r.name2, r.real40 > 0 ? r.real40 : 1.0);
   shape->rotation = r.angle50 * kRadiansPerDegree;
   if (r.real41 != 0) shape->widthFactor = r.real41;
   shape->oblique = r.angle51 * kRadiansPerDegree;
-  return finished(std::move(shape), r);
+  return withCommonProperties(std::move(shape), r);
 }
 
 // The clip vertices count pixels of a frame spanned by the U and V vectors
@@ -130,7 +130,7 @@ std::vector<math::Vector2> wipeoutFromClip(PendingEntity& r) {
   return points;
 }
 
-Built buildWipeout(PendingEntity& r, bool) {
+BuiltEntity buildWipeout(PendingEntity& r, bool) {
   if (!r.noPendingVertex) r.lwVertices.push_back({r.x10, r.y20});
   std::vector<math::Vector2> points;
   bool frame = (r.int70 & 1) != 0;
@@ -143,10 +143,10 @@ Built buildWipeout(PendingEntity& r, bool) {
   if (points.size() < 3) return nullptr;
   auto wipeout = std::make_unique<engine::WipeoutEntity>(std::move(points));
   wipeout->showFrame = frame;
-  return finished(std::move(wipeout), r);
+  return withCommonProperties(std::move(wipeout), r);
 }
 
-Built buildText(PendingEntity& r, bool) {
+BuiltEntity buildText(PendingEntity& r, bool) {
   auto text = std::make_unique<engine::TextEntity>(math::Vector2{r.x10, r.y20}, r.real40, r.angle50 * kRadiansPerDegree, r.text);
   if (r.has11) {
     if (textAlignmentFromDxf(r.int72, r.int73, text->hAlign, text->vAlign)) {
@@ -160,10 +160,10 @@ Built buildText(PendingEntity& r, bool) {
   text->widthFactor = r.real41 > 0 ? r.real41 : 1.0;
   text->oblique = r.angle51 * kRadiansPerDegree;
   text->setGenerationFlags(r.int71 & 6);
-  return finished(std::move(text), r);
+  return withCommonProperties(std::move(text), r);
 }
 
-Built buildAttributeDefinition(PendingEntity& r, bool inBlocks) {
+BuiltEntity buildAttributeDefinition(PendingEntity& r, bool inBlocks) {
   if (!inBlocks) r.lastInsert = 0;
   auto definition = std::make_unique<engine::AttributeDefinitionEntity>();
   definition->position = {r.x10, r.y20};
@@ -183,10 +183,10 @@ Built buildAttributeDefinition(PendingEntity& r, bool inBlocks) {
   definition->oblique = r.angle51 * kRadiansPerDegree;
   if (r.angle50 != 0) definition->rotation = r.angle50 * kRadiansPerDegree;
   if (!r.styleName.empty()) definition->setTextStyle(r.styleName);
-  return finished(std::move(definition), r);
+  return withCommonProperties(std::move(definition), r);
 }
 
-Built buildMText(PendingEntity& r, bool) {
+BuiltEntity buildMText(PendingEntity& r, bool) {
   // The text of a leader, written beside it; the leader carries it.
   if (r.xdata.count("TORV_LEADERTEXT") != 0) {
     r.xdata.clear();
@@ -205,7 +205,7 @@ Built buildMText(PendingEntity& r, bool) {
                     columns.columnWidth, columns.gutter, std::move(heights));
   mtext->definedHeight = columns.definedHeight;
   if (!r.styleName.empty()) mtext->setTextStyle(r.styleName);
-  return finished(std::move(mtext), r);
+  return withCommonProperties(std::move(mtext), r);
 }
 
 engine::HelixData helixOf(const HelixData& helix) {
@@ -221,7 +221,7 @@ engine::HelixData helixOf(const HelixData& helix) {
   return data;
 }
 
-Built buildSpline(PendingEntity& r, bool) {
+BuiltEntity buildSpline(PendingEntity& r, bool) {
   if (!r.noPendingVertex) {
     r.controlPoints.push_back({r.x10, r.y20});
     r.controlZ.push_back(r.z30);
@@ -267,7 +267,7 @@ void setViewportUcs(engine::ViewportEntity& viewport, const ViewportExtras& extr
   if (!(ucs == standard)) viewport.setUcs(ucs);
 }
 
-Built buildViewport(PendingEntity& r, bool) {
+BuiltEntity buildViewport(PendingEntity& r, bool) {
   auto viewport = std::make_unique<engine::ViewportEntity>();
   viewport->center = {r.x10, r.y20};
   if (r.real40 > 0) viewport->width = r.real40;
@@ -299,7 +299,7 @@ Built buildViewport(PendingEntity& r, bool) {
   if (!r.entityVisualStyleHandle.empty()) {
     readState().pendingViewportVisualStyles.emplace_back(viewport->id, r.entityVisualStyleHandle);
   }
-  return finished(std::move(viewport), r);
+  return withCommonProperties(std::move(viewport), r);
 }
 
 std::string toleranceFrameText(const PendingEntity& r) {
@@ -312,7 +312,7 @@ std::string toleranceFrameText(const PendingEntity& r) {
   return frame.empty() ? r.text : frame;
 }
 
-Built buildTolerance(PendingEntity& r, bool) {
+BuiltEntity buildTolerance(PendingEntity& r, bool) {
   auto tolerance = std::make_unique<engine::ToleranceEntity>(math::Vector2{r.x10, r.y20});
   if (r.real40 > 0) tolerance->textHeight = r.real40;
   std::vector<engine::ToleranceRow> rows = parseToleranceText(toleranceFrameText(r));
@@ -323,10 +323,10 @@ Built buildTolerance(PendingEntity& r, bool) {
     const engine::DimStyle* style = r.drawing.dimStyles.findByName(tolerance->dimStyle);
     if (style != nullptr) tolerance->textHeight = dimStyleTextHeight(*style);
   }
-  return finished(std::move(tolerance), r);
+  return withCommonProperties(std::move(tolerance), r);
 }
 
-using KindBuilder = Built (*)(PendingEntity&, bool);
+using KindBuilder = BuiltEntity (*)(PendingEntity&, bool);
 
 struct KindRow {
   std::string_view kind;

@@ -26,30 +26,30 @@ double normalisedAngle(double angle) {
   return a;
 }
 
-void mirror(math::Vector2& point) { point.x = -point.x; }
+void flipX(math::Vector2& point) { point.x = -point.x; }
 
 void flipHatch(engine::HatchEntity& hatch) {
   for (engine::HatchLoop& loop : hatch.loops) {
-    for (math::Vector2& vertex : loop.vertices) mirror(vertex);
+    for (math::Vector2& vertex : loop.vertices) flipX(vertex);
     for (double& bulge : loop.bulges) bulge = -bulge;
     for (engine::HatchEllipseEdge& edge : loop.ellipses) {
-      mirror(edge.center);
-      mirror(edge.u);
-      mirror(edge.v);
+      flipX(edge.center);
+      flipX(edge.u);
+      flipX(edge.v);
     }
     for (engine::HatchSpline& spline : loop.splines) {
-      for (math::Vector2& point : spline.controlPoints) mirror(point);
-      for (math::Vector2& point : spline.fitPoints) mirror(point);
-      mirror(spline.startTangent);
-      mirror(spline.endTangent);
+      for (math::Vector2& point : spline.controlPoints) flipX(point);
+      for (math::Vector2& point : spline.fitPoints) flipX(point);
+      flipX(spline.startTangent);
+      flipX(spline.endTangent);
     }
   }
   hatch.patternAngle = normalisedAngle(kHalfTurn - hatch.patternAngle);
-  mirror(hatch.patternOrigin);
+  flipX(hatch.patternOrigin);
 }
 
 void flipPolyline(engine::PolylineEntity& polyline) {
-  for (math::Vector2& vertex : polyline.vertices) mirror(vertex);
+  for (math::Vector2& vertex : polyline.vertices) flipX(vertex);
   const std::size_t count = polyline.vertices.size();
   polyline.bulges.resize(count, 0.0);
   polyline.startWidths.resize(count, 0.0);
@@ -62,11 +62,11 @@ void flipPolyline(engine::PolylineEntity& polyline) {
 bool flipEntityNormal(engine::Entity& entity, bool& elevationUnchanged) {
   switch (entity.type()) {
     case engine::EntityType::Circle:
-      mirror(static_cast<engine::CircleEntity&>(entity).center);
+      flipX(static_cast<engine::CircleEntity&>(entity).center);
       return true;
     case engine::EntityType::Arc: {
       auto& arc = static_cast<engine::ArcEntity&>(entity);
-      mirror(arc.center);
+      flipX(arc.center);
       const double start = arc.startAngle;
       arc.startAngle = normalisedAngle(kHalfTurn - arc.endAngle);
       arc.endAngle = normalisedAngle(kHalfTurn - start);
@@ -77,7 +77,7 @@ bool flipEntityNormal(engine::Entity& entity, bool& elevationUnchanged) {
       return true;
     case engine::EntityType::Text: {
       auto& text = static_cast<engine::TextEntity&>(entity);
-      mirror(text.position);
+      flipX(text.position);
       text.rotation = normalisedAngle(-text.rotation);
       text.backward = !text.backward;
       return true;
@@ -87,7 +87,7 @@ bool flipEntityNormal(engine::Entity& entity, bool& elevationUnchanged) {
       return true;
     case engine::EntityType::BlockReference: {
       auto& reference = static_cast<engine::BlockReferenceEntity&>(entity);
-      mirror(reference.insertion);
+      flipX(reference.insertion);
       reference.scaleX = -reference.scaleX;
       reference.rotation = normalisedAngle(-reference.rotation);
       return true;
@@ -104,13 +104,13 @@ bool flipEntityNormal(engine::Entity& entity, bool& elevationUnchanged) {
     }
     case engine::EntityType::AttributeDefinition: {
       auto& definition = static_cast<engine::AttributeDefinitionEntity&>(entity);
-      mirror(definition.position);
+      flipX(definition.position);
       definition.rotation = normalisedAngle(-definition.rotation);
       definition.backward = !definition.backward;
       return true;
     }
     case engine::EntityType::Solid2D:
-      for (math::Vector2& corner : static_cast<engine::Solid2DEntity&>(entity).corners) mirror(corner);
+      for (math::Vector2& corner : static_cast<engine::Solid2DEntity&>(entity).corners) flipX(corner);
       return true;
     default:
       return false;
