@@ -1,5 +1,8 @@
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <set>
 
 #include "dxf_entities.hpp"

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dxf_entities.hpp"
 #include "dxf_text_writer.hpp"
 #include "torv/engine/attribute_definition.hpp"
+#include "torv/engine/block_reference.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/drawing.hpp"
+#include "torv/engine/dxf_conversions.hpp"
 #include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 #include "torv/engine/polyline.hpp"
@@ -151,7 +154,9 @@ TEST(DxfEntities, TextJustificationChoosesPositionAlignmentOrFit) {
     EXPECT_EQ(text.hAlign, c.hAlign) << c.horizontal << "/" << c.vertical;
     EXPECT_EQ(text.vAlign, c.vAlign) << c.horizontal << "/" << c.vertical;
     EXPECT_EQ(text.fit, c.fit) << c.horizontal << "/" << c.vertical;
-    if (c.fit != 0) EXPECT_EQ(text.fitEnd, (math::Vector2{5, 5}));
+    if (c.fit != 0) {
+      EXPECT_EQ(text.fitEnd, (math::Vector2{5, 5}));
+    }
     EXPECT_EQ(text.widthFactor, 1.0);
     EXPECT_EQ(text.content, "Hi");
   }
@@ -383,6 +388,28 @@ TEST(DxfEntities, FlipMirrorsAnArcAndRefusesALine) {
   engine::LineEntity line({1, 0}, {2, 0});
   EXPECT_FALSE(flipEntityNormal(line, elevationUnchanged));
   EXPECT_EQ(line.start, (math::Vector2{1, 0}));
+}
+
+TEST(DxfEntities, FlipMirrorsPolylinesTextsAndReferencesInX) {
+  bool elevationUnchanged = false;
+  engine::PolylineEntity polyline({{1, 0}, {2, 1}, {3, 0}}, {0.5}, false);
+  polyline.bulges.resize(1);
+  ASSERT_TRUE(flipEntityNormal(polyline, elevationUnchanged));
+  EXPECT_EQ(polyline.vertices, (std::vector<math::Vector2>{{-1, 0}, {-2, 1}, {-3, 0}}));
+  EXPECT_EQ(polyline.bulges, (std::vector<double>{-0.5, 0, 0}));
+  EXPECT_EQ(polyline.startWidths.size(), 3u);
+  engine::TextEntity text({1, 2}, 2.5, 0.5, "x");
+  ASSERT_TRUE(flipEntityNormal(text, elevationUnchanged));
+  EXPECT_EQ(text.position, (math::Vector2{-1, 2}));
+  EXPECT_NEAR(text.rotation, 6.283185307179586 - 0.5, 1e-15);
+  EXPECT_TRUE(text.backward);
+  engine::BlockReferenceEntity reference;
+  reference.insertion = {4, 1};
+  ASSERT_TRUE(flipEntityNormal(reference, elevationUnchanged));
+  EXPECT_EQ(reference.insertion, (math::Vector2{-4, 1}));
+  EXPECT_EQ(reference.scaleX, -1.0);
+  EXPECT_EQ(reference.rotation, 0.0);
+  EXPECT_FALSE(elevationUnchanged);
 }
 
 TEST(DxfEntities, ElevationComesFromThePointForTheKindsThatHaveOne) {
