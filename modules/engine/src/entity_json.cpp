@@ -25,6 +25,11 @@ constexpr EntityRecordKind kKinds[] = {
     {"Ray", EntityType::Ray, records::readRay, records::writeRay},
     {"Wipeout", EntityType::Wipeout, records::readWipeout, records::writeWipeout},
     {"Region", EntityType::Region, records::readRegion, records::writeRegion},
+    {"Leader", EntityType::Leader, records::readLeader, records::writeLeader},
+    {"MLine", EntityType::MLine, records::readMLine, records::writeMLine},
+    {"MLeader", EntityType::MLeader, records::readMLeader, records::writeMLeader},
+    {"Table", EntityType::Table, records::readTable, records::writeTable},
+    {"Tolerance", EntityType::Tolerance, records::readTolerance, records::writeTolerance},
 };
 
 }  // namespace
