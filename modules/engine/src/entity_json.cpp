@@ -30,6 +30,11 @@ constexpr EntityRecordKind kKinds[] = {
     {"MLeader", EntityType::MLeader, records::readMLeader, records::writeMLeader},
     {"Table", EntityType::Table, records::readTable, records::writeTable},
     {"Tolerance", EntityType::Tolerance, records::readTolerance, records::writeTolerance},
+    {"AttributeDefinition", EntityType::AttributeDefinition, records::readAttributeDefinition,
+     records::writeAttributeDefinition},
+    {"Viewport", EntityType::Viewport, records::readViewport, records::writeViewport},
+    {"Light", EntityType::Light, records::readLight, records::writeLight},
+    {"Section", EntityType::Section, records::readSection, records::writeSection},
 };
 
 }  // namespace
