@@ -35,6 +35,14 @@ constexpr EntityRecordKind kKinds[] = {
     {"Viewport", EntityType::Viewport, records::readViewport, records::writeViewport},
     {"Light", EntityType::Light, records::readLight, records::writeLight},
     {"Section", EntityType::Section, records::readSection, records::writeSection},
+    {"Face3D", EntityType::Face3D, records::readFace3D, records::writeFace3D},
+    {"Polyline3D", EntityType::Polyline3D, records::readPolyline3D, records::writePolyline3D},
+    {"Mesh", EntityType::Mesh, records::readMesh, records::writeMesh},
+    {"Solid3D", EntityType::Solid3D, records::readSolid3D, records::writeSolid3D},
+    {"Solid2D", EntityType::Solid2D, records::readSolid2D, records::writeSolid2D},
+    {"Polyface", EntityType::Polyface, records::readPolyface, records::writePolyface},
+    {"Shape", EntityType::Shape, records::readShape, records::writeShape},
+    {"SubDMesh", EntityType::SubDMesh, records::readSubDMesh, records::writeSubDMesh},
 };
 
 }  // namespace
