@@ -146,7 +146,8 @@ std::unique_ptr<Entity> readMLeader(const Json& record) {
   const auto heads = record.find("heads");
   if (heads != record.end()) {
     std::vector<std::vector<math::Vector2>> lines;
-    for (const Json& head : *heads) lines.push_back(head.is_object() ? memberPoints(head, "vertices") : std::vector<math::Vector2>{});
+    for (const Json& head : *heads)
+      lines.push_back(head.is_object() ? memberPoints(head, "vertices") : std::vector<math::Vector2>{});
     mleader->setLeaderLines(std::move(lines));
   }
   mleader->contentType = withinOr<std::uint8_t>(memberOr<std::int64_t>(record, "contentType", 0), 0, 2, 0);

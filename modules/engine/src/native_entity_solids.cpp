@@ -167,7 +167,8 @@ void writePolyline3D(const Entity& entity, Json& record) {
 std::unique_ptr<Entity> readMesh(const Json& record) {
   return std::make_unique<MeshEntity>(memberOr<std::uint64_t>(record, "rows", 0),
                                       memberOr<std::uint64_t>(record, "cols", 0), pointsWithZ(record),
-                                      memberOr<bool>(record, "closedM", false), memberOr<bool>(record, "closedN", false));
+                                      memberOr<bool>(record, "closedM", false),
+                                      memberOr<bool>(record, "closedN", false));
 }
 
 void writeMesh(const Entity& entity, Json& record) {

@@ -36,7 +36,8 @@ std::vector<math::Vector3> tripleList(const Json& record, std::string_view key) 
   if (found == record.end() || !found->is_array()) return points;
   for (const Json& element : *found)
     if (element.is_array() && element.size() == 3)
-      points.push_back({jsonAs<double>(element[0], key), jsonAs<double>(element[1], key), jsonAs<double>(element[2], key)});
+      points.push_back(
+          {jsonAs<double>(element[0], key), jsonAs<double>(element[1], key), jsonAs<double>(element[2], key)});
   return points;
 }
 
@@ -194,7 +195,8 @@ void writeViewport(const Entity& entity, Json& record) {
 std::unique_ptr<Entity> readLight(const Json& record) {
   auto light = std::make_unique<LightEntity>();
   light->name = memberOr<std::string>(record, "name", "");
-  light->lightType = static_cast<std::int32_t>(std::clamp<std::int64_t>(memberOr<std::int64_t>(record, "lightType", 2), 1, 3));
+  const std::int64_t type = memberOr<std::int64_t>(record, "lightType", 2);
+  light->lightType = static_cast<std::int32_t>(std::clamp<std::int64_t>(type, 1, 3));
   light->on = memberOr<bool>(record, "on", true);
   light->lightAci = memberOr<std::int32_t>(record, "lightAci", -1);
   light->lightColor = memberOr<std::uint32_t>(record, "lightColor", 0xC2FFFFFF);

@@ -208,7 +208,7 @@ void writeViewsAndUcs(const Drawing& d, Json& root) {
   root["currentUcs"] = engine::ucsToJson(d.currentUcs());
   if (anyOrthoOrigin(d)) {
     Json origins = Json::array();
-    for (int i = 1; i <= 6; ++i) origins.push_back(engine::vectorToJson(d.ucsOrthoOrigins[static_cast<std::size_t>(i)]));
+    for (std::size_t i = 1; i <= 6; ++i) origins.push_back(engine::vectorToJson(d.ucsOrthoOrigins[i]));
     root["ucsOrthoOrigins"] = std::move(origins);
   }
 }

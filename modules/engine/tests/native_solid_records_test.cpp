@@ -4,7 +4,16 @@
 #include <string>
 
 #include "entity_json.hpp"
+#include "torv/engine/attribute_definition.hpp"
 #include "torv/engine/face3d.hpp"
+#include "torv/engine/leader.hpp"
+#include "torv/engine/light.hpp"
+#include "torv/engine/mleader.hpp"
+#include "torv/engine/mline.hpp"
+#include "torv/engine/section.hpp"
+#include "torv/engine/table_entity.hpp"
+#include "torv/engine/tolerance.hpp"
+#include "torv/engine/viewport.hpp"
 #include "torv/engine/file_encodings.hpp"
 #include "torv/engine/mesh_entities.hpp"
 #include "torv/engine/polyline3d.hpp"
@@ -46,8 +55,8 @@ TEST(NativeSolidRecords, Face3DCornersFromThreeOrFourVertices) {
 }
 
 TEST(NativeSolidRecords, PolylineAndMeshKeepTheirValuesAsRead) {
-  auto polyline =
-      viewsSolidRead<Polyline3DEntity>({{"vertices", {viewsPoint(1, 2, 3), {{"x", 4}}}}, {"closed", true}}, "Polyline3D");
+  const Json vertices = {viewsPoint(1, 2, 3), {{"x", 4}}};
+  auto polyline = viewsSolidRead<Polyline3DEntity>({{"vertices", vertices}, {"closed", true}}, "Polyline3D");
   ASSERT_TRUE(polyline);
   EXPECT_EQ(polyline->vertices, (std::vector<math::Vector3>{{1, 2, 3}, {4, 0, 0}}));
   EXPECT_TRUE(polyline->closed);
@@ -87,7 +96,8 @@ TEST(NativeSolidRecords, SurfaceFieldsFollowTheClassLayout) {
   ASSERT_FALSE(layout.empty());
   Json fields = Json::array();
   for (std::size_t k = 0; k < layout.size(); ++k)
-    fields.push_back({{"i", 7}, {"d", 2.5}, {"p", {1, 2, 3}}, {"curves", {{{"type", 17}, {"bits", 8}, {"data", "/w=="}}}}});
+    fields.push_back(
+        {{"i", 7}, {"d", 2.5}, {"p", {1, 2, 3}}, {"curves", {{{"type", 17}, {"bits", 8}, {"data", "/w=="}}}}});
   const Json surface = {{"class", "EXTRUDEDSURFACE"}, {"u", 3}, {"fields", fields}};
   auto solid = viewsSolidRead<Solid3DEntity>({{"kind", "Surface"}, {"surface", surface}}, "Solid3D");
   ASSERT_TRUE(solid);
@@ -165,6 +175,38 @@ TEST(NativeSolidRecords, SubDMeshKeepsFaceIndicesAsRead) {
   mesh->version = 3;
   mesh->blendCrease = true;
   EXPECT_EQ(entityToJson(*mesh)["version"], 3);
+}
+
+TEST(NativeSolidRecords, EachRecordKindWritesItsTypeAndReadsBackAsItself) {
+  std::vector<std::pair<std::unique_ptr<Entity>, const char*>> kinds;
+  kinds.emplace_back(std::make_unique<LeaderEntity>(std::vector<math::Vector2>{{0, 0}}, "a"), "Leader");
+  kinds.emplace_back(std::make_unique<MLineEntity>(std::vector<math::Vector2>{}, 1.0, 2), "MLine");
+  kinds.emplace_back(std::make_unique<MLeaderEntity>(), "MLeader");
+  kinds.emplace_back(std::make_unique<TableEntity>(math::Vector2{}, 1, 1, 5.0, 25.0), "Table");
+  kinds.emplace_back(std::make_unique<ToleranceEntity>(math::Vector2{}), "Tolerance");
+  kinds.emplace_back(std::make_unique<AttributeDefinitionEntity>(), "AttributeDefinition");
+  kinds.emplace_back(std::make_unique<ViewportEntity>(), "Viewport");
+  kinds.emplace_back(std::make_unique<LightEntity>(), "Light");
+  kinds.emplace_back(std::make_unique<SectionEntity>(), "Section");
+  kinds.emplace_back(std::make_unique<Face3DEntity>(math::Vector3{}, math::Vector3{}, math::Vector3{}, math::Vector3{}),
+                     "Face3D");
+  kinds.emplace_back(std::make_unique<Polyline3DEntity>(std::vector<math::Vector3>{}, false), "Polyline3D");
+  kinds.emplace_back(std::make_unique<MeshEntity>(0, 0, std::vector<math::Vector3>{}, false, false), "Mesh");
+  kinds.emplace_back(std::make_unique<Solid3DEntity>(), "Solid3D");
+  kinds.emplace_back(std::make_unique<Solid2DEntity>(math::Vector2{}, math::Vector2{}, math::Vector2{}, math::Vector2{}),
+                     "Solid2D");
+  kinds.emplace_back(std::make_unique<PolyfaceEntity>(std::vector<math::Vector3>{}, std::vector<PolyfaceFace>{}),
+                     "Polyface");
+  kinds.emplace_back(std::make_unique<ShapeEntity>(math::Vector2{}, "S", 1.0), "Shape");
+  kinds.emplace_back(std::make_unique<SubDMeshEntity>(SubDMeshData{}), "SubDMesh");
+  for (const auto& [entity, type] : kinds) {
+    const Json record = entityToJson(*entity);
+    EXPECT_EQ(record["type"], type);
+    const std::unique_ptr<Entity> back = entityFromJson(record);
+    ASSERT_NE(back, nullptr) << type;
+    EXPECT_EQ(back->type(), entity->type()) << type;
+    EXPECT_EQ(entityToJson(*back), record) << type;
+  }
 }
 
 }  // namespace
