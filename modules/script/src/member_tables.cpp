@@ -8,13 +8,6 @@ namespace torv::kest::script {
 
 void notAvailableYet(const char* what) { raiseScriptError(std::string(what) + " is not available yet."); }
 
-void defineShapeMembers(Class<PyShape>&) {}
-void defineReferenceMembers(Class<PyReference>&) {}
-void defineNameMembers(Class<PyName>& c) { defineNameGeometry(c); }
-void defineParameterMembers(Class<PyParameter>&) {}
-void defineParametersMembers(Class<PyParameters>&) {}
-void defineBodyMembers(Class<PyBody>&) {}
-void defineFeatureMembers(Class<PyFeature>& c) { defineFeatureFaces(c); }
 void defineJointOriginMembers(Class<PyJointOrigin>&) {}
 void defineJointMembers(Class<PyJoint>&) {}
 void defineOccurrenceMembers(Class<PyOccurrence>&) {}
@@ -25,8 +18,10 @@ void definePatternMembers(Class<PyPattern>&) {}
 void defineProfileMembers(Class<PyProfile>&) {}
 void defineConstraintMembers(Class<PyConstraint>&) {}
 void defineSketchMembers(Class<PySketch>&) {}
-void defineTransactionMembers(Class<PyTransaction>&) {}
-void defineGroupMembers(Class<PyGroup>&) {}
-void defineDesignMembers(Class<PyDesign>& c) { defineDesignAddFeature(c); }
+void defineDesignMembers(Class<PyDesign>& c) {
+  defineDesignDocumentMembers(c);
+  // Joints and assembly, drawings, exchange and pictures come here.
+  defineDesignProtocolMembers(c);
+}
 
 }  // namespace torv::kest::script

@@ -37,6 +37,10 @@ void defineNameGeometry(Class<PyName>& c);
 void defineFeatureFaces(Class<PyFeature>& c);
 void defineComponentAddFeature(Class<PyComponent>& c);
 void defineDesignAddFeature(Class<PyDesign>& c);
+// Design's own members up to save, then __eq__ and __repr__; the members
+// of joints, drawings and exchange come between the two.
+void defineDesignDocumentMembers(Class<PyDesign>& c);
+void defineDesignProtocolMembers(Class<PyDesign>& c);
 
 // Raises the module's Error saying that `what` ("Body.volume",
 // "quorvane.open") comes in a later version of the module.
