@@ -1,5 +1,7 @@
 #include "exchange_tools.hpp"
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ std::string importedComponentName(const model::Design& design, model::ComponentI
   return component ? component->name : std::string();
 }
 
-// "12 triangles" for the client and the importers' own numbers as they are.
+// The count, then the noun in the singular when the count is one.
 template <class Count>
 std::string counted(Count n, const char* one, const char* many) {
   return std::to_string(n) + (n == 1 ? one : many);
