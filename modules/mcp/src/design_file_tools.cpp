@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "torv/core/error.hpp"
 #include "torv/mcp/tool_dispatch.hpp"
 #include "torv/mcp/tool_result.hpp"
 #include "torv/model/compat.hpp"
@@ -15,22 +16,6 @@ namespace {
 // Results that differ by less than this are the same result.
 constexpr double kCompatTolerance = 1e-6;
 
-// The system would cut the path at the NUL byte and reach another file.
-std::string pathArgument(const nlohmann::ordered_json& args) {
-  std::string path = textArgument(args, "path", "");
-  if (path.find('\0') != std::string::npos) throw ToolError("\"path\" cannot hold a NUL character.");
-  return path;
-}
-
-// Narrow text is UTF-8 here, which is what the request carries.
-std::filesystem::path filePath(const std::string& text) { return std::filesystem::path(text); }
-
-template <class T>
-T orToolError(core::Result<T> result) {
-  if (core::isError(result)) throw ToolError(core::errorOf(result).message);
-  return std::move(core::valueOf(result));
-}
-
 std::string noteLines(const model::Design& design, const model::LoadReport& report) {
   std::string lines;
   for (const std::string& note : report.notes) lines += "Note: " + note + "\n";
@@ -41,6 +26,14 @@ std::string noteLines(const model::Design& design, const model::LoadReport& repo
 
 }  // namespace
 
+std::string pathArgument(const nlohmann::ordered_json& args, std::string_view name) {
+  std::string path = textArgument(args, name, "");
+  if (path.find('\0') != std::string::npos) throw ToolError(core::quoted(name) + " cannot hold a NUL character.");
+  return path;
+}
+
+std::filesystem::path requestPath(const std::string& text) { return std::filesystem::path(text); }
+
 nlohmann::ordered_json newDesignTool(McpSession& session, const nlohmann::ordered_json&) {
   session.setDesign(std::make_unique<model::Design>(model::featureRegistry()), {});
   return toolResult("A new design.\n" + jsonText(session.designInfo()), false);
@@ -50,17 +43,17 @@ nlohmann::ordered_json openDesignTool(McpSession& session, const nlohmann::order
   const std::string path = pathArgument(args);
   if (path.empty()) throw ToolError("open_design needs a path.");
   auto design = std::make_unique<model::Design>(model::featureRegistry());
-  const model::LoadReport report = orToolError(model::loadDesign(*design, filePath(path), model::ResolveOptions{}));
+  const model::LoadReport report = orToolError(model::loadDesign(*design, requestPath(path), model::ResolveOptions{}));
   if (!report.cacheUsed) regenerateAlways(*design);
   settleAssembly(*design);
   const std::string notes = noteLines(*design, report);
-  session.setDesign(std::move(design), filePath(path));
+  session.setDesign(std::move(design), requestPath(path));
   return toolResult("Opened " + path + "\n" + notes + jsonText(session.designInfo()), false);
 }
 
 nlohmann::ordered_json saveDesignTool(McpSession& session, const nlohmann::ordered_json& args) {
   const std::string given = pathArgument(args);
-  const std::filesystem::path target = given.empty() ? session.file : filePath(given);
+  const std::filesystem::path target = given.empty() ? session.file : requestPath(given);
   if (target.empty()) throw ToolError("The design has no file yet: give save_design a path.");
   regenerateIfNeeded(*session.design);
   model::SaveOptions options;

@@ -112,6 +112,14 @@ std::string resultResponse(const nlohmann::ordered_json& id, const nlohmann::ord
   return wireText(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
 }
 
+std::string resultResponse(const nlohmann::ordered_json& id, nlohmann::ordered_json&& result) {
+  Json answer = Json::object();
+  answer["jsonrpc"] = "2.0";
+  answer["id"] = id;
+  answer["result"] = std::move(result);
+  return wireText(answer);
+}
+
 std::string errorResponse(const nlohmann::ordered_json& id, int code, const std::string& message) {
   return wireText(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }

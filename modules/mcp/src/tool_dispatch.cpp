@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "design_file_tools.hpp"
+#include "exchange_tools.hpp"
+#include "picture_tool.hpp"
+#include "python_tool.hpp"
 #include "torv/assembly/solve.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/core/error.hpp"
@@ -41,7 +44,7 @@ struct Tool {
 // Compared in this order, exactly and case-sensitively. The catalogue's
 // other tools join the table, in the catalogue's dispatch order, as they
 // are built.
-const std::array<Tool, 9> kTools{{
+const std::array<Tool, 16> kTools{{
     {"design_info", [](McpSession& s, const Json&) { return textResult(jsonText(s.designInfo())); }},
     {"new_design", newDesignTool},
     {"open_design", openDesignTool},
@@ -56,6 +59,13 @@ const std::array<Tool, 9> kTools{{
      [](McpSession& s, const Json&) { return textResult(jsonText(model::featureTypesJson(*s.design->registry))); }},
     {"undo", [](McpSession& s, const Json&) { return stepThroughHistory(s, false); }},
     {"redo", [](McpSession& s, const Json&) { return stepThroughHistory(s, true); }},
+    {"export_design", exportDesignTool},
+    {"import_stl", importStlTool},
+    {"import_dxf", importDxfTool},
+    {"import_solids", importSolidsTool},
+    {"import_step", importStepTool},
+    {"run_python", runPythonTool},
+    {"render_image", renderImageTool},
 }};
 
 }  // namespace

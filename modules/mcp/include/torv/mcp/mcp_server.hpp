@@ -53,6 +53,8 @@ class McpServer {
 };
 
 [[nodiscard]] std::string resultResponse(const nlohmann::ordered_json& id, const nlohmann::ordered_json& result);
+// The result moved into the answer: a picture's text is tens of megabytes.
+[[nodiscard]] std::string resultResponse(const nlohmann::ordered_json& id, nlohmann::ordered_json&& result);
 [[nodiscard]] std::string errorResponse(const nlohmann::ordered_json& id, int code, const std::string& message);
 // The nine lines initialize hands the client, joined by "\n".
 [[nodiscard]] std::string instructionsText();
