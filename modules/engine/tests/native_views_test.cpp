@@ -9,6 +9,7 @@ namespace torv::engine {
 namespace {
 
 using tables_test::Folder;
+using tables_test::Json;
 
 TEST(NativeViews, ActiveViewNeedsAPositiveHeightAndSetsTheViewVariables) {
   Folder folder;
