@@ -148,6 +148,22 @@ TEST(McpTwoComponents, MassWithADensityAndASuppressedBody) {
   EXPECT_FALSE(slab.contains("faces"));
 }
 
+TEST(McpTwoComponents, AnOccurrenceMovedOneInch) {
+  McpSession session(nullptr);
+  testing::mcpUseInches(*session.design);
+  const model::OccurrenceId placed =
+      mcpOk(session.design->addComponent(session.design->root, "Bracket", math::Matrix4::translation({25.4, 0, 0})));
+  const Json out = mcpTwoJson(session, "list_components");
+  ASSERT_EQ(out.at("components").size(), 2u);
+  const Json& occurrence = out.at("components")[0].at("occurrences")[0];
+  EXPECT_EQ(occurrence.at("id"), placed.value);
+  EXPECT_EQ(occurrence.at("component"), "Bracket");
+  EXPECT_EQ(occurrence.at("transform").dump(),
+            "[1.0,0.0,0.0,1.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0]");
+  EXPECT_EQ(out.at("components")[1].at("is_root"), false);
+  EXPECT_EQ(mcpTwoJson(session, "mass_properties", {{"component", "Bracket"}}).at("component"), "Bracket");
+}
+
 TEST(McpTwoComponents, EmptyDesignAndUnknownComponent) {
   McpSession session(nullptr);
   const Json mass = mcpTwoJson(session, "mass_properties");
