@@ -9,9 +9,11 @@
 #include "exchange_tools.hpp"
 #include "picture_tool.hpp"
 #include "python_tool.hpp"
+#include "parameter_tools.hpp"
 #include "torv/assembly/solve.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/core/error.hpp"
+#include "torv/mcp/component_listing.hpp"
 #include "torv/mcp/design_listings.hpp"
 #include "torv/mcp/tool_result.hpp"
 #include "torv/model/feature_types_json.hpp"
@@ -44,7 +46,7 @@ struct Tool {
 // Compared in this order, exactly and case-sensitively. The catalogue's
 // other tools join the table, in the catalogue's dispatch order, as they
 // are built.
-const std::array<Tool, 16> kTools{{
+const std::array<Tool, 22> kTools{{
     {"design_info", [](McpSession& s, const Json&) { return textResult(jsonText(s.designInfo())); }},
     {"new_design", newDesignTool},
     {"open_design", openDesignTool},
@@ -53,10 +55,19 @@ const std::array<Tool, 16> kTools{{
      [](McpSession& s, const Json&) {
        return textResult(jsonText(Json{{"units", unitsJson(*s.design)}, {"parameters", listParameters(*s.design)}}));
      }},
+    {"set_parameters", setParametersTool},
     {"list_features",
      [](McpSession& s, const Json&) { return textResult(jsonText(Json{{"features", listFeatures(*s.design)}})); }},
+    {"list_components",
+     [](McpSession& s, const Json&) { return textResult(jsonText(componentsJson(*s.design))); }},
     {"feature_types",
      [](McpSession& s, const Json&) { return textResult(jsonText(model::featureTypesJson(*s.design->registry))); }},
+    {"query_subshapes", [](McpSession& s, const Json& args) { return s.querySubshapes(*s.design, args); }},
+    {"measure", [](McpSession& s, const Json& args) { return s.measure(*s.design, args); }},
+    {"mass_properties", massPropertiesTool},
+    // Settles the assembly itself, inside the command's undo step.
+    {"run_command",
+     [](McpSession& s, const Json& args) { return s.runCommand(*s.design, textArgument(args, "line", "")); }},
     {"undo", [](McpSession& s, const Json&) { return stepThroughHistory(s, false); }},
     {"redo", [](McpSession& s, const Json&) { return stepThroughHistory(s, true); }},
     {"export_design", exportDesignTool},

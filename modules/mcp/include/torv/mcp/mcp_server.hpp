@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "torv/model/design.hpp"
+#include "torv/model/measure.hpp"
 #include "torv/script/script_host.hpp"
 
 // The Model Context Protocol server behind `quorvane-cli mcp`: one JSON-RPC
@@ -34,6 +35,18 @@ struct McpSession {
   void setDesign(std::unique_ptr<model::Design> next, const std::filesystem::path& path);
   // The summary design_info answers.
   [[nodiscard]] nlohmann::ordered_json designInfo() const;
+
+  // query_subshapes: finds faces, edges or corners of one body and hands out
+  // a handle for each one found.
+  [[nodiscard]] nlohmann::ordered_json querySubshapes(const model::Design& design, const nlohmann::ordered_json& args);
+  // A handle, an origin element of the root component or a feature's name,
+  // first match wins; throws ToolError when the text is none of these.
+  [[nodiscard]] model::MeasureTarget resolveTarget(const model::Design& design, const std::string& text) const;
+  // measure: one target, or the relation between two.
+  [[nodiscard]] nlohmann::ordered_json measure(const model::Design& design, const nlohmann::ordered_json& args) const;
+  // run_command: one feature from a line of key=value words, added,
+  // regenerated and settled as one undo step.
+  [[nodiscard]] nlohmann::ordered_json runCommand(model::Design& design, const std::string& line);
 };
 
 class McpServer {
