@@ -15,18 +15,11 @@ void defineParameterMembers(Class<PyParameter>&) {}
 void defineParametersMembers(Class<PyParameters>&) {}
 void defineBodyMembers(Class<PyBody>&) {}
 void defineFeatureMembers(Class<PyFeature>& c) { defineFeatureFaces(c); }
-void defineJointOriginMembers(Class<PyJointOrigin>&) {}
-void defineJointMembers(Class<PyJoint>&) {}
-void defineOccurrenceMembers(Class<PyOccurrence>&) {}
-void defineComponentMembers(Class<PyComponent>& c) { defineComponentAddFeature(c); }
-void defineEntityMembers(Class<PyEntity>&) {}
-void definePointMembers(Class<PyPoint>&) {}
-void definePatternMembers(Class<PyPattern>&) {}
-void defineProfileMembers(Class<PyProfile>&) {}
-void defineConstraintMembers(Class<PyConstraint>&) {}
-void defineSketchMembers(Class<PySketch>&) {}
 void defineTransactionMembers(Class<PyTransaction>&) {}
 void defineGroupMembers(Class<PyGroup>&) {}
-void defineDesignMembers(Class<PyDesign>& c) { defineDesignAddFeature(c); }
+void defineDesignMembers(Class<PyDesign>& c) {
+  defineDesignAddFeature(c);
+  defineDesignAssemblyMembers(c);
+}
 
 }  // namespace torv::kest::script
