@@ -67,7 +67,7 @@ py::object entityStartPoint(const PyEntity& e) { return entityPointIn(e, sketch:
 py::object entityEndPoint(const PyEntity& e) { return entityPointIn(e, sketch::PointRole::end, "end"); }
 py::object entityCenterPoint(const PyEntity& e) { return entityPointIn(e, sketch::PointRole::center, "centre"); }
 
-py::tuple pointAt(const PyPoint& p) { return sketchPointTuple(designOf(p.ref), p.position()); }
+py::tuple sketchPointAt(const PyPoint& p) { return sketchPointTuple(designOf(p.ref), p.position()); }
 
 py::object pointEntity(const PyPoint& p) {
   (void)p.position();
@@ -166,7 +166,7 @@ void defineEntityMembers(Class<PyEntity>& cls) {
 
 
 void definePointMembers(Class<PyPoint>& cls) {
-  cls.def_property_readonly("at", &pointAt,
+  cls.def_property_readonly("at", &sketchPointAt,
       "Where it is: (x, y).");
   cls.def_property_readonly("entity", &pointEntity,
       "The entity the point is of.");
