@@ -21,10 +21,6 @@ void passOverOwnPairs(std::istream& in) {
 }  // namespace
 
 
-void readBlocksSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
-
-void readEntitiesSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
-
 void readAcdsDataSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
 
 void readObjectsSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }

@@ -36,18 +36,6 @@ std::int32_t parameterIndexOfKey(const std::string& key) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::vector<math::Vector2> pointObjects(const Json& list) {
-  std::vector<math::Vector2> points;
-  for (const Json& element : list) points.push_back(xyOf(element, "x", "y"));
-  return points;
-}
-
-Json pointObjectList(const std::vector<math::Vector2>& points) {
-  Json list = Json::array();
-  for (const math::Vector2& point : points) list.push_back(pointObject(point));
-  return list;
-}
-
 BlockAttribute attributeFromJson(const Json& object) {
   BlockAttribute a;
   a.tag = memberOr<std::string>(object, "tag", "");

@@ -38,6 +38,23 @@ TORV_ENTITY_RECORD(Xline)
 TORV_ENTITY_RECORD(Ray)
 TORV_ENTITY_RECORD(Wipeout)
 TORV_ENTITY_RECORD(Region)
+TORV_ENTITY_RECORD(Leader)
+TORV_ENTITY_RECORD(MLine)
+TORV_ENTITY_RECORD(MLeader)
+TORV_ENTITY_RECORD(Table)
+TORV_ENTITY_RECORD(Tolerance)
+TORV_ENTITY_RECORD(AttributeDefinition)
+TORV_ENTITY_RECORD(Viewport)
+TORV_ENTITY_RECORD(Light)
+TORV_ENTITY_RECORD(Section)
+TORV_ENTITY_RECORD(Face3D)
+TORV_ENTITY_RECORD(Polyline3D)
+TORV_ENTITY_RECORD(Mesh)
+TORV_ENTITY_RECORD(Solid3D)
+TORV_ENTITY_RECORD(Solid2D)
+TORV_ENTITY_RECORD(Polyface)
+TORV_ENTITY_RECORD(Shape)
+TORV_ENTITY_RECORD(SubDMesh)
 
 #undef TORV_ENTITY_RECORD
 
@@ -58,6 +75,19 @@ inline std::vector<double> realList(const Json& list, std::string_view member) {
 }
 
 inline Json pointObject(math::Vector2 point) { return {{"x", point.x}, {"y", point.y}}; }
+
+// Every element must be a point object.
+inline std::vector<math::Vector2> pointObjects(const Json& list) {
+  std::vector<math::Vector2> points;
+  for (const Json& element : list) points.push_back(xyOf(element, "x", "y"));
+  return points;
+}
+
+inline Json pointObjectList(const std::vector<math::Vector2>& points) {
+  Json list = Json::array();
+  for (const math::Vector2& point : points) list.push_back(pointObject(point));
+  return list;
+}
 
 // The value when it lies in [low, high], else the fallback.
 template <class T>

@@ -172,8 +172,8 @@ constexpr LoadStep kLoadSteps[] = {
     {"materials", nullptr},
     {"visualStyles", nullptr},
     {"currentMaterial", nullptr},
-    {"activeView", nullptr},
-    {"sun", nullptr},
+    {"activeView", readActiveView},
+    {"sun", readSun},
     {"basePointX", readBasePoint},
     {"limits", readLimits},
     {"snapBase", readSnapBase},
@@ -187,8 +187,8 @@ constexpr LoadStep kLoadSteps[] = {
     {"systemVariables", readSystemVariables},  // after "tilemode": a TILEMODE of its own wins
     {"currentColor", readCurrentColor},
     {"layerStates", readLayerStates},  // with "layerStateMasks"
-    {"namedViews", nullptr},
-    {"annotationScales", nullptr},
+    {"namedViews", readNamedViews},
+    {"annotationScales", readAnnotationScales},
     {"namedPageSetups", nullptr},
     {"groups", readGroups},  // needs the model-space and layout entities
     {"textStyles", readTextStyles},
@@ -208,9 +208,9 @@ constexpr LoadStep kLoadSteps[] = {
     {"hatchPatterns", readHatchPatterns},
     {"objectDictionary", readObjectDictionary},
     {"appIds", readAppIds},
-    {"ucsList", nullptr},
-    {"currentUcs", nullptr},
-    {"ucsOrthoOrigins", nullptr},
+    {"ucsList", readUcsList},
+    {"currentUcs", readCurrentUcs},
+    {"ucsOrthoOrigins", readUcsOrthoOrigins},
     {"", resolveLoadedShapes},  // last: needs the shape files and every entity
 };
 
@@ -283,7 +283,8 @@ void writeShapeFiles(const Drawing& d, Json& root) {
 constexpr RootWriter kRootWriters[] = {writeDocument,          writeSettings,   writeEntities,
                                        writeSystemVariables,   writeHandlesAndNames,
                                        writeShapeFiles,        writeLayerTables,
-                                       writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles, writeGroups};
+                                       writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles, writeGroups,
+                                       writeViewsAndUcs};
 
 }  // namespace
 

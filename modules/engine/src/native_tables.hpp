@@ -33,4 +33,14 @@ void readTableStyles(const Json& value, LoadContext& context);
 void readCurrentTableStyle(const Json& value, LoadContext& context);
 void writeMLeaderAndTableStyles(const engine::Drawing& drawing, Json& root);
 
+// The views, the sun, the annotation scales and the coordinate systems.
+void readActiveView(const Json& value, LoadContext& context);
+void readSun(const Json& value, LoadContext& context);
+void readNamedViews(const Json& value, LoadContext& context);
+void readAnnotationScales(const Json& value, LoadContext& context);
+void readUcsList(const Json& value, LoadContext& context);
+void readCurrentUcs(const Json& value, LoadContext& context);
+void readUcsOrthoOrigins(const Json& value, LoadContext& context);
+void writeViewsAndUcs(const engine::Drawing& drawing, Json& root);
+
 }  // namespace torv::io::native

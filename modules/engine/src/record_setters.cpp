@@ -30,17 +30,13 @@ void ImageEntity::setContrast(std::int32_t value) { contrast = imageAdjustment(v
 void ImageEntity::setFade(std::int32_t value) { fade = imageAdjustment(value); }
 
 void TableEntity::setCellAlignment(std::int32_t row, std::int32_t column, std::int32_t alignment) {
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= cells.size()) return;
-  auto& cellRow = cells[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(column) < cellRow.size())
-    cellRow[static_cast<std::size_t>(column)].alignment = alignment;
+  if (!holdsCell(row, column)) return;
+  cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].alignment = alignment;
 }
 
 void TableEntity::setCellTextStyle(std::int32_t row, std::int32_t column, std::string name) {
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= cells.size()) return;
-  auto& cellRow = cells[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(column) < cellRow.size())
-    cellRow[static_cast<std::size_t>(column)].textStyle = std::move(name);
+  if (!holdsCell(row, column)) return;
+  cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].textStyle = std::move(name);
 }
 
 void MTextEntity::setColumns(std::int32_t type, std::int32_t count, bool autoHeight, bool flowReversed, double width,

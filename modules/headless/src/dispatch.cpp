@@ -6,6 +6,7 @@
 #include "torv/features/work_geometry.hpp"
 #include "torv/headless/design_commands.hpp"
 #include "torv/headless/dispatch.hpp"
+#include "torv/headless/drawing_command.hpp"
 #include "torv/headless/exchange_commands.hpp"
 #include "torv/headless/failure.hpp"
 #include "torv/headless/file_commands.hpp"
@@ -32,11 +33,12 @@ struct Command {
 
 // Compared in this order, exactly and case-sensitively. The other commands
 // of the help text join the table, in the help's order, as they are built.
-constexpr std::array<Command, 17> kCommands{{
+constexpr std::array<Command, 18> kCommands{{
     {"info", [](const Options& o, Streams s) { return infoCommand(o, s.out, s.err); }},
     {"params", [](const Options& o, Streams s) { return paramsCommand(o, s.out, s.err); }},
     {"bom", [](const Options& o, Streams s) { return bomCommand(o, s.out, s.err); }},
     {"pack", [](const Options& o, Streams s) { return packCommand(o, s.out); }},
+    {"drawing", [](const Options& o, Streams s) { return drawingCommand(o, s.out); }},
     {"features", [](const Options& o, Streams s) { return featuresCommand(o, s.out, s.err); }},
     {"massprops", [](const Options& o, Streams s) { return masspropsCommand(o, s.out, s.err); }},
     {"check", [](const Options& o, Streams s) { return checkCommand(o, s.out, s.err); }},

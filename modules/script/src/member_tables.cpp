@@ -2,24 +2,16 @@
 
 #include "torv/script/script_error.hpp"
 
-// The classes' members arrive class by class; until then each table is empty
-// and the classes offer only what every Python object has.
+// Design's table is made of its parts in their order: its own members up
+// to save, those of the assembly, drawings and exchange, then its protocol.
 namespace torv::kest::script {
 
 void notAvailableYet(const char* what) { raiseScriptError(std::string(what) + " is not available yet."); }
 
-void defineShapeMembers(Class<PyShape>&) {}
-void defineReferenceMembers(Class<PyReference>&) {}
-void defineNameMembers(Class<PyName>& c) { defineNameGeometry(c); }
-void defineParameterMembers(Class<PyParameter>&) {}
-void defineParametersMembers(Class<PyParameters>&) {}
-void defineBodyMembers(Class<PyBody>&) {}
-void defineFeatureMembers(Class<PyFeature>& c) { defineFeatureFaces(c); }
-void defineTransactionMembers(Class<PyTransaction>&) {}
-void defineGroupMembers(Class<PyGroup>&) {}
 void defineDesignMembers(Class<PyDesign>& c) {
-  defineDesignAddFeature(c);
+  defineDesignDocumentMembers(c);
   defineDesignAssemblyMembers(c);
+  defineDesignProtocolMembers(c);
 }
 
 }  // namespace torv::kest::script

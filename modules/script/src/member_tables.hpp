@@ -39,6 +39,10 @@ void defineNameGeometry(Class<PyName>& c);
 void defineFeatureFaces(Class<PyFeature>& c);
 void defineComponentAddFeature(Class<PyComponent>& c);
 void defineDesignAddFeature(Class<PyDesign>& c);
+// Design's own members up to save, then __eq__ and __repr__; the members
+// of joints, drawings and exchange come between the two.
+void defineDesignDocumentMembers(Class<PyDesign>& c);
+void defineDesignProtocolMembers(Class<PyDesign>& c);
 // Design's members for the assembly, drawings and exchange, between `save`
 // and `__eq__`; they end by making Component's members that name Sketch and
 // Design again (resetComponentSignatures), as both exist by then.

@@ -186,7 +186,9 @@ TEST(ClassesTwoDesign, AssemblyDrawingAndExchangeMembersRunTogether) {
   ClassesTwoAssembly a;
   auto names = a.eval("classes_two_members(q.Design)").cast<std::vector<std::string>>();
   auto at = std::find(names.begin(), names.end(), "joints");
-  ASSERT_GE(std::distance(at, names.end()), 52);
+  ASSERT_TRUE(at != names.begin() && std::distance(at, names.end()) > 52);
+  EXPECT_EQ(at[-1], "save");
+  EXPECT_EQ(at[52], "__eq__");
   std::vector<std::string> run(at, at + 52);
   struct Row {
     std::size_t index;

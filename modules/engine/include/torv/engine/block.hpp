@@ -101,6 +101,10 @@ struct Block {
   void evaluateDynamic(BlockReferenceEntity& reference) const;
 
   void setXrefPath(std::string path) { xrefPath = std::move(path); }
+  // The external-reference kind and status from a file's block flags: with
+  // bit 4 the kind is 2 (overlay, bit 8) or 1 and the status 0 (resolved,
+  // bit 32) or 3; without it the kind is 0 and the status stays.
+  void setFlags(std::int32_t flags);
   void setLookupTable(const LookupTable& table) { lookupTable = table; }
 };
 

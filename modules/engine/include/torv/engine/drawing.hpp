@@ -64,7 +64,7 @@ class Drawing {
   MLeaderStyleTable mleaderStyles;
   TableStyleTable tableStyles;
   std::unordered_map<std::string, Ucs> ucsList;
-  std::vector<AnnotationScale> annotationScales = builtInAnnotationScales();
+  AnnotationScaleList annotationScales = builtInAnnotationScales();
   std::vector<std::string> shapeFiles;
   std::vector<Material> materials;
   std::vector<VisualStyle> visualStyles;
@@ -140,8 +140,9 @@ class Drawing {
   // and PSTYLEMODE 1 when absent. Counts no modification.
   void ensureLayouts();
   void resetAnnotationScales();
-  // The UCS in force: in paper space the paper-space UCS (else "World"),
-  // otherwise the replacement UCS, else `modelUcs`.
+  // The UCS in force: while a viewport is active (`ucsInPaperSpace`) that
+  // viewport's own UCS (`paperSpaceUcs`, else "World"); otherwise the named
+  // current UCS (`replacementUcs`), else `modelUcs`.
   [[nodiscard]] Ucs currentUcs() const;
 
   // System variables by name. A process-wide name lives in the shared store;
@@ -197,6 +198,12 @@ class Drawing {
   // A view read from a file's VIEW table; false for an empty name or a
   // window without size. Counts a modification when the view changes.
   bool putNamedView(const std::string& name, const io::dxf::ViewTableRecord& record);
+  // Stores the view under its exact name; counts a modification unless a
+  // view of that name holds exactly these values already.
+  void setNamedView(const std::string& name, math::Vector2 centre, double zoom, const ViewOrientation& orientation,
+                    double width, double height);
+  // A copy of the view of exactly that name.
+  [[nodiscard]] std::optional<SavedView> namedView(const std::string& name) const;
   // Drops the entity's pairing with its handle; an unpaired id changes nothing.
   void forgetHandle(std::uint64_t id);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,9 @@ struct View {
   std::string visualStyle;
 };
 
+// The drawing's current view of model space.
+using ActiveView = View;
+
 // The 3D part of a view saved under a name.
 struct ViewOrientation {
   math::Vector3 viewDirection{0, 0, 1};
@@ -155,6 +159,9 @@ struct VisualStyle {
 };
 
 struct Sun {
+  // Stores the record and marks the drawing's sun present.
+  static void assign(std::optional<Sun>& slot, const Sun& record) { slot = record; }
+
   std::int32_t version = 1;
   bool on = false;
   std::uint32_t color = 0xC2FFFFFF;  // packed true-colour white

@@ -78,6 +78,14 @@ struct DxfReadState {
   std::string activeVisualStyleHandle;
   std::string activeSunHandle;
   bool dimAppIdSeen = false;  // APPID "TORV_DIM"
+  // What the BLOCKS and ENTITIES sections leave for the passes after the
+  // sections. Entities are named by id, never by address: a block dropped
+  // later destroys its entities, and an id that no longer resolves is
+  // skipped.
+  std::vector<std::uint64_t> paperSpaceHandles;  // as each entity ended up
+  std::vector<std::pair<std::string, std::string>> paperSpaceBlocks;  // layout name, owner handle
+  std::vector<std::pair<std::uint64_t, std::string>> pendingEntityMaterials;  // entity id, handle
+  std::vector<std::pair<std::uint64_t, std::string>> pendingViewportVisualStyles;  // entity id, handle
 };
 
 // The calling thread's record, built on first use.

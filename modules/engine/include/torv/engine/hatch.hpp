@@ -116,6 +116,11 @@ class HatchEntity : public Entity {
   // style; else those whose first outline point lies in at most one other
   // loop (outer style) or in none (ignore style).
   [[nodiscard]] std::vector<HatchLoop> effectiveLoops() const;
+  // The pattern to paint: user-defined lines, the own definition, the
+  // table's pattern of that name, else lines at a fallback spacing.
+  [[nodiscard]] HatchPattern effectivePattern(const HatchPatternTable& table) const;
+  // Inside the effective loops by the even-odd rule along a fixed 35-degree ray.
+  [[nodiscard]] bool contains(math::Vector2 point) const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::Hatch; }
   [[nodiscard]] math::Bounds2 bounds() const override;

@@ -80,6 +80,12 @@ class SplineEntity : public Entity {
 
   // A source without helix clears it.
   void setHelix(const std::optional<HelixData>& source) { helix = source; }
+  // The heights of the control points: kept only with one per control point
+  // and not all the same (then the elevation becomes 0); `values` is left
+  // empty.
+  void setControlPointZ(std::vector<double>&& values);
+  // The heights of the fit points, stored as given; `values` is left empty.
+  void setFitPointZ(std::vector<double>&& values);
 };
 
 }  // namespace torv::engine

@@ -38,6 +38,8 @@ class TableEntity : public Entity {
 
   // The cell, or one shared empty cell for a place outside the table.
   [[nodiscard]] const TableCell& cell(std::int32_t row, std::int32_t column) const noexcept;
+  // The row's own text height when it is above 0, else the table's.
+  [[nodiscard]] double rowTextHeight(std::int32_t row) const noexcept;
   // Sets a cell's text; a place outside the size lists or the cell grid is
   // left alone.
   void setCellText(std::int32_t row, std::int32_t column, std::string text);
@@ -62,6 +64,13 @@ class TableEntity : public Entity {
   void setStyleName(std::string name) { styleName = std::move(name); }
   // A row outside the table is left alone.
   void setRowHeight(std::int32_t row, double height);
+  // Whether the place lies below the row and column counts of both the size
+  // lists and the cell grid: after a list is replaced the two may differ.
+  [[nodiscard]] bool holdsCell(std::int32_t row, std::int32_t column) const noexcept;
+  // Makes the cell the anchor of a block of `rows` by `columns` cells and
+  // marks the others merged. A block reaching outside the table, or a
+  // negative place, changes nothing.
+  void mergeCells(std::int32_t row, std::int32_t column, std::int32_t rows, std::int32_t columns);
 };
 
 }  // namespace torv::engine

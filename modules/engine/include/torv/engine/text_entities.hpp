@@ -120,6 +120,11 @@ class MTextEntity : public Entity {
   // The column heights are taken over and left empty.
   void setColumns(std::int32_t type, std::int32_t count, bool autoHeight, bool flowReversed, double width,
                   double gutter, std::vector<double>&& heights);
+  // The background of a file's record: nothing when `flags` is 0; the true
+  // colour when it is 0 or more, else the index (256 by layer, 0 by block,
+  // 1 to 255; others keep the colour); a scale not above 0 keeps 1.5.
+  void setBackground(std::int32_t flags, std::int32_t colourIndex, std::int32_t trueColour, double scale,
+                     std::int32_t transparency);
 };
 
 }  // namespace torv::engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "torv/drawing/sheet_painter.hpp"
+#include "torv/render/display_list.hpp"
+
+namespace torv::engine {
+class Drawing;
+class Entity;
+class HatchEntity;
+class MLeaderEntity;
+class TableEntity;
+class TextEntity;
+class ToleranceEntity;
+struct Layer;
+}  // namespace torv::engine
+
+// The steps of painting one sheet, shared by the files that paint each kind.
+namespace torv::kest::drawing {
+
+// Lives for one paintSheet call; the drawing is only read.
+struct SheetPaintContext {
+  const DrawingFile& file;
+  const engine::Drawing& drawing;
+  SheetPainter& painter;
+  bool black = false;
+  ShadingFunction shading;
+  render::DisplayListCache cache;  // private to the call, not registered with the drawing
+};
+
+// Layer "0" takes the state's layer; null when no layer has that name.
+[[nodiscard]] const engine::Layer* effectiveLayer(const SheetPaintContext& context, const engine::Entity& entity,
+                                                  const PaintState& state);
+
+void paintEntity(SheetPaintContext& context, const engine::Entity& entity, const PaintState& state, int depth);
+
+[[nodiscard]] std::uint32_t resolveColour(const SheetPaintContext& context, const engine::Entity& entity,
+                                          const PaintState& state);
+[[nodiscard]] Pen penFor(const SheetPaintContext& context, const engine::Entity& entity, const PaintState& state);
+void paintFromDisplayList(SheetPaintContext& context, const engine::Entity& entity, const PaintState& state);
+
+void paintText(SheetPaintContext& context, const engine::TextEntity& text, const PaintState& state);
+void paintMText(SheetPaintContext& context, const std::string& contents, math::Vector2 anchor, double height,
+                double angle, std::uint32_t colour);
+
+void paintHatch(SheetPaintContext& context, const engine::HatchEntity& hatch, const PaintState& state);
+
+void paintMLeader(SheetPaintContext& context, const engine::MLeaderEntity& leader, const PaintState& state);
+void paintTable(SheetPaintContext& context, const engine::TableEntity& table, const PaintState& state);
+void paintTolerance(SheetPaintContext& context, const engine::ToleranceEntity& frame, const PaintState& state);
+// Upright on the sheet whatever the state: `corner` is the box's lower-left corner on the sheet.
+void paintGdtSymbol(SheetPaintContext& context, char letter, math::Vector2 corner, double side, const Pen& pen);
+
+}  // namespace torv::kest::drawing

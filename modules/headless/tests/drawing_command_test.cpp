@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fixtures.hpp"
+#include "torv/drawing/drawing_file.hpp"
+
+namespace torv::kest::headless::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A DXF with entities only: it opens with the two default sheets, Layout1
+// and Layout2.
+std::string cliDrawingDxf(const TempFolder& folder, const std::string& name = "sheets.dxf") {
+  const std::string path = folder.file(name);
+  std::ofstream(path) << "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+  return path;
+}
+
+std::string cliDrawingRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> cliDrawingNames(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder.file("x")).parent_path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CliDrawing, WritesEveryOrTheNamedSheetsAsPdfPages) {
+  TempFolder folder;
+  const std::string source = cliDrawingDxf(folder);
+  const struct {
+    std::vector<std::string> sheets;
+    const char* output;
+    const char* line;
+    const char* count;
+  } cases[] = {
+      {{}, "all.PDF", " pages to ", "/Count 2 "},
+      {{"Layout2"}, "one.pdf", " page to ", "/Count 1 "},
+      {{"Layout2", "Layout1"}, "two.pdf", " pages to ", "/Count 2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string output = folder.file(c.output);
+    std::vector<std::string> args{"drawing", source, "--output", output};
+    for (const std::string& sheet : c.sheets) args.insert(args.end(), {"--sheet", sheet});
+    const Ran r = runCli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string pages = c.sheets.empty() ? "2" : std::to_string(c.sheets.size());
+    EXPECT_EQ(r.out, "Wrote " + pages + c.line + output + "\n");
+    const std::string pdf = cliDrawingRead(output);
+    EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+    EXPECT_NE(pdf.find(c.count), std::string::npos);
+    // The title is the output's name without its extension.
+    const std::string stem = fs::path(c.output).stem().string();
+    EXPECT_NE(pdf.find("/Title (" + stem + ")"), std::string::npos);
+  }
+}
+
+TEST(CliDrawing, TheOutputWordIsReportedAsGiven) {
+  TempFolder folder;
+  const std::string source = cliDrawingDxf(folder);
+  const fs::path before = fs::current_path();
+  fs::current_path(fs::path(source).parent_path());
+  const Ran r = runCli({"drawing", "sheets.dxf", "--output", "./out.pdf", "--sheet", "Layout1"});
+  fs::current_path(before);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote 1 page to ./out.pdf\n");
+  EXPECT_TRUE(fs::is_regular_file(folder.file("out.pdf")));
+}
+
+TEST(CliDrawing, AFailedPdfLeavesTheTargetAsItWas) {
+  TempFolder folder;
+  const std::string source = cliDrawingDxf(folder);
+  const std::string output = folder.file("out.pdf");
+  std::ofstream(output) << "old";
+  const Ran r = runCli({"drawing", source, "--output", output, "--sheet", "Layout1", "--sheet", "Nope"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "The PDF could not be written: the drawing has no sheet \"Nope\".\n");
+  EXPECT_EQ(cliDrawingRead(output), "old");
+  EXPECT_EQ(cliDrawingNames(folder), (std::vector<std::string>{"out.pdf", "sheets.dxf"}));
+}
+
+// A drawing's DXF save is refused until the DXF writer writes the sheets'
+// content; the command passes that refusal on and writes nothing. Once the
+// save works this becomes "Wrote sheets.dxf".
+TEST(CliDrawing, ADxfOutputGoesThroughTheDrawingsSave) {
+  TempFolder folder;
+  auto made = drawing::DrawingFile::create(drawing::Standard::iso, {{"", "A3", true}});
+  ASSERT_FALSE(core::isError(made));
+  const std::string source = folder.file("sheets.kxcad");
+  ASSERT_FALSE(core::isError(std::get<drawing::DrawingFile>(made).save(source)));
+  const std::string output = folder.file("sheets.dxf");
+  std::ofstream(output) << "old";
+  const Ran r = runCli({"drawing", source, "--output", output, "--sheet", "Ignored"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "The DXF could not be written: sheets.dxf: DXF files cannot be written yet.\n");
+  EXPECT_EQ(cliDrawingRead(output), "old");
+  EXPECT_EQ(cliDrawingNames(folder), (std::vector<std::string>{"sheets.dxf", "sheets.kxcad"}));
+}
+
+TEST(CliDrawing, OnlyPdfAndDxfAreWrittenAndNothingElseIs) {
+  TempFolder folder;
+  const std::string source = cliDrawingDxf(folder, "s.dxf");
+  for (const char* output : {"c.dwg", "c.DWG", "c.dwt", "c.png", "c"}) {
+    SCOPED_TRACE(output);
+    const Ran r = runCli({"drawing", source, "--output", folder.file(output)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "A drawing is written as .pdf or .dxf (the DWG is the drawing itself).\n");
+    EXPECT_EQ(cliDrawingNames(folder), std::vector<std::string>{"s.dxf"});
+  }
+}
+
+TEST(CliDrawing, AnUnreadableDrawingIsReportedBeforeTheOutputsKind) {
+  TempFolder folder;
+  const std::string missing = folder.file("absent.dxf");
+  const std::string notes = folder.file("notes.txt");
+  std::ofstream(notes) << "hello";
+  const struct {
+    std::string source;
+    std::string says;
+  } cases[] = {
+      {missing, "The drawing cannot be opened: " + missing + " cannot be found.\n"},
+      {notes, "The drawing cannot be opened: notes.txt: a drawing is a .dwg, .dxf, .dwt or .kxcad file.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Ran r = runCli({"drawing", c.source, "--output", folder.file("c.dwg")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.says);
+  }
+  EXPECT_EQ(cliDrawingNames(folder), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(CliDrawing, WordsAreCheckedBeforeTheDrawingIsOpened) {
+  const std::string usage =
+      "Usage: quorvane-cli drawing <drawing.dwg|dxf|kxcad> --output <file.pdf|file.dxf> [--sheet <name>]...\n";
+  const std::vector<std::string> cases[] = {
+      {"drawing", "absent.dwg", "--sheet", "A"},
+      {"drawing", "--output", "a.pdf"},
+      {"drawing", "a.dxf", "b.dxf", "--output", "a.pdf"},
+  };
+  for (const auto& args : cases) {
+    const Ran r = runCli(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, usage);
+  }
+}
+
+}  // namespace
+}  // namespace torv::kest::headless::testing

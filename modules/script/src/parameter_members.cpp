@@ -1,0 +1,79 @@
+#include <pybind11/stl.h>
+
+#include "member_stubs.hpp"
+#include "torv/script/script_error.hpp"
+
+// Parameter: one named value of the design; Parameters: the design's table
+// of them, by name.
+namespace torv::kest::script {
+
+namespace py = pybind11;
+using namespace py::literals;
+using namespace member_types;
+
+namespace {
+
+void defineValue(Class<PyParameter>& c) {
+  c.def_property_readonly("id", [](const PyParameter& p) { return p.parameter().id; }, "Its id in the design.");
+  c.def_property("name", notYet<Text, const PyParameter&>("Parameter.name"),
+      notYet<void, const PyParameter&, const Text&>("Parameter.name"),
+      "Renaming rewrites every expression that reads it.");
+  c.def_property_readonly("used_by", notYet<List, const PyParameter&>("Parameter.used_by"),
+      "The features that use it: those one of whose values or dimensions is it or reads it, directly or "
+      "through other parameters.");
+  c.def_property("expression", notYet<Text, const PyParameter&>("Parameter.expression"),
+      notYet<void, const PyParameter&, Object>("Parameter.expression"),
+      "As stored, with its units. Set it with text (\"width / 2\") or a number in the design's units.");
+  c.def_property_readonly("value", notYet<double, const PyParameter&>("Parameter.value"),
+      "A number: in the parameter's own unit if it has one, else in the design's.");
+  c.def_property_readonly("text",
+      [](const PyParameter& p) { return designOf(p.ref).parameters.valueText(p.parameter().id); },
+      "The value as shown: \"25 mm\".");
+  c.def_property("unit", notYet<Object, const PyParameter&>("Parameter.unit"),
+      notYet<void, const PyParameter&, Object>("Parameter.unit"),
+      "The unit its value is shown in; None for the design's.");
+  c.def_property("comment", notYet<Text, const PyParameter&>("Parameter.comment"),
+      notYet<void, const PyParameter&, const Text&>("Parameter.comment"),
+      "Its comment, shown beside it in the parameters table; set it to change it.");
+  c.def_property("favourite", notYet<bool, const PyParameter&>("Parameter.favourite"),
+      notYet<void, const PyParameter&, bool>("Parameter.favourite"),
+      "Whether it is marked as a favourite (listed first); set it to mark or unmark it.");
+}
+
+void defineState(Class<PyParameter>& c) {
+  c.def_property_readonly("kind",
+      [](const PyParameter& p) { return p.parameter().kind == params::Parameter::model ? "model" : "user"; },
+      "\"user\", or \"model\" for a feature's value.");
+  c.def_property_readonly("ok", [](const PyParameter& p) { return !p.parameter().error.has_value(); },
+      "Whether it has a value (False when its expression is in error: see error).");
+  c.def_property_readonly("error", notYet<Object, const PyParameter&>("Parameter.error"),
+      "Why it has no value, or None.");
+}
+
+}  // namespace
+
+void defineParameterMembers(Class<PyParameter>& c) {
+  defineValue(c);
+  defineState(c);
+  // Another class is not equal rather than an error (see Design.__eq__).
+  c.def("__eq__",
+      [](const PyParameter& a, const PyParameter& b) { return a.parameter().id == b.id && a.ref == b.ref; },
+      py::is_operator());
+  c.def("__hash__", [](const PyParameter& p) { return p.parameter().id; });
+  c.def("__repr__", notYet<Text, const PyParameter&>("Parameter.__repr__"));
+}
+
+void defineParametersMembers(Class<PyParameters>& c) {
+  c.def("__len__", notYet<std::size_t, const PyParameters&>("Parameters.__len__"));
+  c.def("__iter__", notYet<py::iterator, const PyParameters&>("Parameters.__iter__"));
+  c.def("__contains__", notYet<bool, const PyParameters&, const Text&>("Parameters.__contains__"));
+  c.def("__getitem__", notYet<PyParameter, const PyParameters&, const Text&>("Parameters.__getitem__"));
+  c.def("get", notYet<Object, const PyParameters&, const Text&>("Parameters.get"), "The parameter, or None.");
+  c.def("add", notYet<PyParameter, const PyParameters&, const Text&, Object, const Text&, const Text&>("Parameters.add"),
+      "name"_a, "expression"_a, "measures"_a = "length", "comment"_a = "",
+      "A new user parameter. `measures`: length, angle, number, mass, time, area or volume.");
+  c.def("remove", notYet<void, const PyParameters&, const Text&>("Parameters.remove"),
+      "Refused while anything reads it.");
+}
+
+}  // namespace torv::kest::script
