@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <pybind11/pybind11.h>
 
 #include "wrappers.hpp"
@@ -41,6 +43,23 @@ void defineDesignAddFeature(Class<PyDesign>& c);
 // of joints, drawings and exchange come between the two.
 void defineDesignDocumentMembers(Class<PyDesign>& c);
 void defineDesignProtocolMembers(Class<PyDesign>& c);
+// Design's members for the assembly, drawings and exchange, between `save`
+// and `__eq__`; they end by making Component's members that name Sketch and
+// Design again (resetComponentSignatures), as both exist by then.
+void defineDesignAssemblyMembers(Class<PyDesign>& c);
+void resetComponentSignatures();
+// The drawing functions, right after Design.
+void defineDrawingFunctions(pybind11::module_& m);
+
+// The interpreter's own "<quorvane.Sketch object at ...>", for classes whose
+// texts of their own come later: a message that quotes a wrapper stays
+// readable instead of raising.
+template <class Record>
+std::string plainRepr(const Record& self) {
+  namespace py = pybind11;
+  const auto object = py::cast(&self, py::return_value_policy::reference);
+  return py::module_::import("builtins").attr("object").attr("__repr__")(object).template cast<std::string>();
+}
 
 // Raises the module's Error saying that `what` ("Body.volume",
 // "quorvane.open") comes in a later version of the module.

@@ -152,6 +152,7 @@ void initModule(py::module_& m) {
   Class<PyDesign> design(m, "Design", "A design: `Design()` is a new, empty one.");
   design.def(py::init([]() -> PyDesign { notAvailableYet("Design.__init__"); }));
   defineDesignMembers(design);
+  defineDrawingFunctions(m);
   defineGeneralFunctions(m);
 }
 

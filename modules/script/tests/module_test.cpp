@@ -43,6 +43,12 @@ TEST(Module, FunctionsSitBetweenTheClassesWhereTheyBelong) {
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.output,
             "material_libraries materials load_material_library save_material_library\n"
+            "new_drawing drawing_sheets add_sheet drawing_views drawing_status update_drawing drawing_update_policy "
+            "add_dimension chain_dimensions dimensions reattach_dimension remove_dimension add_centre_marks "
+            "add_centreline marks move_view remove_mark hole_notes hole_tables add_note add_tolerance_frame "
+            "tolerance_characteristics add_datum add_surface_texture symbols remove_symbol parts_lists balloons "
+            "title_fields set_title_field add_revision revisions add_revision_tag export_pdf export_dxf "
+            "write_templates view_curves "
             "pack_and_go rename_design appearances design import_stl import_iges import_step open units\n");
 }
 
