@@ -108,7 +108,7 @@ void defineBodyMembers(Class<PyBody>& c) {
   c.def("__eq__", [](const PyBody& a, const PyBody& b) { return a.body().id == b.id && a.ref == b.ref; },
       py::is_operator());
   c.def("__hash__", [](const PyBody& b) { return b.body().id.value; });
-  c.def("__repr__", notYet<Text, const PyBody&>("Body.__repr__"));
+  c.def("__repr__", &plainRepr<PyBody>);
 }
 
 void defineNameMembers(Class<PyName>& c) {
@@ -144,7 +144,7 @@ void defineNameMembers(Class<PyName>& c) {
         return a.ref == b.ref && a.name == b.name;
       },
       py::is_operator());
-  c.def("__repr__", notYet<Text, const PyName&>("Name.__repr__"));
+  c.def("__repr__", &plainRepr<PyName>);
 }
 
 void defineShapeMembers(Class<PyShape>& c) {

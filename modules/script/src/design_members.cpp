@@ -166,7 +166,7 @@ void defineDesignProtocolMembers(Class<PyDesign>& c) {
         return a.ref == b.ref;
       },
       py::is_operator());
-  c.def("__repr__", notYet<Text, const PyDesign&>("Design.__repr__"));
+  c.def("__repr__", &plainRepr<PyDesign>);
 }
 
 void defineTransactionMembers(Class<PyTransaction>& c) {
@@ -184,7 +184,7 @@ void defineGroupMembers(Class<PyGroup>& c) {
   c.def_property_readonly("features", notYet<List, const PyGroup&>("FeatureGroup.features"),
       "In the timeline's order.");
   c.def("remove", notYet<void, const PyGroup&>("FeatureGroup.remove"), "The group goes; its features stay.");
-  c.def("__repr__", notYet<Text, const PyGroup&>("FeatureGroup.__repr__"));
+  c.def("__repr__", &plainRepr<PyGroup>);
 }
 
 }  // namespace torv::kest::script

@@ -159,7 +159,7 @@ void defineFeatureMembers(Class<PyFeature>& c) {
       [](const PyFeature& a, const PyFeature& b) { return a.feature().id == b.id && a.ref == b.ref; },
       py::is_operator());
   c.def("__hash__", [](const PyFeature& f) { return f.feature().id.value; });
-  c.def("__repr__", notYet<Text, const PyFeature&>("Feature.__repr__"));
+  c.def("__repr__", &plainRepr<PyFeature>);
 }
 
 void defineReferenceMembers(Class<PyReference>& c) {
@@ -185,7 +185,7 @@ void defineReferenceMembers(Class<PyReference>& c) {
       "design.roll_before(feature) first and roll_to_end() after.");
   c.def("drop", notYet<void, const PyReference&>("Reference.drop"),
       "Take it out of the input. Refused for the only reference of an input that is needed.");
-  c.def("__repr__", notYet<Text, const PyReference&>("Reference.__repr__"));
+  c.def("__repr__", &plainRepr<PyReference>);
 }
 
 }  // namespace torv::kest::script

@@ -60,7 +60,7 @@ void defineParameterMembers(Class<PyParameter>& c) {
       [](const PyParameter& a, const PyParameter& b) { return a.parameter().id == b.id && a.ref == b.ref; },
       py::is_operator());
   c.def("__hash__", [](const PyParameter& p) { return p.parameter().id; });
-  c.def("__repr__", notYet<Text, const PyParameter&>("Parameter.__repr__"));
+  c.def("__repr__", &plainRepr<PyParameter>);
 }
 
 void defineParametersMembers(Class<PyParameters>& c) {

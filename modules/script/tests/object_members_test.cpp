@@ -24,6 +24,14 @@ TEST(ClassesOneFeature, ReadsItsRecord) {
   EXPECT_FALSE(f.attr("rolled_back").cast<bool>());
 }
 
+// A refusal that quotes a wrapper must stay readable until the classes get
+// texts of their own, so their repr is the interpreter's plain one.
+TEST(ClassesOneFeature, ReprIsThePlainOne) {
+  ClassesOneDesign d;
+  const auto text = py::repr(d.object(d.extrude.value)).cast<std::string>();
+  EXPECT_EQ(text.rfind("<quorvane.Feature object at ", 0), 0u) << text;
+}
+
 TEST(ClassesOneFeature, OkIsComputedWithOrWithoutWarning) {
   ClassesOneDesign d;
   py::object f = d.object(d.extrude.value);
