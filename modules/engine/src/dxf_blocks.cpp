@@ -163,6 +163,9 @@ struct BlockReader {
     buildBlockEntity(
         record, [this](std::unique_ptr<engine::Entity> entity) { sink(std::move(entity)); },
         static_cast<bool>(openBlock), paperSpaceBlock);
+    if (value == "ENDBLK" || value == "BLOCK" || value == "ENDSEC" || value == "EOF") {
+      releaseRegionLoopPolylines(record, [this](std::unique_ptr<engine::Entity> entity) { sink(std::move(entity)); }, true);
+    }
     if (value == "ENDSEC" || value == "EOF") return false;
     if (value == "BLOCK") {
       closeBlock(true);

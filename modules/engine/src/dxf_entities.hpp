@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf_assembled.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_pairs.hpp"
 #include "torv/engine/entity.hpp"
@@ -21,6 +22,7 @@
 
 namespace torv::engine {
 struct DimStyle;
+class PolylineEntity;
 }
 
 // Collecting the groups of one DXF entity into a flat record of slots named
@@ -225,6 +227,28 @@ struct PendingSlots {
   bool afterSectionMarker = false;
 };
 
+// A heavy polyline from its POLYLINE to its SEQEND, kept across entities.
+struct HeavyPolylineState {
+  bool open = false;
+  PendingSlots saved;  // the POLYLINE's own record: flags, widths, common properties
+  double elevation = 0;
+  std::vector<PolylineVertex> vertices;
+  std::vector<std::uint64_t> handles;  // of the VERTEX entities and the SEQEND
+  engine::XdataMap xdata;  // the POLYLINE's, set aside while its vertices come
+};
+
+// The loops of a region written as separate polylines, and those polylines,
+// held until the region is complete. `released` holds polylines whose
+// region broke off; the builder hands them to the destination as they are.
+struct RegionLoopSequence {
+  std::vector<engine::RegionLoop> loops;
+  std::vector<std::unique_ptr<engine::Entity>> held;
+  std::vector<std::unique_ptr<engine::Entity>> released;
+
+  // Gives up the current sequence: its polylines go to `released`.
+  void releaseHeld();
+};
+
 struct PendingEntity : PendingSlots {
   explicit PendingEntity(engine::Drawing& target) : drawing(target) {}
 
@@ -233,6 +257,10 @@ struct PendingEntity : PendingSlots {
   // Kept across entities: the last block reference, by entity id (0: none),
   // for the ATTRIB entities that follow it.
   std::uint64_t lastInsert = 0;
+  // That block reference itself, never owned: its destination owns it.
+  engine::BlockReferenceEntity* lastInsertEntity = nullptr;
+  HeavyPolylineState heavyPolyline;
+  RegionLoopSequence regionSequence;
 
   // Starts collecting an entity of this kind and sets its mode.
   void open(const std::string& entityKind);
@@ -264,6 +292,9 @@ using EntitySink = std::function<void(std::unique_ptr<engine::Entity>)>;
 // BLOCKS: as buildEntity, but only while a block or a paper-space block is
 // open, handing the entity to the sink.
 void buildBlockEntity(PendingEntity& record, const EntitySink& sink, bool blockOpen, bool paperSpaceBlock);
+// Hands the polylines of a region sequence that broke off to the sink;
+// `endOfSequence` (a section or block ends) gives up the open sequence first.
+void releaseRegionLoopPolylines(PendingEntity& record, const EntitySink& sink, bool endOfSequence = false);
 
 // The entity of the record's kind, its common properties applied; null for
 // kinds that build nothing. `inBlocks` tells the BLOCKS variant.
@@ -295,5 +326,27 @@ void appendHexBytes(std::vector<std::uint8_t>& bytes, std::string_view text);
 bool textAlignmentFromDxf(std::int32_t horizontal, std::int32_t vertical, std::uint8_t& hAlign,
                           std::uint8_t& vAlign) noexcept;
 [[nodiscard]] double dimStyleTextHeight(const engine::DimStyle& style) noexcept;
+
+// Builders of the kinds with readers of their own (dimensions, hatches,
+// leaders, multileaders, heavy polylines, block references, regions and
+// meshes); null when the record builds nothing.
+[[nodiscard]] std::unique_ptr<engine::Entity> buildDimensionKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildHatchKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildHeavyPolylineKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildLeaderKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildMLeaderKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildMeshKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildInsertKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildAttributeKind(PendingEntity& record, bool inBlocks);
+[[nodiscard]] std::unique_ptr<engine::Entity> buildRegionKind(PendingEntity& record, bool inBlocks);
+// The polyline itself, null while it waits as a loop of a region, or the
+// region its last loop completes.
+[[nodiscard]] std::unique_ptr<engine::Entity> regionFromLoopPolyline(PendingEntity& record,
+                                                                     std::unique_ptr<engine::PolylineEntity> polyline);
+
+// Finishes a leader made from its vertices and text: hook line, annotation
+// and arrow block.
+void completeLeader(engine::LeaderEntity& leader, const LeaderExtras& extras, const engine::XdataMap& xdata,
+                    const engine::DimStyleTable& styles, const std::string& styleName);
 
 }  // namespace torv::io::dxf

@@ -68,6 +68,9 @@ void applyCommonProperties(engine::Entity& entity, const PendingEntity& r, doubl
 void buildEntity(PendingEntity& record) {
   if (record.kind.empty()) return;
   std::unique_ptr<engine::Entity> entity = makeEntity(record, false);
+  releaseRegionLoopPolylines(record, [&record](std::unique_ptr<engine::Entity> polyline) {
+    record.drawing.addEntity(std::move(polyline));
+  });
   if (entity) {
     attachXdata(*entity, record, true);
     // The drawing renumbers a handle another entity holds; the layout pass
@@ -81,6 +84,7 @@ void buildEntity(PendingEntity& record) {
 void buildBlockEntity(PendingEntity& record, const EntitySink& sink, bool blockOpen, bool paperSpaceBlock) {
   if (record.kind.empty() || (!blockOpen && !paperSpaceBlock)) return;
   std::unique_ptr<engine::Entity> entity = makeEntity(record, true);
+  releaseRegionLoopPolylines(record, sink);
   if (entity) {
     attachXdata(*entity, record, false);
     sink(std::move(entity));

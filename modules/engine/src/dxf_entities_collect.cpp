@@ -627,9 +627,11 @@ void parseEntities(engine::Drawing& drawing, std::istream& in) {
       continue;
     }
     buildEntity(record);
-    if (pair.value == "ENDSEC" || pair.value == "EOF") return;
+    if (pair.value == "ENDSEC" || pair.value == "EOF") break;
     record.open(pair.value);
   }
+  releaseRegionLoopPolylines(
+      record, [&drawing](std::unique_ptr<engine::Entity> polyline) { drawing.addEntity(std::move(polyline)); }, true);
 }
 
 void readEntitiesSection(std::istream& in, engine::Drawing& drawing) { parseEntities(drawing, in); }

@@ -70,10 +70,8 @@ BuiltEntity buildLwPolyline(PendingEntity& r, bool) {
   polyline->setStartWidths(std::move(r.lwStartWidths));
   polyline->setEndWidths(std::move(r.lwEndWidths));
   polyline->ltgen = (r.int70 & 128) != 0;
-  // A loop of a region written as polylines becomes the region's once the
-  // region reader lands; until then it stays a polyline.
   applyCommonProperties(*polyline, r, r.elevation38);
-  return polyline;
+  return regionFromLoopPolyline(r, std::move(polyline));
 }
 
 BuiltEntity buildEllipse(PendingEntity& r, bool) {
@@ -164,7 +162,10 @@ BuiltEntity buildText(PendingEntity& r, bool) {
 }
 
 BuiltEntity buildAttributeDefinition(PendingEntity& r, bool inBlocks) {
-  if (!inBlocks) r.lastInsert = 0;
+  if (!inBlocks) {
+    r.lastInsert = 0;
+    r.lastInsertEntity = nullptr;
+  }
   auto definition = std::make_unique<engine::AttributeDefinitionEntity>();
   definition->position = {r.x10, r.y20};
   if (r.real40 > 0) definition->textHeight = r.real40;
@@ -341,15 +342,15 @@ constexpr KindRow kKindTable[] = {
     {"CIRCLE", buildCircle},
     {"ARC", buildArc},
     {"LWPOLYLINE", buildLwPolyline},
-    {"POLYLINE", nullptr},
-    {"VERTEX", nullptr},
-    {"SEQEND", nullptr},
+    {"POLYLINE", buildHeavyPolylineKind},
+    {"VERTEX", buildHeavyPolylineKind},
+    {"SEQEND", buildHeavyPolylineKind},
     {"POINT", buildPoint},
     {"TEXT", buildText},
     {"MTEXT", buildMText},
     {"ATTDEF", buildAttributeDefinition},
-    {"ATTRIB", nullptr},
-    {"INSERT", nullptr},
+    {"ATTRIB", buildAttributeKind},
+    {"INSERT", buildInsertKind},
     {"ELLIPSE", buildEllipse},
     {"XLINE", buildXline},
     {"RAY", buildRay},
@@ -362,21 +363,21 @@ constexpr KindRow kKindTable[] = {
     {"WIPEOUT", buildWipeout},
     {"TOLERANCE", buildTolerance},
     {"VIEWPORT", buildViewport},
-    {"HATCH", nullptr},
-    {"DIMENSION", nullptr},
-    {"ARC_DIMENSION", nullptr},
-    {"LARGE_RADIAL_DIMENSION", nullptr},
-    {"LEADER", nullptr},
+    {"HATCH", buildHatchKind},
+    {"DIMENSION", buildDimensionKind},
+    {"ARC_DIMENSION", buildDimensionKind},
+    {"LARGE_RADIAL_DIMENSION", buildDimensionKind},
+    {"LEADER", buildLeaderKind},
     {"MLINE", nullptr},
-    {"MULTILEADER", nullptr},
+    {"MULTILEADER", buildMLeaderKind},
     {"ACAD_TABLE", nullptr},
     {"IMAGE", nullptr},
     {"SECTIONOBJECT", nullptr},
     {"LIGHT", nullptr},
-    {"MESH", nullptr},
+    {"MESH", buildMeshKind},
     {"3DSOLID", nullptr},
     {"BODY", nullptr},
-    {"REGION", nullptr},
+    {"REGION", buildRegionKind},
 };
 
 }  // namespace

@@ -86,6 +86,11 @@ struct DxfReadState {
   std::vector<std::pair<std::string, std::string>> paperSpaceBlocks;  // layout name, owner handle
   std::vector<std::pair<std::uint64_t, std::string>> pendingEntityMaterials;  // entity id, handle
   std::vector<std::pair<std::uint64_t, std::string>> pendingViewportVisualStyles;  // entity id, handle
+  std::vector<std::pair<std::uint64_t, std::string>> pendingMLeaderStyles;  // entity id, style handle
+  std::vector<std::pair<std::uint64_t, std::string>> pendingMLeaderBlocks;  // entity id, block handle
+  std::vector<std::pair<std::uint64_t, std::string>> pendingInsertDictionaries;  // entity id, handle
+  // Attributes read before their block: block reference id, attribute index.
+  std::vector<std::pair<std::uint64_t, std::size_t>> pendingAttributes;
 };
 
 // The calling thread's record, built on first use.

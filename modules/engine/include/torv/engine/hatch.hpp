@@ -111,6 +111,7 @@ class HatchEntity : public Entity {
   void setOwnPattern(std::optional<HatchPattern>&& pattern);
   void setSeedPoints(std::vector<math::Vector2>&& points);
   void setGradient(std::optional<HatchGradient>&& fill);
+  void setLoops(std::vector<HatchLoop>&& newLoops) { loops = std::move(newLoops); }
 
   // The loops that take part by island style: all of them for the normal
   // style; else those whose first outline point lies in at most one other

@@ -49,6 +49,7 @@ class MLeaderEntity : public Entity {
   MLeaderEntity(std::vector<math::Vector2> vertices, std::string text);
 
   void setLeaderLines(std::vector<std::vector<math::Vector2>> lines) { leaderLines = std::move(lines); }
+  void addLeaderLine(std::vector<math::Vector2>&& line) { leaderLines.push_back(std::move(line)); }
   // A text that is not empty turns content of no kind into multi-line text.
   void setMTextContent(std::string text);
   // A name that is not empty makes the content a block.

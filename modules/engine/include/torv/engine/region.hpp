@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "torv/engine/entity.hpp"
+#include "torv/engine/hatch.hpp"
 #include "torv/math/vector.hpp"
 
 namespace torv::engine {
@@ -14,6 +15,17 @@ namespace torv::engine {
 struct RegionLoop {
   std::vector<math::Vector2> vertices;
   std::vector<double> bulges;
+
+  // A point within 1e-9 of the last vertex is not added; a bulge that is
+  // not 0 then replaces the last one's.
+  void addVertex(math::Vector2 point, double bulge);
+  // The arc as one bulged vertex, or two past a half turn, then its end
+  // vertex. Angles in degrees; a clockwise arc runs through negated angles.
+  void addArc(math::Vector2 center, double radius, double startDegrees, double endDegrees, bool counterClockwise);
+  // A spline edge (repaired when it is not valid) between two new vertices,
+  // its start vertex set; the spline goes to `edges`. An edge that stays
+  // invalid adds nothing.
+  void addSplineEdge(HatchSpline&& spline, std::vector<HatchSpline>& edges);
 };
 
 // A flat area in its own plane: the first loop bounds it, every later loop
@@ -44,6 +56,7 @@ class RegionEntity : public Entity {
 
   // Takes the loops over; `newLoops` is left empty.
   void setLoops(std::vector<RegionLoop>&& newLoops) { loops = std::move(newLoops); }
+  void addLoop(RegionLoop&& loop) { loops.push_back(std::move(loop)); }
 };
 
 }  // namespace torv::engine

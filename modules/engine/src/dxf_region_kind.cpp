@@ -1,0 +1,20 @@
+#include "dxf_entities.hpp"
+#include "torv/engine/region.hpp"
+
+namespace torv::io::dxf {
+
+// A REGION written as loops of points; one without loops is left to the
+// solid reader.
+std::unique_ptr<engine::Entity> buildRegionKind(PendingEntity& r, bool) {
+  if (r.regionLoops.empty()) return nullptr;
+  auto region = std::make_unique<engine::RegionEntity>();
+  for (engine::RegionLoop& loop : r.regionLoops) {
+    if (loop.vertices.empty()) continue;
+    loop.bulges.resize(loop.vertices.size(), 0.0);
+    region->addLoop(std::move(loop));
+  }
+  applyCommonProperties(*region, r, entityElevation(r.kind, r.elevation38, r.z30));
+  return region;
+}
+
+}  // namespace torv::io::dxf
