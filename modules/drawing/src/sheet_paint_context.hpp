@@ -8,6 +8,9 @@
 #include "torv/render/display_list.hpp"
 
 namespace torv::engine {
+struct Block;
+class BlockReferenceEntity;
+class DimensionEntity;
 class Drawing;
 class Entity;
 class HatchEntity;
@@ -29,6 +32,10 @@ struct SheetPaintContext {
   bool black = false;
   ShadingFunction shading;
   render::DisplayListCache cache;  // private to the call, not registered with the drawing
+  // Painter calls made so far in this paintSheet call; null when not counted.
+  const std::uint64_t* painterCalls = nullptr;
+  // The blocks whose contents are being painted, outermost first.
+  std::vector<const engine::Block*> blockChain;
 };
 
 // Layer "0" takes the state's layer; null when no layer has that name.
@@ -45,6 +52,10 @@ void paintFromDisplayList(SheetPaintContext& context, const engine::Entity& enti
 void paintText(SheetPaintContext& context, const engine::TextEntity& text, const PaintState& state);
 void paintMText(SheetPaintContext& context, const std::string& contents, math::Vector2 anchor, double height,
                 double angle, std::uint32_t colour);
+
+void paintBlockReference(SheetPaintContext& context, const engine::BlockReferenceEntity& reference,
+                         const PaintState& state, int depth);
+void paintDimension(SheetPaintContext& context, const engine::DimensionEntity& dimension, const PaintState& state);
 
 void paintHatch(SheetPaintContext& context, const engine::HatchEntity& hatch, const PaintState& state);
 

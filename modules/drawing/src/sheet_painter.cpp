@@ -6,6 +6,8 @@
 #include "sheet_paint_context.hpp"
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
+#include "torv/engine/block_reference.hpp"
+#include "torv/engine/dimension.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/hatch.hpp"
 #include "torv/engine/layer.hpp"
@@ -73,6 +75,33 @@ void paintMTextEntity(SheetPaintContext& context, const engine::MTextEntity& tex
              resolveColour(context, text, state));
 }
 
+// Forwards every call and counts them, so that block contents can stop
+// before a drawing of mutually nesting blocks paints without end.
+class CountingPainter final : public SheetPainter {
+ public:
+  explicit CountingPainter(SheetPainter& inner) : inner_(inner) {}
+  void stroke(const std::vector<math::Vector2>& points, const Pen& pen) override {
+    ++calls;
+    inner_.stroke(points, pen);
+  }
+  void fill(const std::vector<std::vector<math::Vector2>>& loops, std::uint32_t colour) override {
+    ++calls;
+    inner_.fill(loops, colour);
+  }
+  void text(const TextRun& run) override {
+    ++calls;
+    inner_.text(run);
+  }
+  void image(const ShadedPicture& picture) override {
+    ++calls;
+    inner_.image(picture);
+  }
+  std::uint64_t calls = 0;
+
+ private:
+  SheetPainter& inner_;
+};
+
 void paintSolid2D(SheetPaintContext& context, const engine::Solid2DEntity& solid, const PaintState& state) {
   context.painter.fill({transformPoints(solid.outline(), state)}, resolveColour(context, solid, state));
 }
@@ -113,11 +142,12 @@ void paintEntity(SheetPaintContext& context, const engine::Entity& entity, const
       paintTolerance(context, static_cast<const engine::ToleranceEntity&>(entity), state);
       return;
     case EntityType::Solid2D: paintSolid2D(context, static_cast<const engine::Solid2DEntity&>(entity), state); return;
-    // Block references and dimensions have painting steps of their own that
-    // expand their blocks; until those exist they paint nothing rather than
-    // a partial picture.
     case EntityType::BlockReference:
+      paintBlockReference(context, static_cast<const engine::BlockReferenceEntity&>(entity), state, depth);
+      return;
     case EntityType::Dimension:
+      paintDimension(context, static_cast<const engine::DimensionEntity&>(entity), state);
+      return;
     case EntityType::AttributeDefinition: return;
     default: paintFromDisplayList(context, entity, state); return;
   }
@@ -129,7 +159,9 @@ core::Result<math::Vector2> paintSheet(const DrawingFile& file, const std::strin
   const engine::Layout* layout = drawing.layouts.findByName(sheet);
   if (layout == nullptr) return core::refused("the drawing has no sheet " + core::quoted(sheet));
   const math::Vector2 size = sheetSizeNamed(file, sheet);
-  SheetPaintContext context{file, drawing, painter, options.black, options.shading};
+  CountingPainter counting(painter);
+  SheetPaintContext context{file, drawing, counting, options.black, options.shading};
+  context.painterCalls = &counting.calls;
   // The cache builds into lists the caller owns and mutates nothing through
   // this pointer but what entities keep for display.
   context.cache.drawing = const_cast<engine::Drawing*>(&drawing);

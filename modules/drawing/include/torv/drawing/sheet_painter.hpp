@@ -101,5 +101,8 @@ class SheetPainter {
 // Millimetres, with the advance widths of Helvetica; every non-ASCII
 // character counts as a digit's width.
 [[nodiscard]] double measureTextWidth(std::string_view text, double height);
+// The estimate dimensions are laid out with: 0.6 x height per code point of
+// the text decoded as dimension text.
+[[nodiscard]] double dimensionTextWidth(std::string_view text, double height);
 
 }  // namespace torv::kest::drawing

@@ -17,6 +17,7 @@ namespace torv::engine {
 
 struct DimStyle;
 class DimStyleTable;
+struct DimensionText;
 
 // A dimension record. `subType`: 0 linear (rotated), 1 aligned, 2 radius,
 // 3 angular (two lines with `angularLines`, else three points),
@@ -79,6 +80,22 @@ class DimensionEntity : public Entity {
   // arc length; then the user's text position when set.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
+
+  // The measured size: millimetres, radians for an angular dimension;
+  // ordinates keep their sign.
+  [[nodiscard]] double measurement() const;
+  // The measurement times DIMLFAC, rounded to a multiple of DIMRND when that
+  // is positive.
+  [[nodiscard]] double scaledMeasurement(const DimStyle& style) const;
+  // "R" for a radius, the diameter sign for a diameter, else empty.
+  [[nodiscard]] std::string textPrefix() const;
+  // The text as one string: the override (its "<>" replaced by the number)
+  // or the formatted measurement. Without a table or style, built-in defaults.
+  [[nodiscard]] std::string displayText(const DimStyleTable* styles) const;
+  // The text cut into main, stacked and trailing parts.
+  [[nodiscard]] DimensionText textContent(const DimStyleTable& styles) const;
+  // The stored jog point, else midway between the jog centre and def2.
+  [[nodiscard]] math::Vector2 jogPosition() const;
 
   // Marks the text position as chosen by the user.
   void setUserTextPosition(math::Vector2 position) { userText = position; }
