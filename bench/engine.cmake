@@ -3,3 +3,6 @@ quorvane_bench(engine_drawing_bench SOURCES engine_drawing_bench.cpp LINKS torv_
 # Lays out multi-line texts with the fallback measure and builds the glyphs of
 # a large synthetic SHX font from one and eight threads.
 quorvane_bench(engine_text_bench SOURCES engine_text_bench.cpp LINKS torv_engine Threads::Threads)
+# Saves and loads large drawing files with blocks, and evaluates dynamic
+# block references with arrays.
+quorvane_bench(engine_blocks_bench SOURCES engine_blocks_bench.cpp LINKS torv_engine)
