@@ -20,7 +20,16 @@ constexpr double kNoDynamicChange = 1e-12;
 constexpr double kMostArrayInstances = 10'000;
 constexpr std::size_t kMostEvaluatedEntities = 1'000'000;
 
-enum ActionType : std::int32_t { ActionMove, ActionScale, ActionStretch, ActionPolarStretch, ActionRotate, ActionFlip, ActionArray, ActionLookup };
+enum ActionType : std::int32_t {
+  ActionMove,
+  ActionScale,
+  ActionStretch,
+  ActionPolarStretch,
+  ActionRotate,
+  ActionFlip,
+  ActionArray,
+  ActionLookup
+};
 
 Vector2 actionDirection(const DynamicAction& action, const DynamicParameter& parameter) {
   if (action.constrainToAxis) return {std::cos(action.axisAngle), std::sin(action.axisAngle)};
@@ -33,7 +42,9 @@ Vector2 actionDirection(const DynamicAction& action, const DynamicParameter& par
 Matrix4 offsetMatrix(Vector2 offset) { return Matrix4::translation({offset.x, offset.y, 0}); }
 
 // The linear map `linear` applied about `centre`.
-Matrix4 aboutPoint(Vector2 centre, const Matrix4& linear) { return offsetMatrix(centre) * linear * offsetMatrix(-centre); }
+Matrix4 aboutPoint(Vector2 centre, const Matrix4& linear) {
+  return offsetMatrix(centre) * linear * offsetMatrix(-centre);
+}
 
 // The listed entities present in the list, each once, in index order.
 std::vector<Entity*> concernedEntities(const DynamicAction& action, std::vector<std::unique_ptr<Entity>>& entities) {
@@ -140,13 +151,14 @@ void applyDynAction(const DynamicAction& action, const DynamicParameter& paramet
       if (std::abs(oldValue) < kNoDynamicChange) return;
       const double factor = newValue / oldValue;
       if (std::abs(factor - 1) < kNoDynamicChange) return;
-      return transformEach(concernedEntities(action, entities), aboutPoint(base, Matrix4::scaling(Vector3{factor, factor, 1})));
+      return transformEach(concernedEntities(action, entities),
+                           aboutPoint(base, Matrix4::scaling(Vector3{factor, factor, 1})));
     }
     case ActionStretch:
       return stretchGrips(concernedEntities(action, entities), action.stretchFrame, direction * d);
     case ActionPolarStretch:
       return stretchGrips(concernedEntities(action, entities), action.stretchFrame,
-                     Vector2{std::cos(parameter.angle), std::sin(parameter.angle)} * d);
+                          Vector2{std::cos(parameter.angle), std::sin(parameter.angle)} * d);
     case ActionRotate:
       return transformEach(concernedEntities(action, entities), aboutPoint(base, Matrix4::rotationZ(d)));
     case ActionFlip: {
@@ -188,8 +200,9 @@ void Block::evaluateDynamic(BlockReferenceEntity& reference) const {
     }
   }
   if (!reference.activeVisibilityState.empty()) {
-    const auto state = std::find_if(visibilityStates.begin(), visibilityStates.end(),
-                                    [&](const VisibilityState& s) { return s.name == reference.activeVisibilityState; });
+    const auto state = std::find_if(visibilityStates.begin(), visibilityStates.end(), [&](const VisibilityState& s) {
+      return s.name == reference.activeVisibilityState;
+    });
     if (state != visibilityStates.end()) hideOutsideState(*state, entities.size(), working);
   }
   reference.evaluatedEntities = std::move(working);

@@ -124,24 +124,51 @@ std::uint32_t colorValueOf(const std::string& text) { return static_cast<std::ui
 // A group of the opening sections; false when the code is none of theirs.
 bool readOpeningGroup(Material& m, const RawGroup& g, int& phase, std::array<std::size_t, 6>& filled) {
   switch (g.code) {
-    case 1: m.name = g.value; return true;
-    case 2: m.description = g.value; return true;
-    case 40: m.ambient.factor = materialReal(g.value); return true;
-    case 41: m.diffuse.factor = materialReal(g.value); return true;
-    case 45: m.specular.factor = materialReal(g.value); return true;
-    case 70: m.ambient.method = static_cast<std::int32_t>(materialInteger(g.value)); return true;
-    case 71: m.diffuse.method = static_cast<std::int32_t>(materialInteger(g.value)); return true;
-    case 76: m.specular.method = static_cast<std::int32_t>(materialInteger(g.value)); return true;
-    case 90: m.ambient.value = colorValueOf(g.value); return true;
-    case 91: m.diffuse.value = colorValueOf(g.value); return true;
-    case 92: m.specular.value = colorValueOf(g.value); return true;
-    case 44: m.gloss = materialReal(g.value); return true;
-    case 140: m.opacity = materialReal(g.value); return true;
+    case 1:
+      m.name = g.value;
+      return true;
+    case 2:
+      m.description = g.value;
+      return true;
+    case 40:
+      m.ambient.factor = materialReal(g.value);
+      return true;
+    case 41:
+      m.diffuse.factor = materialReal(g.value);
+      return true;
+    case 45:
+      m.specular.factor = materialReal(g.value);
+      return true;
+    case 70:
+      m.ambient.method = static_cast<std::int32_t>(materialInteger(g.value));
+      return true;
+    case 71:
+      m.diffuse.method = static_cast<std::int32_t>(materialInteger(g.value));
+      return true;
+    case 76:
+      m.specular.method = static_cast<std::int32_t>(materialInteger(g.value));
+      return true;
+    case 90:
+      m.ambient.value = colorValueOf(g.value);
+      return true;
+    case 91:
+      m.diffuse.value = colorValueOf(g.value);
+      return true;
+    case 92:
+      m.specular.value = colorValueOf(g.value);
+      return true;
+    case 44:
+      m.gloss = materialReal(g.value);
+      return true;
+    case 140:
+      m.opacity = materialReal(g.value);
+      return true;
     case 145:
       m.refractionIndex = materialReal(g.value);
       phase = std::max(phase, 6);
       return true;
-    default: break;
+    default:
+      break;
   }
   for (std::size_t map = 0; map < std::size(kMapCodes); ++map) {
     const auto& codes = kMapCodes[map];

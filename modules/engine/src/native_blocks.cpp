@@ -114,8 +114,7 @@ DynamicAction actionFromJson(const Json& object) {
   readBlockMember(object, "parameterIndex", a.parameterIndex);
   if (const auto found = object.find("affectedEntityIndices"); found != object.end())
     a.affectedEntityIndices = indicesFromJson(*found, "affectedEntityIndices");
-  if (const auto found = object.find("stretchFrame"); found != object.end())
-    a.stretchFrame = pointListFromJson(*found);
+  if (const auto found = object.find("stretchFrame"); found != object.end()) a.stretchFrame = pointListFromJson(*found);
   readBlockMember(object, "arrayCount", a.arrayCount);
   readBlockMember(object, "arraySpacing", a.arraySpacing);
   readBlockMember(object, "scaleBase", a.scaleBase);
@@ -187,12 +186,9 @@ void readDynamicMembers(const Json& object, Block& block) {
 }  // namespace
 
 void blockToJson(const Block& block, Json& blocks) {
-  Json object = {{"name", block.name},
-                 {"description", block.description},
-                 {"baseX", block.basePoint.x},
-                 {"baseY", block.basePoint.y},
-                 {"explodable", block.explodable},
-                 {"scaleUniform", block.scaleUniform}};
+  Json object = {
+      {"name", block.name},         {"description", block.description}, {"baseX", block.basePoint.x},
+      {"baseY", block.basePoint.y}, {"explodable", block.explodable},   {"scaleUniform", block.scaleUniform}};
   if (block.insertUnits != 0) object["insertUnits"] = block.insertUnits;
   if (block.xrefType != 0) {
     object["xrefType"] = block.xrefType;

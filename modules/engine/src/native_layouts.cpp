@@ -126,14 +126,10 @@ void plotWindowFromMember(const Json& object, PageSetup& setup) {
 }
 
 void pageSetupToJson(Json& setups, const PageSetup& setup) {
-  Json object = {{"name", setup.name},
-                 {"paperWidth", setup.paperWidth},
-                 {"paperHeight", setup.paperHeight},
-                 {"landscape", setup.landscape},
-                 {"marginLeft", setup.marginLeft},
-                 {"marginRight", setup.marginRight},
-                 {"marginTop", setup.marginTop},
-                 {"marginBottom", setup.marginBottom}};
+  Json object = {
+      {"name", setup.name},           {"paperWidth", setup.paperWidth},    {"paperHeight", setup.paperHeight},
+      {"landscape", setup.landscape}, {"marginLeft", setup.marginLeft},    {"marginRight", setup.marginRight},
+      {"marginTop", setup.marginTop}, {"marginBottom", setup.marginBottom}};
   plotSettingsToJson(setup, object);
   setups.push_back(std::move(object));
 }

@@ -29,7 +29,8 @@ Json materialToJson(const engine::Material& material) {
   if (!material.xdata.empty()) object["xdata"] = rawListToJson(material.xdata);
   if (!material.extension.empty()) {
     Json entries = Json::array();
-    for (const auto& [key, groups] : material.extension) entries.push_back({{"key", key}, {"groups", rawListToJson(groups)}});
+    for (const auto& [key, groups] : material.extension)
+      entries.push_back({{"key", key}, {"groups", rawListToJson(groups)}});
     object["extension"] = std::move(entries);
   }
   return object;
@@ -47,7 +48,8 @@ void readMaterials(const Json& value, LoadContext& c) {
     if (const auto found = element.find("extension"); found != element.end() && found->is_array())
       for (const Json& entry : *found)
         if (entry.is_object())
-          material.extension.emplace_back(engine::memberOr<std::string>(entry, "key", ""), groupListMember(entry, "groups"));
+          material.extension.emplace_back(engine::memberOr<std::string>(entry, "key", ""),
+                                          groupListMember(entry, "groups"));
     c.drawing.materials.push_back(std::move(material));
   }
 }

@@ -11,11 +11,13 @@ enum StyleKind : std::int32_t { KindInteger = 0, KindReal = 1, KindColour = 2, K
 
 // The kind of each property number; the same for every style.
 constexpr std::int32_t kKinds[VisualStyle::kPropertyCount] = {
-    KindInteger, KindInteger, KindInteger, KindInteger, KindReal,    KindReal,    KindColour,  KindInteger, KindInteger, KindColour,  KindColour,  KindInteger,
-    KindInteger, KindReal,    KindInteger, KindColour,  KindReal,    KindInteger, KindInteger, KindInteger, KindColour,  KindInteger, KindInteger, KindInteger,
-    KindBoolean, KindInteger, KindReal,    KindInteger, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean,
-    KindBoolean, KindInteger, KindReal,    KindReal,    KindInteger, KindColour,  KindInteger, KindInteger, KindColour,  KindBoolean, KindInteger, KindInteger,
-    KindInteger, KindBoolean, KindInteger, KindColour,  KindReal,    KindInteger, KindText,    KindBoolean, KindReal,    KindReal};
+    KindInteger, KindInteger, KindInteger, KindInteger, KindReal,    KindReal,    KindColour,  KindInteger, KindInteger,
+    KindColour,  KindColour,  KindInteger, KindInteger, KindReal,    KindInteger, KindColour,  KindReal,    KindInteger,
+    KindInteger, KindInteger, KindColour,  KindInteger, KindInteger, KindInteger, KindBoolean, KindInteger, KindReal,
+    KindInteger, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean, KindBoolean,
+    KindBoolean, KindInteger, KindReal,    KindReal,    KindInteger, KindColour,  KindInteger, KindInteger, KindColour,
+    KindBoolean, KindInteger, KindInteger, KindInteger, KindBoolean, KindInteger, KindColour,  KindReal,    KindInteger,
+    KindText,    KindBoolean, KindReal,    KindReal};
 
 // Numbers from the longest numeric prefix; 0 without one or out of range.
 std::int64_t styleInteger(const std::string& text) {

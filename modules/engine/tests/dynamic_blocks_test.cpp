@@ -77,8 +77,8 @@ TEST(BlocksEvaluate, StretchMovesOnlyTheGripsInsideTheFrame) {
   };
   const Case cases[] = {
       {{{0.5, -1}, {1.5, -1}, {1.5, 1}, {0.5, 1}}, {0, 0}, {6, 0}},  // only the second point is inside
-      {{}, {5, 0}, {6, 0}},                                           // no frame: every grip
-      {{{0.5, -1}, {1.5, 1}}, {0, 0}, {1, 0}},                        // two points hold nothing
+      {{}, {5, 0}, {6, 0}},                                          // no frame: every grip
+      {{{0.5, -1}, {1.5, 1}}, {0, 0}, {1, 0}},                       // two points hold nothing
   };
   for (const Case& c : cases) {
     BlocksDynamic stretched(2);

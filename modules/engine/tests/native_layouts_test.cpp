@@ -40,9 +40,9 @@ TEST(BlocksLayouts, InchSheetsAreMillimetresInThePageSetup) {
   Folder folder;
   Drawing d;
   const Json pageSetup = {{"paperInches", true}, {"plotArea", 9}, {"scaleType", 2}, {"plotWindow", {0, 0, 100}}};
-  const Json layout = {{"name", "Inch"},        {"paperWidth", 11},     {"paperHeight", 8.5},
-                       {"marginLeft", 0.25},    {"marginRight", 0.25},  {"marginTop", 0.25},
-                       {"marginBottom", 0.25},  {"pageSetup", pageSetup}, {"entities", Json::array()}};
+  const Json layout = {{"name", "Inch"},       {"paperWidth", 11},       {"paperHeight", 8.5},
+                       {"marginLeft", 0.25},   {"marginRight", 0.25},    {"marginTop", 0.25},
+                       {"marginBottom", 0.25}, {"pageSetup", pageSetup}, {"entities", Json::array()}};
   ASSERT_EQ(folder.load(d, {{"layouts", Json::array({layout})}}), "");
   const PageSetup& setup = d.layouts.findByName("Inch")->pageSetup;
   EXPECT_NEAR(setup.paperWidth, 279.4, 1e-9);

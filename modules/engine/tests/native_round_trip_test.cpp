@@ -4,6 +4,10 @@
 #include "native_tables_fixture.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/curve_entities.hpp"
+#include "torv/engine/hatch.hpp"
+#include "torv/engine/polyline.hpp"
+#include "torv/engine/spline.hpp"
+#include "torv/engine/text_entities.hpp"
 
 namespace torv::engine {
 namespace {
@@ -27,8 +31,23 @@ std::unique_ptr<Entity> blocksReferenceTo(const std::string& name) {
 
 std::string blocksSavedText(const Drawing& d, const Folder& folder) { return folder.save(d).dump(2); }
 
+// Kinds with lists, the lists filled.
+void blocksAddListed(Drawing& d) {
+  d.addEntity(std::make_unique<PolylineEntity>(std::vector<math::Vector2>{{0, 0}, {5, 0}, {5, 5}},
+                                               std::vector<double>{0, 0.5, 0}, true));
+  HatchLoop outer;
+  outer.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  HatchLoop island = outer;
+  island.vertices = {{2, 2}, {4, 2}, {4, 4}};
+  island.inner = true;
+  d.addEntity(std::make_unique<HatchEntity>(std::vector<HatchLoop>{outer, island}, 1, "ANSI31"));
+  d.addEntity(std::make_unique<SplineEntity>(std::vector<math::Vector2>{{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 3, false));
+  d.addEntity(std::make_unique<TextEntity>(math::Vector2{1, 1}, 2.5, 0.5, "Door"));
+}
+
 void blocksFill(Drawing& d) {
   for (auto& entity : blocksEveryKind()) d.addEntity(std::move(entity));
+  blocksAddListed(d);
 
   auto door = Block::make("Door");
   door->isDynamic = true;
@@ -108,8 +127,7 @@ TEST(BlocksRoundTrip, APairOfBlocksInsertingEachOtherLoadsAndEvaluates) {
                   {"dynActions", Json::array()},
                   {"entities", Json::array({Json{{"type", "BlockReference"}, {"blockName", "B"}},
                                             Json{{"type", "Point"}, {"x", 1}, {"y", 1}}})}};
-  const Json b = {{"name", "B"},
-                  {"entities", Json::array({Json{{"type", "BlockReference"}, {"blockName", "A"}}})}};
+  const Json b = {{"name", "B"}, {"entities", Json::array({Json{{"type", "BlockReference"}, {"blockName", "A"}}})}};
   const Json model = Json::array({Json{{"type", "BlockReference"}, {"blockName", "A"}}});
   Drawing d;
   ASSERT_EQ(folder.load(d, {{"blocks", Json::array({a, b})}, {"entities", model}}), "");
