@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+#include "wrappers.hpp"
+
+// The bodies of Design's members that change the design as one undo step,
+// or read the timeline around those steps. The member tables register them
+// in their places.
+namespace torv::kest::script {
+
+// The design's own properties.
+[[nodiscard]] std::string designAuthor(const PyDesign& d);
+void setDesignAuthor(const PyDesign& d, const std::string& author);
+[[nodiscard]] std::string designPartNumber(const PyDesign& d);
+void setDesignPartNumber(const PyDesign& d, const std::string& partNumber);
+[[nodiscard]] std::string designDescription(const PyDesign& d);
+void setDesignDescription(const PyDesign& d, const std::string& description);
+void setDesignUnits(const PyDesign& d, const pybind11::object& length, const pybind11::object& angle,
+                    const pybind11::object& mass, const pybind11::object& time, const pybind11::object& precision);
+void freezeFeature(const PyDesign& d, const PyFeature& feature);
+
+// The timeline: features by name, the rollback marker and regeneration.
+[[nodiscard]] PyFeature featureNamed(const PyDesign& d, const std::string& name);
+bool rollTo(const PyDesign& d, const PyFeature& feature);
+bool rollBefore(const PyDesign& d, const PyFeature& feature);
+bool rollToEnd(const PyDesign& d);
+[[nodiscard]] pybind11::dict regenerated(const PyDesign& d, bool everything);
+
+}  // namespace torv::kest::script
