@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -28,5 +29,9 @@ bool rollTo(const PyDesign& d, const PyFeature& feature);
 bool rollBefore(const PyDesign& d, const PyFeature& feature);
 bool rollToEnd(const PyDesign& d);
 [[nodiscard]] pybind11::dict regenerated(const PyDesign& d, bool everything);
+
+// The views kept with the design.
+[[nodiscard]] std::vector<std::string> viewNames(const PyDesign& d);
+void removeView(const PyDesign& d, const std::string& name);
 
 }  // namespace torv::kest::script

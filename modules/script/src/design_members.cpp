@@ -92,7 +92,7 @@ void defineStructure(Class<PyDesign>& c) {
       "name: Group1, Group2, ...");
   c.def_property_readonly("cross_references", notYet<List, const PyDesign&>("Design.cross_references"),
       "Every reference from a feature of one component to something of another, in the timeline's order.");
-  c.def_property_readonly("views", notYet<List, const PyDesign&>("Design.views"),
+  c.def_property_readonly("views", &viewNames,
       "The names of the views kept with the design (design.view(name) for one).");
   c.def("view", notYet<Dict, const PyDesign&, const Text&>("Design.view"),
       "A kept view as a dict: eye (the direction from the model to the eye), up, target, centre (the middle of "
@@ -104,7 +104,7 @@ void defineStructure(Class<PyDesign>& c) {
       "centre"_a = py::make_tuple(0.0, 0.0), "height"_a = 100.0, "perspective"_a = false,
       "Keep a view with the design under a name (a view of that name is replaced). Lengths are in the design's "
       "unit.");
-  c.def("remove_view", notYet<void, const PyDesign&, const Text&>("Design.remove_view"), "Forget a kept view.");
+  c.def("remove_view", &removeView, "Forget a kept view.");
 }
 
 void defineTimeline(Class<PyDesign>& c) {

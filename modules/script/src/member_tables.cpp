@@ -20,6 +20,7 @@ void defineConstraintMembers(Class<PyConstraint>&) {}
 void defineSketchMembers(Class<PySketch>&) {}
 void defineDesignMembers(Class<PyDesign>& c) {
   defineDesignDocumentMembers(c);
+  defineDesignRelationEdits(c);
   // Joints and assembly, drawings, exchange and pictures come here.
   defineDesignProtocolMembers(c);
 }

@@ -41,6 +41,9 @@ void defineDesignAddFeature(Class<PyDesign>& c);
 // of joints, drawings and exchange come between the two.
 void defineDesignDocumentMembers(Class<PyDesign>& c);
 void defineDesignProtocolMembers(Class<PyDesign>& c);
+// Design's removals of assembly relations by id, and its edits that place
+// or drag the assembly.
+void defineDesignRelationEdits(Class<PyDesign>& c);
 
 // Raises the module's Error saying that `what` ("Body.volume",
 // "quorvane.open") comes in a later version of the module.
