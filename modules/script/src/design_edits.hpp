@@ -34,4 +34,18 @@ bool rollToEnd(const PyDesign& d);
 [[nodiscard]] std::vector<std::string> viewNames(const PyDesign& d);
 void removeView(const PyDesign& d, const std::string& name);
 
+// Feature's edits and what a Derive feature took.
+[[nodiscard]] pybind11::object featureDerived(const PyFeature& f);
+void updateFeature(const PyFeature& f);
+[[nodiscard]] bool featureSuppressed(const PyFeature& f);
+void setFeatureSuppressed(const PyFeature& f, bool suppressed);
+void unfreezeFeature(const PyFeature& f);
+void skipInstance(const PyFeature& f, const pybind11::object& instance, bool skipped);
+
+// The timeline's groups.
+[[nodiscard]] pybind11::list designGroups(const PyDesign& d);
+[[nodiscard]] PyGroup addGroup(const PyDesign& d, const pybind11::list& features, const std::string& name);
+[[nodiscard]] pybind11::list groupFeatures(const PyGroup& g);
+[[nodiscard]] std::string groupRepr(const PyGroup& g);
+
 }  // namespace torv::kest::script

@@ -84,9 +84,9 @@ void defineStructure(Class<PyDesign>& c) {
   c.def_property_readonly("bodies", notYet<List, const PyDesign&>("Design.bodies"),
       "Every body of every component.");
   c.def_property_readonly("features", notYet<List, const PyDesign&>("Design.features"), "The timeline.");
-  c.def_property_readonly("groups", notYet<List, const PyDesign&>("Design.groups"),
+  c.def_property_readonly("groups", &designGroups,
       "The groups of features in the timeline.");
-  c.def("add_group", notYet<PyGroup, const PyDesign&, List, const Text&>("Design.add_group"), "features"_a,
+  c.def("add_group", &addGroup, "features"_a,
       "name"_a = "",
       "Make a group of features that follow one another in the timeline (none in a group already). Without a "
       "name: Group1, Group2, ...");
@@ -174,10 +174,10 @@ void defineGroupMembers(Class<PyGroup>& c) {
   c.def_property("collapsed", notYet<bool, const PyGroup&>("FeatureGroup.collapsed"),
       notYet<void, const PyGroup&, bool>("FeatureGroup.collapsed"),
       "Whether the timeline shows the group closed; set it to close or open it.");
-  c.def_property_readonly("features", notYet<List, const PyGroup&>("FeatureGroup.features"),
+  c.def_property_readonly("features", &groupFeatures,
       "In the timeline's order.");
   c.def("remove", notYet<void, const PyGroup&>("FeatureGroup.remove"), "The group goes; its features stay.");
-  c.def("__repr__", notYet<Text, const PyGroup&>("FeatureGroup.__repr__"));
+  c.def("__repr__", &groupRepr);
 }
 
 }  // namespace torv::kest::script
