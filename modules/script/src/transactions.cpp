@@ -55,7 +55,11 @@ bool exited(PyTransaction& self, const py::object& excType) {
     open->handle.cancel();
     return false;
   }
-  committed(*ref.design, *open, ref.openTransactions == 0);
+  // The count tells the outermost exit. A block whose objects all went
+  // without an exit cancelled itself but left the count too high; then the
+  // design's own stack, holding this transaction alone, tells instead.
+  const bool outermost = ref.openTransactions == 0 || ref.design->openTransactions.size() == 1;
+  committed(*ref.design, *open, outermost);
   return false;
 }
 

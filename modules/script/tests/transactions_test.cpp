@@ -105,5 +105,18 @@ TEST(XactTransaction, ALeftBlockIsCancelledAtTheEndOfTheRun) {
   EXPECT_EQ(d.design.undoNames(), std::vector<std::string>{"Edit properties"});
 }
 
+TEST(XactTransaction, ABlockDroppedWithoutExitStillLetsTheNextOneSettle) {
+  ClassesOneDesign d;
+  auto run = xactRun(d.design,
+                     "d.transaction('Dropped').__enter__()\nf = d.feature('Extrude1')\n"
+                     "with d.transaction('T'):\n    d.roll_before(f)\n    d.roll_to_end()\n"
+                     "print(d.needs_regeneration, d.undo_names)\n");
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.error, "The script left a transaction open.");
+  EXPECT_EQ(run.output, "False ['T']\n");
+  EXPECT_FALSE(d.design.inTransaction());
+  EXPECT_FALSE(d.design.needsRegen());
+}
+
 }  // namespace
 }  // namespace torv::kest::script
