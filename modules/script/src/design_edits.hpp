@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ bool rollToEnd(const PyDesign& d);
 // The views kept with the design.
 [[nodiscard]] std::vector<std::string> viewNames(const PyDesign& d);
 void removeView(const PyDesign& d, const std::string& name);
+
+// Removals of assembly relations by id, pattern instances, placing the
+// joints and dragging an occurrence.
+void removeExplodeStep(const PyDesign& d, std::int64_t view, std::int64_t step);
+void removeExplodedView(const PyDesign& d, std::int64_t id);
+void removePosition(const PyDesign& d, std::int64_t id);
+void removeComponentPattern(const PyDesign& d, std::int64_t id);
+void removeRigidGroup(const PyDesign& d, std::int64_t id);
+void removeMotionLink(const PyDesign& d, std::int64_t id);
+void skipPatternInstance(const PyDesign& d, std::int64_t id, const pybind11::object& key, bool skipped);
+[[nodiscard]] pybind11::dict draggedOccurrence(const PyDesign& d, const PyOccurrence& occurrence,
+                                               const pybind11::object& grabbed, const pybind11::object& to,
+                                               std::int64_t steps);
+[[nodiscard]] pybind11::dict placedJoints(const PyDesign& d, bool outward);
 
 // Feature's edits and what a Derive feature took.
 [[nodiscard]] pybind11::object featureDerived(const PyFeature& f);

@@ -95,6 +95,15 @@ TEST(XactDesignProperties, RefusalsBeforeAndInsideTheStep) {
   EXPECT_EQ(d.design.settings.units.length->symbol, "mm");
 }
 
+TEST(XactDesignProperties, TheEarlierOfTwoFeaturesOfOneNameWins) {
+  ClassesOneDesign d;
+  for (auto& feature : d.design.features) feature.name = "Twin";
+  auto run = xactRun(d.design, "print(d.feature('Twin').type)\ntry:\n    d.feature('twin')\n"
+                               "except q.Error as e:\n    print(e)\n");
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.output, "sketch\nThere is no feature \"twin\".\n");
+}
+
 TEST(XactDesignProperties, AClosedDesignSaysSo) {
   ClassesOneDesign d;
   py::object design = py::cast(PyDesign{d.ref});
