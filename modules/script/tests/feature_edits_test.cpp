@@ -3,6 +3,8 @@
 #include <pybind11/embed.h>
 
 #include "edit_step.hpp"
+#include "torv/model/compat.hpp"
+#include "torv/model/frozen_result.hpp"
 #include "xact_fixtures.hpp"
 
 namespace torv::kest::script {
@@ -56,6 +58,20 @@ TEST(XactFeatureEdits, SuppressionReachesTheDesignAndIsRegenerated) {
   EXPECT_TRUE(extrude->suppressed);
   EXPECT_EQ(extrude->health, model::FeatureHealth::suppressed);
   EXPECT_FALSE(d.design.needsRegen());
+}
+
+TEST(XactFeatureEdits, UnfreezeComputesTheFeatureAgainInOneStep) {
+  ClassesOneDesign d;
+  ASSERT_TRUE(model::setFrozenResult(d.design, d.extrude, std::make_shared<const model::FrozenResult>()));
+  (void)model::regenerate(d.design);
+  d.design.clearHistory();
+  auto run = xactRun(d.design, "f = d.feature('Extrude1')\nprint(f.frozen)\nf.unfreeze()\nprint(f.frozen, f.ok)\n");
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.output, "True\nFalse True\n");
+  EXPECT_EQ(d.design.undoNames(), std::vector<std::string>{"Compute Extrude1 again"});
+  EXPECT_FALSE(d.design.needsRegen());
+  ASSERT_TRUE(d.design.undo());
+  EXPECT_NE(d.design.feature(d.extrude)->frozen, nullptr);
 }
 
 // An edit of several changes that fails part way inside a script's
