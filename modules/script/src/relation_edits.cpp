@@ -21,10 +21,10 @@ using namespace py::literals;
 
 namespace {
 
-// A removal by id as one step; the core's refusal cancels it. Ids are
+// A core edit as one step; the core's refusal cancels it. Ids are
 // 64-bit; a negative number names nothing, as the core then says.
 template <class Remove>
-void removed(const PyDesign& d, const std::string& label, Remove remove) {
+void coreEdit(const PyDesign& d, const std::string& label, Remove remove) {
   (void)edited(d.ref, label, [&](model::Design& design) { return script::valueOf(remove(design)); });
 }
 
@@ -46,20 +46,20 @@ math::Vector3 dragPointArg(const model::Design& design, const py::handle& value)
 }  // namespace
 
 void removeExplodeStep(const PyDesign& d, std::int64_t view, std::int64_t step) {
-  removed(d, "Delete step",
+  coreEdit(d, "Delete step",
           [&](model::Design& design) { return design.removeExplodeStep(idArg(view), static_cast<std::size_t>(step)); });
 }
 
 void removeExplodedView(const PyDesign& d, std::int64_t id) {
-  removed(d, "Delete exploded view", [&](model::Design& design) { return design.deleteExplodedView(idArg(id)); });
+  coreEdit(d, "Delete exploded view", [&](model::Design& design) { return design.deleteExplodedView(idArg(id)); });
 }
 
 void removePosition(const PyDesign& d, std::int64_t id) {
-  removed(d, "Delete position", [&](model::Design& design) { return design.deletePosition(idArg(id)); });
+  coreEdit(d, "Delete position", [&](model::Design& design) { return design.deletePosition(idArg(id)); });
 }
 
 void removeComponentPattern(const PyDesign& d, std::int64_t id) {
-  removed(d, "Delete component pattern",
+  coreEdit(d, "Delete component pattern",
           [&](model::Design& design) { return design.deleteComponentPattern(idArg(id)); });
 }
 
@@ -71,13 +71,13 @@ void removeRigidGroup(const PyDesign& d, std::int64_t id) {
 }
 
 void removeMotionLink(const PyDesign& d, std::int64_t id) {
-  removed(d, "Delete motion link", [&](model::Design& design) { return design.deleteMotionLink(idArg(id)); });
+  coreEdit(d, "Delete motion link", [&](model::Design& design) { return design.deleteMotionLink(idArg(id)); });
 }
 
 void skipPatternInstance(const PyDesign& d, std::int64_t id, const py::object& key, bool skipped) {
   (void)designOf(d.ref);
   const std::string place = py::str(key);
-  removed(d, skipped ? "Leave out" : "Put back",
+  coreEdit(d, skipped ? "Leave out" : "Put back",
           [&](model::Design& design) { return design.skipPatternInstance(idArg(id), place, skipped); });
 }
 
