@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_edits.hpp"
 #include "member_tables.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -154,12 +155,10 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "view"_a, "occurrence"_a, "move"_a, "trail"_a = true,
       "One more step of an exploded view: the occurrence moved by (x, y, z), in the coordinates of the "
       "component it is placed in.");
-  cls.def("remove_explode_step", [](const PyDesign&, std::int64_t, std::int64_t) -> void {
-        notAvailableYet("Design.remove_explode_step"); },
+  cls.def("remove_explode_step", &removeExplodeStep,
       "view"_a, "step"_a,
       "The step by its place, from 0.");
-  cls.def("remove_exploded_view", [](const PyDesign&, std::int64_t) -> void {
-        notAvailableYet("Design.remove_exploded_view"); },
+  cls.def("remove_exploded_view", &removeExplodedView,
       "id"_a,
       "Delete the exploded view `id` (one undo step).");
   cls.def("shown_transform", [](const PyDesign&, const PyOccurrence&, std::int64_t) -> py::list {
@@ -178,41 +177,36 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "id"_a,
       "Puts a position in place: its joints move there (a motion that was free stays free). Returns "
       "what moved.");
-  cls.def("remove_position", [](const PyDesign&, std::int64_t) -> void { notAvailableYet("Design.remove_position"); },
+  cls.def("remove_position", &removePosition,
       "id"_a,
       "Delete the positional representation `id` (one undo step).");
   cls.def_property_readonly("component_patterns", [](const PyDesign&) -> py::object {
         notAvailableYet("Design.component_patterns"); },
       "Its component patterns, each a dict: id, name, kind, the occurrences repeated and its settings.");
-  cls.def("skip_pattern_instance", [](const PyDesign&, std::int64_t, py::object, bool) -> void {
-        notAvailableYet("Design.skip_pattern_instance"); },
+  cls.def("skip_pattern_instance", &skipPatternInstance,
       "id"_a, "key"_a, "skipped"_a = true,
       "Leave an instance of a component pattern out by its place (1, 2, ...), or put it back.");
-  cls.def("remove_component_pattern", [](const PyDesign&, std::int64_t) -> void {
-        notAvailableYet("Design.remove_component_pattern"); },
+  cls.def("remove_component_pattern", &removeComponentPattern,
       "id"_a,
       "Delete the component pattern `id` and the instances it placed (one undo step).");
   cls.def_property_readonly("rigid_groups", [](const PyDesign&) -> py::object {
         notAvailableYet("Design.rigid_groups"); },
       "Its rigid groups, each a dict: id, name and the occurrences held together.");
-  cls.def("remove_rigid_group", [](const PyDesign&, std::int64_t) -> void {
-        notAvailableYet("Design.remove_rigid_group"); },
+  cls.def("remove_rigid_group", &removeRigidGroup,
       "id"_a,
       "Delete the rigid group `id`: its occurrences move freely again (one undo step).");
   cls.def_property_readonly("motion_links", [](const PyDesign&) -> py::object {
         notAvailableYet("Design.motion_links"); },
       "Its motion links, each a dict: id, name, the two joints and their motions, and the ratio.");
-  cls.def("remove_motion_link", [](const PyDesign&, std::int64_t) -> void {
-        notAvailableYet("Design.remove_motion_link"); },
+  cls.def("remove_motion_link", &removeMotionLink,
       "id"_a,
       "Delete the motion link `id` (one undo step).");
-  cls.def("drag", [](const PyDesign&, const PyOccurrence&, py::object, py::object, std::int64_t) -> py::dict {
-        notAvailableYet("Design.drag"); },
+  cls.def("drag", &draggedOccurrence,
       "occurrence"_a, "grabbed"_a, "to"_a, "steps"_a = 8,
       "Drag an occurrence by a point of it (where it is now, in its parent's coordinates) toward "
       "another: what its joints let move follows, within their limits. {moved, reached, missed_by, "
       "why}.");
-  cls.def("place_joints", [](const PyDesign&, bool) -> py::dict { notAvailableYet("Design.place_joints"); },
+  cls.def("place_joints", &placedJoints,
       "outward"_a = true,
       "Put every joint's components where it says (done after every change anyway): {moved: "
       "occurrences, failed: [(joint, why)]}. outward=False: solve all the joints at once from where "

@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_edits.hpp"
 #include "member_stubs.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -21,7 +22,7 @@ void defineDocument(Class<PyDesign>& c) {
   c.def_property_readonly("freezable", notYet<List, const PyDesign&>("Design.freezable"),
       "The features that fail now and computed when the file was saved by another geometry kernel: what "
       "freeze() can keep (KEST-04-08-003).");
-  c.def("freeze", notYet<void, const PyDesign&, const PyFeature&>("Design.freeze"), "feature"_a,
+  c.def("freeze", &freezeFeature, "feature"_a,
       "Keep, for a feature in freezable, what it made when the file was saved: it is no longer computed (a "
       "warning says so) and what follows it works on those bodies. feature.unfreeze() computes it again.");
   c.def_property_readonly("notes",
@@ -34,17 +35,14 @@ void defineDocument(Class<PyDesign>& c) {
       "(Phase 116). Empty for a design not opened from a file.");
   c.def_property_readonly("units", notYet<Dict, const PyDesign&>("Design.units"),
       "The design's units: a dict of length, angle, mass and time symbols, and the precision shown.");
-  c.def("set_units", notYet<void, const PyDesign&, Object, Object, Object, Object, Object>("Design.set_units"),
+  c.def("set_units", &setDesignUnits,
       "length"_a = py::none(), "angle"_a = py::none(), "mass"_a = py::none(), "time"_a = py::none(),
       "precision"_a = py::none(), "How values are shown and typed. No value changes.");
-  c.def_property("author", notYet<Text, const PyDesign&>("Design.author"),
-      notYet<void, const PyDesign&, const Text&>("Design.author"),
+  c.def_property("author", &designAuthor, &setDesignAuthor,
       "The author written in the file's properties; set it to change it.");
-  c.def_property("part_number", notYet<Text, const PyDesign&>("Design.part_number"),
-      notYet<void, const PyDesign&, const Text&>("Design.part_number"),
+  c.def_property("part_number", &designPartNumber, &setDesignPartNumber,
       "The design's part number (its top component's); set it to change it.");
-  c.def_property("description", notYet<Text, const PyDesign&>("Design.description"),
-      notYet<void, const PyDesign&, const Text&>("Design.description"),
+  c.def_property("description", &designDescription, &setDesignDescription,
       "The design's own description (its top component's, for the bill of materials); set it to change it.");
 }
 
@@ -86,15 +84,15 @@ void defineStructure(Class<PyDesign>& c) {
   c.def_property_readonly("bodies", notYet<List, const PyDesign&>("Design.bodies"),
       "Every body of every component.");
   c.def_property_readonly("features", notYet<List, const PyDesign&>("Design.features"), "The timeline.");
-  c.def_property_readonly("groups", notYet<List, const PyDesign&>("Design.groups"),
+  c.def_property_readonly("groups", &designGroups,
       "The groups of features in the timeline.");
-  c.def("add_group", notYet<PyGroup, const PyDesign&, List, const Text&>("Design.add_group"), "features"_a,
+  c.def("add_group", &addGroup, "features"_a,
       "name"_a = "",
       "Make a group of features that follow one another in the timeline (none in a group already). Without a "
       "name: Group1, Group2, ...");
   c.def_property_readonly("cross_references", notYet<List, const PyDesign&>("Design.cross_references"),
       "Every reference from a feature of one component to something of another, in the timeline's order.");
-  c.def_property_readonly("views", notYet<List, const PyDesign&>("Design.views"),
+  c.def_property_readonly("views", &viewNames,
       "The names of the views kept with the design (design.view(name) for one).");
   c.def("view", notYet<Dict, const PyDesign&, const Text&>("Design.view"),
       "A kept view as a dict: eye (the direction from the model to the eye), up, target, centre (the middle of "
@@ -106,20 +104,20 @@ void defineStructure(Class<PyDesign>& c) {
       "centre"_a = py::make_tuple(0.0, 0.0), "height"_a = 100.0, "perspective"_a = false,
       "Keep a view with the design under a name (a view of that name is replaced). Lengths are in the design's "
       "unit.");
-  c.def("remove_view", notYet<void, const PyDesign&, const Text&>("Design.remove_view"), "Forget a kept view.");
+  c.def("remove_view", &removeView, "Forget a kept view.");
 }
 
 void defineTimeline(Class<PyDesign>& c) {
   c.def_property_readonly("marker", notYet<Object, const PyDesign&>("Design.marker"),
       "The feature the timeline's marker stands before; None when it is at the end (nothing rolled back).");
-  c.def("roll_to", notYet<bool, const PyDesign&, const PyFeature&>("Design.roll_to"),
+  c.def("roll_to", &rollTo,
       "Roll the timeline back (or forward) to just after a feature: the design is as it was there, the later "
       "features are rolled_back, and new features are added there. Edit the feature, then roll_to_end().");
-  c.def("roll_before", notYet<bool, const PyDesign&, const PyFeature&>("Design.roll_before"),
+  c.def("roll_before", &rollBefore,
       "The marker to just before a feature.");
-  c.def("roll_to_end", notYet<bool, const PyDesign&>("Design.roll_to_end"),
+  c.def("roll_to_end", &rollToEnd,
       "The marker back to the end of the timeline: everything is computed again.");
-  c.def("feature", notYet<PyFeature, const PyDesign&, const Text&>("Design.feature"), "A feature by its name.");
+  c.def("feature", &featureNamed, "A feature by its name.");
   c.def_property_readonly("errors", notYet<List, const PyDesign&>("Design.errors"), "The features in error.");
   c.def_property_readonly("feature_types", notYet<Object, const PyDesign&>("Design.feature_types"),
       "The feature types and their inputs: the schema add_feature() goes by.");
@@ -133,7 +131,7 @@ void defineUndo(Class<PyDesign>& c) {
         return PyTransaction{d.ref, name};
       },
       "name"_a = "Script", "One undo step, regenerated once at its end; an exception inside undoes it all.");
-  c.def("regenerate", notYet<Dict, const PyDesign&, bool>("Design.regenerate"), "everything"_a = false,
+  c.def("regenerate", &regenerated, "everything"_a = false,
       "Bring the bodies up to date now. Returns what was recomputed and how many errors and warnings there are.");
   c.def_property_readonly("needs_regeneration", [](const PyDesign& d) { return designOf(d.ref).needsRegen(); },
       "Whether a change has left features to compute again (regenerate() does).");
@@ -169,11 +167,6 @@ void defineDesignProtocolMembers(Class<PyDesign>& c) {
   c.def("__repr__", &plainRepr<PyDesign>);
 }
 
-void defineTransactionMembers(Class<PyTransaction>& c) {
-  c.def("__enter__", notYet<PyTransaction, const PyTransaction&>("Transaction.__enter__"));
-  c.def("__exit__", notYet<bool, const PyTransaction&, Object, Object, Object>("Transaction.__exit__"));
-}
-
 void defineGroupMembers(Class<PyGroup>& c) {
   c.def_property("name", notYet<Text, const PyGroup&>("FeatureGroup.name"),
       notYet<void, const PyGroup&, const Text&>("FeatureGroup.name"),
@@ -181,10 +174,10 @@ void defineGroupMembers(Class<PyGroup>& c) {
   c.def_property("collapsed", notYet<bool, const PyGroup&>("FeatureGroup.collapsed"),
       notYet<void, const PyGroup&, bool>("FeatureGroup.collapsed"),
       "Whether the timeline shows the group closed; set it to close or open it.");
-  c.def_property_readonly("features", notYet<List, const PyGroup&>("FeatureGroup.features"),
+  c.def_property_readonly("features", &groupFeatures,
       "In the timeline's order.");
   c.def("remove", notYet<void, const PyGroup&>("FeatureGroup.remove"), "The group goes; its features stay.");
-  c.def("__repr__", &plainRepr<PyGroup>);
+  c.def("__repr__", &groupRepr);
 }
 
 }  // namespace torv::kest::script

@@ -6,6 +6,19 @@
 
 namespace torv::kest::script {
 
+void cancelScriptTransactions(DesignRef& holder) {
+  // Innermost first: each cancel restores the state its block began with.
+  auto& open = holder.scriptTransactions;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    auto transaction = it->lock();
+    if (!transaction || transaction->ended) continue;
+    transaction->ended = true;
+    transaction->handle.cancel();
+  }
+  open.clear();
+  holder.openTransactions = 0;
+}
+
 std::shared_ptr<DesignRef>& currentDesignRef() {
   static std::shared_ptr<DesignRef> current;
   return current;
@@ -18,6 +31,7 @@ void setCurrentDesign(model::Design* design, const std::filesystem::path& path) 
   if (Py_IsInitialized()) lock.emplace();
   auto& current = currentDesignRef();
   if (current) {
+    if (current->design) cancelScriptTransactions(*current);
     current->design = nullptr;
     current.reset();
   }

@@ -35,4 +35,16 @@ auto edited(const Ref& ref, const std::string& label, Change&& change) {
   return result;
 }
 
+// Runs an edit of several core calls in a model transaction of its own, for
+// use inside an edit step: a failure part way restores the design as the
+// edit found it, even when a script catches the error inside its own
+// transaction; success folds into the enclosing transaction.
+template <class Change>
+auto allOrNothing(model::Design& design, Change&& change) {
+  auto whole = design.beginTransaction("");
+  auto result = change(design);
+  whole.commit();
+  return result;
+}
+
 }  // namespace torv::kest::script

@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_edits.hpp"
 #include "member_stubs.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -22,26 +23,25 @@ void defineIdentity(Class<PyFeature>& c) {
       "The feature type's key: \"extrude\", \"fillet\", \"sketch\", ...");
   c.def_property_readonly("component", [](const PyFeature& f) { return PyComponent{f.ref, f.feature().component}; },
       "The component the feature is in (whose bodies it works on when none are given).");
-  c.def_property_readonly("derived", notYet<Object, const PyFeature&>("Feature.derived"),
+  c.def_property_readonly("derived", &featureDerived,
       "For a Derive feature: {path, design, found, resolved, out_of_date, bodies (the source's names), sketches "
       "and parameters (made here)}. None for any other.");
-  c.def("update", notYet<void, const PyFeature&>("Feature.update"),
+  c.def("update", &updateFeature,
       "A Derive feature: take everything from its file again.");
 }
 
 void defineState(Class<PyFeature>& c) {
-  c.def_property("suppressed", notYet<bool, const PyFeature&>("Feature.suppressed"),
-      notYet<void, const PyFeature&, bool>("Feature.suppressed"),
+  c.def_property("suppressed", &featureSuppressed, &setFeatureSuppressed,
       "Whether it is switched off (its bodies pass through); set it to suppress or unsuppress the feature.");
   c.def_property_readonly("frozen", [](const PyFeature& f) { return f.feature().frozen != nullptr; },
       "Whether it keeps what it made when its file was saved instead of being computed (Phase 116: "
       "design.freeze).");
-  c.def("unfreeze", notYet<void, const PyFeature&>("Feature.unfreeze"),
+  c.def("unfreeze", &unfreezeFeature,
       "A frozen feature: compute it again from its inputs (it fails again if this program still cannot compute "
       "it).");
   c.def_property_readonly("skipped", [](const PyFeature& f) { return f.feature().skipped; },
       "A pattern's instances that are left out, by name (\"3\"; in a grid \"2.1\": third along, second across).");
-  c.def("skip", notYet<void, const PyFeature&, Object, bool>("Feature.skip"), "instance"_a, "skipped"_a = true,
+  c.def("skip", &skipInstance, "instance"_a, "skipped"_a = true,
       "Leave an instance of a pattern out (or, with skipped=False, put it back): skip(3), skip(\"2.1\"). The "
       "original is not an instance.");
   c.def_property_readonly("health", notYet<Text, const PyFeature&>("Feature.health"),

@@ -150,7 +150,13 @@ void initModule(py::module_& m) {
       "nothing that is computed.",
       defineGroupMembers);
   Class<PyDesign> design(m, "Design", "A design: `Design()` is a new, empty one.");
-  design.def(py::init([]() -> PyDesign { notAvailableYet("Design.__init__"); }));
+  design.def(py::init([] {
+    // The new design is the holder's own and lives while a wrapper holds it.
+    auto ref = std::make_shared<DesignRef>();
+    ref->owned = std::make_unique<model::Design>(*scriptRegistry());
+    ref->design = ref->owned.get();
+    return PyDesign{ref};
+  }));
   defineDesignMembers(design);
   defineDrawingFunctions(m);
   defineGeneralFunctions(m);

@@ -149,7 +149,11 @@ std::size_t openTransactionsOf(const std::shared_ptr<DesignRef>& holder) {
 // A transaction the script opened and never closed would let the caller save
 // a half change: it is cancelled, and the run fails unless it failed already.
 void cancelLeftTransactions(const std::shared_ptr<DesignRef>& holder, std::size_t openBefore, RunResult& result) {
-  if (openTransactionsOf(holder) <= openBefore) return;
+  // A script block whose objects all went without an exit has cancelled
+  // itself already, but its count still tells that it was left open.
+  const bool blockLeft = holder && holder->design && holder->openTransactions > 0;
+  if (openTransactionsOf(holder) <= openBefore && !blockLeft) return;
+  cancelScriptTransactions(*holder);
   holder->design->endTransaction(openBefore + 1, false);
   holder->openTransactions = 0;
   if (!result.ok) return;

@@ -184,7 +184,9 @@ struct PySketch {
 struct PyTransaction {
   Ref ref;
   std::string name;
-  bool entered = false;  // the undo transaction is open
+  // The open model transaction, shared with the object __enter__ returned;
+  // empty until entered and after the exit.
+  std::shared_ptr<ScriptTransaction> open;
 };
 
 struct PyGroup {

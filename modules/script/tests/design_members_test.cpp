@@ -78,7 +78,7 @@ TEST(ClassesOneDesign, ParametersRootAndTransactionShareTheHolder) {
   auto script = design.attr("transaction")().cast<PyTransaction>();
   EXPECT_EQ(script.ref, d.ref);
   EXPECT_EQ(script.name, "Script");
-  EXPECT_FALSE(script.entered);
+  EXPECT_FALSE(script.open);
   EXPECT_EQ(design.attr("transaction")("Move").cast<PyTransaction>().name, "Move");
 }
 

@@ -12,6 +12,14 @@
 
 namespace torv::kest::script {
 
+// A model transaction that a script's `with design.transaction()` block
+// opened, shared by the Transaction objects of that block. `ended` is set
+// when the block's exit (or the design's closing) has ended it.
+struct ScriptTransaction {
+  model::Design::Transaction handle;
+  bool ended = false;
+};
+
 // The design holder every script wrapper of one design shares. `design` is
 // null once the design is closed; wrappers hold ids only, so a closed or
 // changed design never leaves one dangling.
@@ -20,9 +28,16 @@ struct DesignRef {
   std::unique_ptr<model::Design> owned;  // set when a script made or opened it
   std::filesystem::path path;            // empty for a design with no file yet
   std::int64_t openTransactions = 0;     // script transactions open on it
+  // Those transactions, so that closing the design cancels them before
+  // their holders could reach a design that is gone.
+  std::vector<std::weak_ptr<ScriptTransaction>> scriptTransactions;
   std::vector<std::string> notes;        // what loading its file noted
   model::LoadReport loadReport;
 };
+
+// Cancels the script transactions still open on the holder's design, while
+// the design is there to restore; their holders then find them ended.
+void cancelScriptTransactions(DesignRef& holder);
 
 // Makes the design current for scripts (null for none), closing the previous
 // one for every wrapper that still shares it. The design stays the caller's.
