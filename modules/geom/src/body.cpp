@@ -87,9 +87,9 @@ const std::vector<std::int32_t>& Body::markers() const noexcept {
   return impl_ ? impl_->markers : noMarkers();
 }
 
-int Body::faceCount() const { return countOf(shape(), occt::indexedFaces); }
-int Body::edgeCount() const { return countOf(shape(), occt::indexedEdges); }
-int Body::vertexCount() const { return countOf(shape(), occt::indexedVertices); }
+int Body::faceCount() const { return subshapeMaps(*this).faces().Extent(); }
+int Body::edgeCount() const { return subshapeMaps(*this).edges().Extent(); }
+int Body::vertexCount() const { return subshapeMaps(*this).vertices().Extent(); }
 int Body::solidCount() const { return countOf(shape(), occt::indexedSolids); }
 
 bool Body::isEmpty() const {

@@ -6,6 +6,7 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include "subshape_maps.hpp"
 #include "torv/geom/body.hpp"
 
 namespace torv::geom {
@@ -18,6 +19,8 @@ struct Body::Impl {
   std::vector<SubshapeTag> faceTags;
   std::vector<SubshapeTag> edgeTags;
   std::vector<std::int32_t> markers;
+  // Built on first use; see SubshapeMaps.
+  SubshapeMaps maps{shape};
 
   explicit Impl(TopoDS_Shape s) : shape(std::move(s)) {}
   Impl(TopoDS_Shape s, std::vector<SubshapeTag> faces, std::vector<SubshapeTag> edges,

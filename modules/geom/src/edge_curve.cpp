@@ -10,6 +10,7 @@
 #include <TopoDS.hxx>
 
 #include "occt_bridge.hpp"
+#include "subshape_maps.hpp"
 
 namespace torv::geom {
 namespace {
@@ -75,7 +76,7 @@ void describe(const BRepAdaptor_Curve& curve, EdgeCurve& c) {
 
 core::Result<EdgeCurve> edgeCurve(const Body& body, int edge) {
   return occt::guarded<EdgeCurve>("edge copy", [&]() -> core::Result<EdgeCurve> {
-    const TopTools_IndexedMapOfShape edges = occt::indexedEdges(body.shape());
+    const TopTools_IndexedMapOfShape& edges = subshapeMaps(body).edges();
     if (edge < 0 || edge >= edges.Extent()) return refused("no such edge");
     BRepAdaptor_Curve curve(TopoDS::Edge(edges(edge + 1)));
     EdgeCurve c;

@@ -12,6 +12,7 @@
 #include <gp_Trsf.hxx>
 
 #include "occt_bridge.hpp"
+#include "subshape_maps.hpp"
 
 namespace torv::geom {
 namespace {
@@ -114,7 +115,7 @@ std::vector<Piece> firstLayer(const std::vector<Piece>& pieces) {
 
 core::Result<TopoDS_Shape> stopSurface(const Body& body, int index, const TopoDS_Shape& sweep) {
   if (index < 0 || index >= body.faceCount()) return refused("The face to stop at does not exist.");
-  const TopoDS_Face face = TopoDS::Face(occt::indexedFaces(body.shape())(index + 1));
+  const TopoDS_Face face = TopoDS::Face(subshapeMaps(body).faces()(index + 1));
   const std::optional<Reach> reach = reachOf(sweep, face);
   if (!reach) return TopoDS_Shape(face);
   return grown(face, *reach);

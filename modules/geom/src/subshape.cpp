@@ -15,6 +15,7 @@
 
 #include "occt_bridge.hpp"
 #include "subshape_internal.hpp"
+#include "subshape_maps.hpp"
 
 namespace torv::geom {
 namespace {
@@ -24,10 +25,8 @@ using occt::toVector;
 
 constexpr const char* kPointEdge = "the edge is a point (a cone's apex, a sphere's pole)";
 
-TopTools_IndexedMapOfShape mapOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
-  if (type == TopAbs_FACE) return occt::indexedFaces(shape);
-  if (type == TopAbs_EDGE) return occt::indexedEdges(shape);
-  return occt::indexedVertices(shape);
+const TopTools_IndexedMapOfShape& mapOf(const Body& body, TopAbs_ShapeEnum type) {
+  return subshapeMaps(body).of(type);
 }
 
 bool inMap(const TopTools_IndexedMapOfShape& map, int index) { return index >= 0 && index < map.Extent(); }
@@ -39,9 +38,9 @@ bool isDegenerate(const TopoDS_Shape& shape) {
 // Positions of the sub-shapes of `wanted` inside one sub-shape of the body.
 std::vector<int> downward(const Body& body, TopAbs_ShapeEnum ownType, int index, TopAbs_ShapeEnum wanted) {
   return occt::guardedOr(std::vector<int>(), [&] {
-    const TopTools_IndexedMapOfShape own = mapOf(body.shape(), ownType);
+    const TopTools_IndexedMapOfShape& own = mapOf(body, ownType);
     if (!inMap(own, index)) return std::vector<int>();
-    const TopTools_IndexedMapOfShape all = mapOf(body.shape(), wanted);
+    const TopTools_IndexedMapOfShape& all = mapOf(body, wanted);
     std::vector<int> found;
     for (TopExp_Explorer it(own(index + 1), wanted); it.More(); it.Next()) {
       if (isDegenerate(it.Current())) continue;
@@ -54,26 +53,12 @@ std::vector<int> downward(const Body& body, TopAbs_ShapeEnum ownType, int index,
   });
 }
 
-bool contains(const TopoDS_Shape& candidate, const TopoDS_Shape& target) {
-  for (TopExp_Explorer it(candidate, target.ShapeType()); it.More(); it.Next()) {
-    if (it.Current().IsSame(target)) return true;
-  }
-  return false;
-}
-
 // Positions of the candidates of `wanted` that hold one sub-shape of the body.
 std::vector<int> upward(const Body& body, TopAbs_ShapeEnum ownType, int index, TopAbs_ShapeEnum wanted) {
   return occt::guardedOr(std::vector<int>(), [&] {
-    const TopTools_IndexedMapOfShape own = mapOf(body.shape(), ownType);
-    if (!inMap(own, index)) return std::vector<int>();
-    const TopoDS_Shape& target = own(index + 1);
-    const TopTools_IndexedMapOfShape candidates = mapOf(body.shape(), wanted);
-    std::vector<int> found;
-    for (int i = 1; i <= candidates.Extent(); ++i) {
-      if (ownType == TopAbs_VERTEX && isDegenerate(candidates(i))) continue;
-      if (contains(candidates(i), target)) found.push_back(i - 1);
-    }
-    return found;
+    const std::vector<std::vector<int>>& holders = subshapeMaps(body).holders(ownType, wanted);
+    if (index < 0 || index >= int(holders.size())) return std::vector<int>();
+    return holders[index];
   });
 }
 
@@ -206,7 +191,7 @@ core::Result<TopoDS_Shape> subshapeOf(const Body& body, SubshapeId id) {
   static constexpr const char* kNames[] = {"face", "edge", "vertex"};
   const int k = id.kind == SubshapeRef::face ? 0 : id.kind == SubshapeRef::edge ? 1 : 2;
   const TopAbs_ShapeEnum types[] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};
-  const TopTools_IndexedMapOfShape map = mapOf(body.shape(), types[k]);
+  const TopTools_IndexedMapOfShape& map = mapOf(body, types[k]);
   if (!inMap(map, id.index)) return refused(std::string("no such ") + kNames[k]);
   return map(id.index + 1);
 }
@@ -273,9 +258,9 @@ std::vector<int> vertexFaces(const Body& body, int vertex) {
 
 std::vector<int> edgeVertices(const Body& body, int edge) {
   return occt::guardedOr(std::vector<int>(), [&] {
-    const TopTools_IndexedMapOfShape edges = occt::indexedEdges(body.shape());
+    const TopTools_IndexedMapOfShape& edges = subshapeMaps(body).edges();
     if (!inMap(edges, edge)) return std::vector<int>();
-    const TopTools_IndexedMapOfShape vertices = occt::indexedVertices(body.shape());
+    const TopTools_IndexedMapOfShape& vertices = subshapeMaps(body).vertices();
     TopoDS_Vertex first, last;
     TopExp::Vertices(TopoDS::Edge(edges(edge + 1)), first, last, true);
     std::vector<int> found;
