@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "design_building.hpp"
 #include "torv/features/work_geometry.hpp"
 #include "torv/geom/occt.hpp"
 #include "torv/geom/primitives.hpp"
@@ -24,20 +25,8 @@ namespace model = torv::kest::model;
 namespace sketch = torv::kest::sketch;
 namespace params = torv::kest::params;
 namespace core = torv::core;
-
-// A fixture that cannot be made must fail the test, not leave half a file.
-template <class T>
-T need(core::Result<T> made, const char* step) {
-  if (core::isError(made)) throw std::runtime_error(std::string(step) + ": " + core::errorOf(made).message);
-  return std::move(core::valueOf(made));
-}
-
-sketch::Constraint lengthOf(std::uint64_t line) {
-  sketch::Constraint c;
-  c.kind = sketch::ConstraintKind::distance;
-  c.points = {{line, sketch::PointRole::start, 0}, {line, sketch::PointRole::end, 0}};
-  return c;
-}
+using torv::samples::lengthOf;
+using torv::samples::need;
 
 void writePlate(const std::string& path) {
   model::Design design(model::featureRegistry());
