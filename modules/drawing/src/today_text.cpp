@@ -1,4 +1,5 @@
 #include <ctime>
+#include <string>
 
 #include "torv/drawing/annotation_refresh.hpp"
 
@@ -8,7 +9,9 @@ namespace {
 // Digits by hand: strftime and streams would follow the locale.
 void appendDigits(std::string& out, int value, int width) {
   std::string digits(static_cast<std::size_t>(width), '0');
-  for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10) digits[static_cast<std::size_t>(i)] = char('0' + value % 10);
+  for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10) {
+    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  }
   out += digits;
 }
 

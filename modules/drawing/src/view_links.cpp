@@ -26,7 +26,7 @@ std::vector<fs::path> linkCandidates(const fs::path& stored, const fs::path& dra
   return list;
 }
 
-bool isRegularFile(const fs::path& path) {
+bool isRegularLinkFile(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
 }
@@ -71,7 +71,7 @@ detail::ResolvedLink resolveLink(const ViewLink& link, const fs::path& drawingFo
   out.path = candidates.front().lexically_normal();
   bool otherFound = false;
   for (const fs::path& candidate : candidates) {
-    if (!isRegularFile(candidate)) continue;
+    if (!isRegularLinkFile(candidate)) continue;
     auto read = model::readDesignStamp(candidate);
     if (core::isError(read)) continue;
     const model::DesignStamp& stamp = core::valueOf(read);

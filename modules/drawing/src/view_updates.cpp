@@ -18,9 +18,9 @@ namespace torv::kest::drawing {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kNotOpened = "its design could not be opened: ";
+constexpr const char* kDesignNotOpened = "its design could not be opened: ";
 
-std::string exceptionText(const std::exception_ptr& thrown) {
+std::string updateFailureText(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
   } catch (const std::exception& e) {
@@ -41,7 +41,7 @@ std::variant<std::unique_ptr<model::Design>, std::string> openLinkedDesign(const
     if (design->needsRegen()) (void)model::regenerate(*design);
     return design;
   } catch (...) {
-    return exceptionText(std::current_exception());
+    return updateFailureText(std::current_exception());
   }
 }
 
@@ -58,7 +58,7 @@ std::optional<std::string> recomputeView(DrawingFile& file, const PlacedView& vi
   return std::nullopt;
 }
 
-bool isLeft(LinkState state) { return state == LinkState::unlinked || state == LinkState::otherDesign; }
+bool isLeftAlone(LinkState state) { return state == LinkState::unlinked || state == LinkState::otherDesign; }
 
 // The designs one shading function and its copies opened; a null design
 // stands for a file that failed to open and is not tried again.
@@ -77,7 +77,7 @@ UpdateReport updateWith(DrawingFile& file, const DesignSource& source) {
     try {
       const model::Design* design = source(view, stamp, status);
       if (design == nullptr) {
-        if (isLeft(status.state)) report.left.push_back(std::move(status));
+        if (isLeftAlone(status.state)) report.left.push_back(std::move(status));
         continue;
       }
       if (auto failure = recomputeView(file, view, *design, stamp)) {
@@ -86,7 +86,7 @@ UpdateReport updateWith(DrawingFile& file, const DesignSource& source) {
       }
       report.updated.push_back(view.name);
     } catch (...) {
-      report.failed.emplace_back(view.name, exceptionText(std::current_exception()));
+      report.failed.emplace_back(view.name, updateFailureText(std::current_exception()));
     }
   }
   return report;
@@ -102,7 +102,7 @@ core::Result<UpdateReport> updateViews(DrawingFile& file, const fs::path& drawin
     const auto resolved = resolveLink(view.link, folder, options.folders);
     status.state = resolved.state;
     status.design = resolved.path;
-    if (isLeft(resolved.state)) return nullptr;
+    if (isLeftAlone(resolved.state)) return nullptr;
     if (resolved.state == LinkState::upToDate && !options.all) return nullptr;
     stamp = resolved.stamp;
     if (const auto it = opened.find(resolved.path); it != opened.end()) return it->second.get();
@@ -120,7 +120,7 @@ core::Result<UpdateReport> updateViews(DrawingFile& file, const fs::path& drawin
   for (const PlacedView& view : viewsOf(file)) {
     const auto resolved = resolveLink(view.link, folder, options.folders);
     if (const auto it = failures.find(resolved.path); it != failures.end()) {
-      report.failed.emplace_back(view.name, kNotOpened + it->second);
+      report.failed.emplace_back(view.name, kDesignNotOpened + it->second);
     }
   }
   return report;
@@ -145,7 +145,7 @@ ShadingFunction shadingFromFiles(const fs::path& drawingPath, const model::Featu
   return [folder = drawingFolderOf(drawingPath), &registry, folders, resolution,
           opened](const PlacedView& view) -> std::optional<ShadedPicture> {
     const auto resolved = resolveLink(view.link, folder, folders);
-    if (isLeft(resolved.state)) return std::nullopt;
+    if (isLeftAlone(resolved.state)) return std::nullopt;
     // Held through the shading too, so one design is never worked on by
     // two painters at once.
     std::lock_guard hold(opened->lock);
