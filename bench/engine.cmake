@@ -7,3 +7,6 @@ quorvane_bench(engine_text_bench SOURCES engine_text_bench.cpp LINKS torv_engine
 # them through the stream entry; reports MB/s and the peak resident set.
 quorvane_bench(dxf_read_bench SOURCES dxf_read_bench.cpp LINKS torv_engine)
 target_include_directories(dxf_read_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/engine/tests)
+# Saves and loads large drawing files with blocks, and evaluates dynamic
+# block references with arrays.
+quorvane_bench(engine_blocks_bench SOURCES engine_blocks_bench.cpp LINKS torv_engine)

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "entity_json.hpp"
+#include "native_blocks.hpp"
 #include "native_groups.hpp"
+#include "native_layouts.hpp"
+#include "native_render_records.hpp"
 #include "native_tables.hpp"
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/system_variables.hpp"
@@ -169,18 +172,18 @@ constexpr LoadStep kLoadSteps[] = {
     {"currentLayer", readCurrentLayer},  // needs the layers
     {"layerFilters", readLayerFilters},
     {"shapeFiles", readShapeFiles},
-    {"materials", nullptr},
-    {"visualStyles", nullptr},
-    {"currentMaterial", nullptr},
+    {"materials", readMaterials},
+    {"visualStyles", readVisualStyles},
+    {"currentMaterial", readCurrentMaterial},
     {"activeView", readActiveView},
     {"sun", readSun},
     {"basePointX", readBasePoint},
     {"limits", readLimits},
     {"snapBase", readSnapBase},
-    {"blocks", nullptr},
+    {"blocks", readBlocks},
     {"entities", readEntities},
     {"", bindBlockAndModelReferences},  // needs the blocks and model space
-    {"layouts", nullptr},
+    {"layouts", readLayouts},
     {"", bindLayoutReferences},
     {"activeLayout", readActiveLayout},
     {"tilemode", readTilemode},
@@ -189,7 +192,7 @@ constexpr LoadStep kLoadSteps[] = {
     {"layerStates", readLayerStates},  // with "layerStateMasks"
     {"namedViews", readNamedViews},
     {"annotationScales", readAnnotationScales},
-    {"namedPageSetups", nullptr},
+    {"namedPageSetups", readNamedPageSetups},
     {"groups", readGroups},  // needs the model-space and layout entities
     {"textStyles", readTextStyles},
     {"currentTextStyle", readCurrentTextStyle},
@@ -284,7 +287,8 @@ constexpr RootWriter kRootWriters[] = {writeDocument,          writeSettings,   
                                        writeSystemVariables,   writeHandlesAndNames,
                                        writeShapeFiles,        writeLayerTables,
                                        writeTextAndLineStyles, writeDimStyles,  writeMLeaderAndTableStyles, writeGroups,
-                                       writeViewsAndUcs};
+                                       writeViewsAndUcs,       writeBlocks,     writeLayoutsAndPageSetups,
+                                       writeRenderRecords};
 
 }  // namespace
 

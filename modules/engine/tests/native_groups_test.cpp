@@ -52,16 +52,16 @@ TEST(NativeGroups, MembersTravelAsHandlesOfModelAndLayoutEntities) {
   EXPECT_EQ(ids, (std::unordered_map<std::uint64_t, std::uint64_t>{{0x500, sheetLine->id}}));
   EXPECT_EQ(findLayoutEntity(from.layouts, model->id), nullptr);
 
-  // The layouts' own entities are not read back from the file yet: the
-  // model-space member alone returns.
+  // Both members return: the layouts are read before the groups.
   Drawing to;
   ASSERT_EQ(folder.roundTrip(from, to), "");
   const Group* back = to.groups.find("g");
   ASSERT_NE(back, nullptr);
   EXPECT_FALSE(back->selectable);
   EXPECT_EQ(back->description, "pair");
-  ASSERT_EQ(back->members.size(), 1u);
+  ASSERT_EQ(back->members.size(), 2u);
   EXPECT_EQ(to.entityById(back->members[0])->handle, model->handle);
+  EXPECT_EQ(findLayoutEntity(to.layouts, back->members[1])->handle, 0x500u);
 }
 
 TEST(NativeGroups, AGroupOfErasedMembersIsWrittenEmpty) {

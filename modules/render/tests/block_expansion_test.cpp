@@ -146,6 +146,35 @@ TEST(BlockExpansion, ADirtyDynamicReferenceIsEvaluatedFirst) {
   EXPECT_FALSE(reference->dynamicDirty);
 }
 
+// Two dynamic blocks that insert each other: evaluation applies A's move to
+// its line at every visit, and the walk ends at the depth limit.
+TEST(BlockExpansion, BlocksInsertingEachOtherEndAtTheDepthLimit) {
+  Drawing drawing;
+  Block* a = drawing.blocks.add("A");
+  Block* b = drawing.blocks.add("B");
+  a->isDynamic = true;
+  a->addEntity(std::make_unique<engine::LineEntity>(Vector2{0, 0}, Vector2{1, 0}));
+  a->addEntity(referenceTo("B"));
+  engine::DynamicParameter shift;
+  shift.endPoint = {0, 1};
+  a->dynParams.push_back(shift);
+  engine::DynamicAction move;
+  move.parameterIndex = 0;
+  move.affectedEntityIndices = {0};
+  a->dynActions.push_back(move);
+  b->addEntity(referenceTo("A"));
+  static_cast<BlockReferenceEntity&>(*a->entities[1]).block = b;
+  static_cast<BlockReferenceEntity&>(*b->entities[0]).block = a;
+  auto top = referenceTo("A");
+  top->block = a;
+  top->setDynParamValue(0, 3);
+  const DisplayList list = expanded(drawing, *top);
+  ASSERT_FALSE(list.polylines.empty());
+  EXPECT_TRUE(near(list.polylines[0][0], {0, 3}, 1e-9));
+  EXPECT_LE(list.polylines.size(), 17u);
+  EXPECT_FALSE(top->bounds().isEmpty());
+}
+
 TEST(BlockExpansion, TextAndAttributesAreLeftToTheEntitysPainting) {
   Drawing drawing;
   drawing.blocks.add("T");

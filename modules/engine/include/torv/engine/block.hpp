@@ -95,9 +95,9 @@ struct Block {
   Entity* addEntity(std::unique_ptr<Entity> entity);
   void setDescription(std::string text) { description = std::move(text); }
   // Fills the reference's `evaluatedEntities` with clones of this block's
-  // entities, keeping only those of its active visibility state when it
-  // names one of ours, and clears its `dynamicDirty`. The actions are not
-  // applied yet.
+  // entities changed by every action for the reference's parameter values,
+  // thinned to its visibility state, and clears its `dynamicDirty`. Lookup
+  // actions write their output values into the reference.
   void evaluateDynamic(BlockReferenceEntity& reference) const;
 
   void setXrefPath(std::string path) { xrefPath = std::move(path); }
@@ -107,6 +107,14 @@ struct Block {
   void setFlags(std::int32_t flags);
   void setLookupTable(const LookupTable& table) { lookupTable = table; }
 };
+
+// Changes `entities` for one action whose parameter went from `oldValue` to
+// `newValue`; an array action appends its copies. Indices past the list are
+// skipped.
+void applyDynAction(const DynamicAction& action, const DynamicParameter& parameter, double newValue, double oldValue,
+                    std::vector<std::unique_ptr<Entity>>& entities);
+// Even-odd rule; fewer than three vertices contain nothing.
+[[nodiscard]] bool pointInPolygon(math::Vector2 point, const std::vector<math::Vector2>& polygon);
 
 extern template class NamedTable<Block>;
 

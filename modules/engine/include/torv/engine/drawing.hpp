@@ -55,7 +55,7 @@ class Drawing {
   LayerFilterTable layerFilters;
   BlockTable blocks;
   LayoutTable layouts;
-  std::map<std::string, PageSetup, CaseFreeLess> namedPageSetups;
+  PageSetupTable namedPageSetups;
   GroupTable groups;
   LinetypeTable linetypes;
   HatchPatternTable hatchPatterns;

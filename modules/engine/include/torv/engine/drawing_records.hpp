@@ -1,15 +1,19 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "torv/engine/color.hpp"
 #include "torv/engine/named_table.hpp"
+#include "torv/engine/raw_group.hpp"
 #include "torv/math/vector.hpp"
 
 // Records that a drawing holds for its files and front ends without acting
@@ -135,9 +139,47 @@ struct SavedView {
   [[nodiscard]] bool operator==(const SavedView&) const = default;
 };
 
+// A colour of a render material: how it is given, its weight and value.
+struct MaterialColor {
+  std::int32_t method = 0;
+  double factor = 1.0;
+  std::uint32_t value = 0xC2000000;  // packed true-colour black
+};
+
+// A texture map of a render material.
+struct MaterialMap {
+  double blendFactor = 1.0;
+  std::int32_t source = 1;
+  std::string fileName;
+  std::int32_t projection = 2;
+  std::int32_t tiling = 1;
+  std::int32_t autoTransform = 1;
+  std::array<double, 16> transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // in the order read
+};
+
 struct Material {
   std::string name;
   std::string description;
+  MaterialColor ambient;
+  MaterialColor diffuse;
+  MaterialMap diffuseMap;
+  double gloss = 0.5;
+  MaterialColor specular;
+  MaterialMap specularMap;
+  MaterialMap reflectionMap;
+  double opacity = 1.0;
+  MaterialMap opacityMap;
+  MaterialMap bumpMap;
+  double refractionIndex = 1.0;
+  MaterialMap refractionMap{.source = 0};
+  double translucence = 0;
+  double selfIllumination = 0;
+  double reflectivity = 0;
+  std::int32_t illuminationModel = 0;
+  std::int32_t channelFlags = 127;
+  std::int32_t mode = 0;
+  std::vector<RawGroup> xdata;
+  std::vector<std::pair<std::string, std::vector<RawGroup>>> extension;  // key, groups
 };
 
 struct VisualStyleProperty {
@@ -156,6 +198,12 @@ struct VisualStyle {
   std::int32_t internalFlags = 2;
   bool flag = false;
   std::vector<VisualStyleProperty> properties;
+
+  // Every complete style has this many properties.
+  static constexpr std::size_t kPropertyCount = 58;
+  // Appends the missing properties up to the full count with their kinds
+  // and defaults.
+  void fillDefaults();
 };
 
 struct Sun {

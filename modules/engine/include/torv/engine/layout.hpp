@@ -41,6 +41,9 @@ class Layout {
   // Null for an id the layout does not hold.
   std::unique_ptr<Entity> remove(std::uint64_t id);
   void setPageSetup(const PageSetup& setup);
+  // The embedded page setup made to agree with the sheet members, in its
+  // own units; a paper that only turned keeps its width and height.
+  void syncPageSetup();
 
   [[nodiscard]] const std::vector<std::unique_ptr<Entity>>& entities() const noexcept { return entities_; }
   [[nodiscard]] Entity* entityById(std::uint64_t id) const;
@@ -60,6 +63,8 @@ class LayoutTable : public NamedTable<Layout> {
   [[nodiscard]] const Layout* active() const noexcept { return current(); }
   // Adds handle to id for every entity of every layout that has a handle.
   void collectHandles(std::unordered_map<std::uint64_t, std::uint64_t>& ids) const;
+  // By tab order, then by name byte-wise.
+  [[nodiscard]] std::vector<std::string> namesInTabOrder() const;
 };
 
 // The entity of that id held by one of the layouts; null when none holds it.

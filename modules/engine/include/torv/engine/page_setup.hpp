@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
+#include "torv/engine/named_table.hpp"
 #include "torv/math/bounds.hpp"
 
 namespace torv::engine {
@@ -33,6 +35,20 @@ struct PageSetup {
   bool plotTransparency = false;
   std::int32_t shadePlot = 0;
   std::int32_t dpi = 300;
+};
+
+// Inches per millimetre when the paper is in inches, else 1: a sheet length
+// is the page-setup length times this.
+[[nodiscard]] inline double unitFactor(const PageSetup& setup) noexcept {
+  return setup.paperInches ? 1.0 / 25.4 : 1.0;
+}
+
+// The drawing's named page setups, names compared without letter case.
+class PageSetupTable : public std::map<std::string, PageSetup, CaseFreeLess> {
+ public:
+  // A page setup of the defaults under the name; null, changing nothing,
+  // when the name is taken.
+  PageSetup* add(const std::string& name);
 };
 
 }  // namespace torv::engine
