@@ -94,4 +94,14 @@ inline ViewLink viewLinksLink(const std::string& design, const std::string& desi
   return link;
 }
 
+// Saved and opened again, so what is tested is what a file keeps.
+inline DrawingFile viewLinksReopen(const DrawingFile& file, const fs::path& path) {
+  auto saved = file.save(path);
+  EXPECT_FALSE(core::isError(saved)) << core::errorOf(saved).message;
+  auto opened = DrawingFile::open(path);
+  EXPECT_FALSE(core::isError(opened)) << core::errorOf(opened).message;
+  if (core::isError(opened)) return DrawingFile();
+  return std::move(core::valueOf(opened));
+}
+
 }  // namespace torv::kest::drawing::view_links_test

@@ -50,6 +50,8 @@ TEST(ViewLinksPolicy, LivesOnTheFirstSheetInTabOrder) {
   EXPECT_EQ(frameRecord("Sheet2").text("update"), "automatic");
   EXPECT_EQ(frameRecord("Sheet2").text("size"), "ISO A4");
   EXPECT_FALSE(frameRecord("Sheet1").text("update").has_value());
+  ViewLinksFolder folder;
+  file = viewLinksReopen(file, folder.path() / "policy.kxcad");
   EXPECT_EQ(file.updatePolicy(), UpdatePolicy::automatic);
 
   // A text that is not exactly a policy reads as the default.
@@ -148,6 +150,7 @@ TEST_F(ViewLinksResolve, StatusesFollowTheViewsThroughASavedDrawing) {
   viewLinksPlace(file, "Front", viewLinksLink("a.kxdesign", kViewLinksId, stamp));
   viewLinksPlace(file, "Side", viewLinksLink("gone.kxdesign", kViewLinksId, stamp));
   const fs::path path = drawingFolder() / "plan.kxcad";
+  file = viewLinksReopen(file, path);
   const auto statuses = viewStatuses(file, path, {});
   ASSERT_EQ(statuses.size(), 2u);
   EXPECT_EQ(statuses[0].name, "Front");

@@ -34,6 +34,7 @@ TEST_F(ViewLinksUpdate, OnlyChangedViewsAreRecomputedUnlessAllAreAsked) {
   DrawingFile file = viewLinksDrawing();
   viewLinksPlace(file, "Front", viewLinksLink("a.kxdesign", kViewLinksUpdateId, stamp));
   viewLinksPlace(file, "Lost", viewLinksLink("lost.kxdesign", kViewLinksUpdateId, stamp));
+  file = viewLinksReopen(file, drawingPath());
 
   auto report = update(file, false);
   EXPECT_TRUE(report.updated.empty());
@@ -53,12 +54,14 @@ TEST_F(ViewLinksUpdate, TwoChangedViewsOfOneFileTakeItsNewStamp) {
   DrawingFile file = viewLinksDrawing();
   viewLinksPlace(file, "Front", viewLinksLink("a.kxdesign", kViewLinksUpdateId, old));
   viewLinksPlace(file, "Top", viewLinksLink("a.kxdesign", kViewLinksUpdateId, old));
+  file = viewLinksReopen(file, drawingPath());
   const std::string now = viewLinksSaveDesign(*viewLinksDesign(kViewLinksUpdateId, "two"), designPath());
   ASSERT_NE(now, old);
 
   const auto report = update(file, false);
   EXPECT_EQ(report.updated, (std::vector<std::string>{"Front", "Top"}));
   EXPECT_TRUE(report.failed.empty());
+  file = viewLinksReopen(file, drawingPath());
   for (const auto& status : viewStatuses(file, drawingPath(), {})) {
     EXPECT_EQ(status.state, LinkState::upToDate) << status.name;
   }
@@ -71,6 +74,7 @@ TEST_F(ViewLinksUpdate, ADesignThatWillNotOpenIsReportedForEveryViewOnIt) {
   viewLinksPlace(file, "Front", viewLinksLink("a.kxdesign", kViewLinksUpdateId, "s-old"));
   viewLinksPlace(file, "Current", viewLinksLink("a.kxdesign", kViewLinksUpdateId, "s-broken"));
   viewLinksPlace(file, "Top", viewLinksLink("a.kxdesign", kViewLinksUpdateId, ""));
+  file = viewLinksReopen(file, drawingPath());
 
   model::Design probe(model::featureRegistry());
   auto loaded = model::loadDesign(probe, designPath(), {});
@@ -119,6 +123,7 @@ TEST_F(ViewLinksUpdate, FromAnOpenDesignOnlyItsChangedViewsMove) {
   viewLinksPlace(file, "Same", viewLinksLink("a.kxdesign", kViewLinksUpdateId, now));
   viewLinksPlace(file, "Changed", viewLinksLink("a.kxdesign", kViewLinksUpdateId, "old"));
   viewLinksPlace(file, "Foreign", viewLinksLink("b.kxdesign", "ffff", "old"));
+  file = viewLinksReopen(file, drawingPath());
 
   auto report = updateViewsFrom(file, *design, false);
   ASSERT_FALSE(core::isError(report));
