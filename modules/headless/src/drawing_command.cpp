@@ -6,11 +6,15 @@
 #include "command_support.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/pdf.hpp"
+#include "torv/drawing/view_updates.hpp"
 #include "torv/headless/drawing_command.hpp"
 #include "torv/headless/failure.hpp"
+#include "torv/model/feature_type.hpp"
 
 namespace torv::kest::headless {
 namespace {
+
+constexpr int kShadingResolution = 8;
 
 drawing::DrawingFile openDrawing(const std::string& word) {
   auto opened = drawing::DrawingFile::open(filePath(word));
@@ -18,13 +22,15 @@ drawing::DrawingFile openDrawing(const std::string& word) {
   return std::move(core::valueOf(opened));
 }
 
-// Shaded views keep their line work: shading needs the views' design files
-// opened and rendered, which the drawing module cannot do yet. A view whose
-// picture is missing never stops the PDF, so the document stays complete.
+// Shaded views are painted from the design files found beside the drawing,
+// each opened once for the whole document. A view whose design is missing
+// or will not open keeps its line work and never stops the PDF.
 drawing::PdfOptions pdfOptions(const Options& options) {
   drawing::PdfOptions pdf;
   pdf.sheets = options.sheets;
   pdf.paint.black = true;
+  pdf.paint.shading =
+      drawing::shadingFromFiles(filePath(options.positional.front()), model::featureRegistry(), {}, kShadingResolution);
   return pdf;
 }
 

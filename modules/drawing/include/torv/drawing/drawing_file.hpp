@@ -8,6 +8,7 @@
 #include "torv/core/result.hpp"
 #include "torv/drawing/sheet.hpp"
 #include "torv/drawing/sheet_size.hpp"
+#include "torv/drawing/update_policy.hpp"
 
 namespace torv::engine {
 class Drawing;
@@ -47,6 +48,12 @@ class DrawingFile {
   [[nodiscard]] std::vector<SheetInfo> sheets() const;
   // That of the first sheet whose frame names one; iso when none does.
   [[nodiscard]] Standard standard() const;
+
+  // Kept in the "update" field of the first sheet's frame; "open" when
+  // there is no frame or no readable field.
+  [[nodiscard]] UpdatePolicy updatePolicy() const;
+  // Without a sheet frame nothing changes.
+  void setUpdatePolicy(UpdatePolicy policy);
 
   [[nodiscard]] engine::Drawing& drawing() noexcept { return *drawing_; }
   [[nodiscard]] const engine::Drawing& drawing() const noexcept { return *drawing_; }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "torv/drawing/placed_view.hpp"
+
+namespace torv::kest::model {
+class Design;
+}
+
+// What hangs on a view and is refreshed when the view is computed again.
+// Hole texts, parts lists and title blocks are not placed yet, so these
+// stand in and change nothing.
+namespace torv::kest::drawing {
+
+void refreshHoleTexts(DrawingFile& file, const model::Design& design, const std::string& viewName);
+void refreshPartsLists(DrawingFile& file, const model::Design& design, const PlacedView& view);
+// The date goes only into empty date fields; an empty drawn-by touches nothing.
+void refreshTitleBlocks(DrawingFile& file, const model::Design& design, const std::string& date,
+                        const std::string& drawnBy);
+
+// Today's local date as "%Y-%m-%d", in ASCII digits whatever the locale.
+[[nodiscard]] std::string todayText();
+
+}  // namespace torv::kest::drawing

@@ -1,0 +1,11 @@
+#include "torv/drawing/annotation_refresh.hpp"
+
+namespace torv::kest::drawing {
+
+void refreshHoleTexts(DrawingFile&, const model::Design&, const std::string&) {}
+
+void refreshPartsLists(DrawingFile&, const model::Design&, const PlacedView&) {}
+
+void refreshTitleBlocks(DrawingFile&, const model::Design&, const std::string&, const std::string&) {}
+
+}  // namespace torv::kest::drawing
