@@ -1,3 +1,4 @@
+#include "dxf_acis.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_tables.hpp"
 
@@ -24,7 +25,7 @@ void resolveTableStyles(engine::Drawing&) {}
 void applyCurrentStyles(engine::Drawing&) {}
 void resolveTableEntities(engine::Drawing&) {}
 void resolveImageDefinitions(engine::Drawing&) {}
-void attachAcisData(engine::Drawing&) {}
+void attachAcisData(engine::Drawing& drawing) { attachAcisModels(drawing); }
 void convertReadPlanarRegions(engine::Drawing&) {}
 void resolvePlotStyleNames(engine::Drawing&) {}
 void resolveClipBoundaries(engine::Drawing&) {}
