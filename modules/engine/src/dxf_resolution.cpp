@@ -1,4 +1,5 @@
 #include "dxf_acis.hpp"
+#include "dxf_planar_regions.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_tables.hpp"
 
@@ -26,7 +27,7 @@ void applyCurrentStyles(engine::Drawing&) {}
 void resolveTableEntities(engine::Drawing&) {}
 void resolveImageDefinitions(engine::Drawing&) {}
 void attachAcisData(engine::Drawing& drawing) { attachAcisModels(drawing); }
-void convertReadPlanarRegions(engine::Drawing&) {}
+void convertReadPlanarRegions(engine::Drawing& drawing) { convertPlanarRegions(drawing); }
 void resolvePlotStyleNames(engine::Drawing&) {}
 void resolveClipBoundaries(engine::Drawing&) {}
 void applyApplicationData(engine::Drawing&) {}
