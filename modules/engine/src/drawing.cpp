@@ -63,6 +63,18 @@ std::unique_ptr<Entity> Drawing::removeEntity(std::uint64_t id) {
   return takeFromDrawOrder(entities_, removedPositions_, entity);
 }
 
+Entity* Drawing::replaceEntity(std::uint64_t id, std::unique_ptr<Entity> replacement) {
+  if (!replacement) return nullptr;
+  const std::unique_ptr<Entity> replaced = removeEntity(id);
+  if (!replaced) return nullptr;
+  if (const auto at = removedPositions_.find(id); at != removedPositions_.end()) {
+    removedPositions_[replacement->id] = at->second;
+    removedPositions_.erase(at);
+  }
+  replacement->handle = replaced->handle;
+  return addEntity(std::move(replacement));
+}
+
 Entity* Drawing::entityById(std::uint64_t id) const {
   const auto found = entityById_.find(id);
   return found == entityById_.end() ? nullptr : found->second;

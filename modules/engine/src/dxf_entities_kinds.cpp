@@ -1,6 +1,9 @@
 #include <cmath>
 
+#include "dxf_acis.hpp"
 #include "dxf_entities.hpp"
+#include "dxf_images_mlines.hpp"
+#include "dxf_table_entities.hpp"
 #include "torv/engine/attribute_definition.hpp"
 #include "torv/engine/construction_lines.hpp"
 #include "torv/engine/curve_entities.hpp"
@@ -368,15 +371,15 @@ constexpr KindRow kKindTable[] = {
     {"ARC_DIMENSION", buildDimensionKind},
     {"LARGE_RADIAL_DIMENSION", buildDimensionKind},
     {"LEADER", buildLeaderKind},
-    {"MLINE", nullptr},
+    {"MLINE", buildMLineKind},
     {"MULTILEADER", buildMLeaderKind},
-    {"ACAD_TABLE", nullptr},
-    {"IMAGE", nullptr},
-    {"SECTIONOBJECT", nullptr},
-    {"LIGHT", nullptr},
+    {"ACAD_TABLE", buildTableKind},
+    {"IMAGE", buildImageKind},
+    {"SECTIONOBJECT", buildSectionKind},
+    {"LIGHT", buildLightKind},
     {"MESH", buildMeshKind},
-    {"3DSOLID", nullptr},
-    {"BODY", nullptr},
+    {"3DSOLID", buildAcisKind},
+    {"BODY", buildAcisKind},
     {"REGION", buildRegionKind},
 };
 
@@ -387,7 +390,7 @@ std::unique_ptr<engine::Entity> makeEntity(PendingEntity& record, bool inBlocks)
     if (row.kind != record.kind) continue;
     return row.build == nullptr ? nullptr : row.build(record, inBlocks);
   }
-  return nullptr;  // the surface kinds too, until their reader lands
+  return isSurfaceKind(record.kind) ? buildAcisKind(record, inBlocks) : nullptr;
 }
 
 }  // namespace torv::io::dxf

@@ -11,7 +11,8 @@
 namespace torv::io::dxf {
 namespace {
 
-int hexDigitValue(char c) noexcept {
+// -1 for a character that is no hexadecimal digit.
+int hexDigitOrNone(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -145,8 +146,8 @@ engine::ToleranceRow parseToleranceRow(const std::string& row) {
 
 void appendHexBytes(std::vector<std::uint8_t>& bytes, std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = hexDigitValue(text[i]);
-    const int low = hexDigitValue(text[i + 1]);
+    const int high = hexDigitOrNone(text[i]);
+    const int low = hexDigitOrNone(text[i + 1]);
     if (high < 0 || low < 0) return;
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }

@@ -85,6 +85,7 @@ std::string loadDxfStream(engine::Drawing& drawing, std::istream& in, std::uint6
                           const std::filesystem::path& folder) {
   if (size > kMaxDxfBytes) return "DXF file rejected: size exceeds the 256 MB safety limit.";
   resetReadState();
+  readState().inputBytes = size;
   resetLinesRead();
   std::string failure;
   bool rebuild = true;

@@ -1,3 +1,4 @@
+#include "dxf_acis.hpp"
 #include "dxf_entities.hpp"
 #include "torv/engine/region.hpp"
 
@@ -5,8 +6,8 @@ namespace torv::io::dxf {
 
 // A REGION written as loops of points; one without loops is left to the
 // solid reader.
-std::unique_ptr<engine::Entity> buildRegionKind(PendingEntity& r, bool) {
-  if (r.regionLoops.empty()) return nullptr;
+std::unique_ptr<engine::Entity> buildRegionKind(PendingEntity& r, bool inBlocks) {
+  if (r.regionLoops.empty()) return buildAcisKind(r, inBlocks);
   auto region = std::make_unique<engine::RegionEntity>();
   for (engine::RegionLoop& loop : r.regionLoops) {
     if (loop.vertices.empty()) continue;

@@ -1,3 +1,5 @@
+#include "dxf_acis.hpp"
+#include "dxf_planar_regions.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_tables.hpp"
 
@@ -24,8 +26,8 @@ void resolveTableStyles(engine::Drawing&) {}
 void applyCurrentStyles(engine::Drawing&) {}
 void resolveTableEntities(engine::Drawing&) {}
 void resolveImageDefinitions(engine::Drawing&) {}
-void attachAcisData(engine::Drawing&) {}
-void convertReadPlanarRegions(engine::Drawing&) {}
+void attachAcisData(engine::Drawing& drawing) { attachAcisModels(drawing); }
+void convertReadPlanarRegions(engine::Drawing& drawing) { convertPlanarRegions(drawing); }
 void resolvePlotStyleNames(engine::Drawing&) {}
 void resolveClipBoundaries(engine::Drawing&) {}
 void applyApplicationData(engine::Drawing&) {}

@@ -21,8 +21,6 @@ void passOverOwnPairs(std::istream& in) {
 }  // namespace
 
 
-void readAcdsDataSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
-
 void readObjectsSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
 
 }  // namespace torv::io::dxf

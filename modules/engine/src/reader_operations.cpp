@@ -90,4 +90,9 @@ void TableEntity::setRowHeight(std::int32_t row, double height) {
   rowHeights[static_cast<std::size_t>(row)] = height;
 }
 
+void TableEntity::setColumnWidth(std::int32_t column, double width) {
+  if (column < 0 || static_cast<std::size_t>(column) >= colWidths.size()) return;
+  colWidths[static_cast<std::size_t>(column)] = width;
+}
+
 }  // namespace torv::engine

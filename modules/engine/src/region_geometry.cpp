@@ -95,6 +95,7 @@ void RegionEntity::transform(const math::Matrix4& m) {
 std::unique_ptr<Entity> RegionEntity::clone() const {
   auto copy = std::make_unique<RegionEntity>();
   copy->loops = loops;
+  copy->source = source;
   copy->copyPropertiesFrom(*this, true);
   return copy;
 }

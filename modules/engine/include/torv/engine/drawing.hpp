@@ -127,6 +127,10 @@ class Drawing {
   Entity* addEntity(std::unique_ptr<Entity> entity);
   // Null for an unknown id.
   std::unique_ptr<Entity> removeEntity(std::uint64_t id);
+  // The replacement takes the entity's handle and place in the draw order;
+  // the entity is destroyed. Null, destroying the replacement, for an
+  // unknown id.
+  Entity* replaceEntity(std::uint64_t id, std::unique_ptr<Entity> replacement);
   [[nodiscard]] Entity* entityById(std::uint64_t id) const;
   // Adds handle to id for every entity of the drawing's own list that has a
   // handle.

@@ -91,6 +91,25 @@ struct DxfReadState {
   std::vector<std::pair<std::uint64_t, std::string>> pendingInsertDictionaries;  // entity id, handle
   // Attributes read before their block: block reference id, attribute index.
   std::vector<std::pair<std::uint64_t, std::size_t>> pendingAttributes;
+  // ACIS models of the ACDSDATA section by upper-cased handle, and the
+  // solids waiting for theirs: entity id, handle as written.
+  std::unordered_map<std::string, std::vector<std::uint8_t>> acisDataByHandle;
+  std::vector<std::pair<std::uint64_t, std::string>> pendingAcisEntities;
+  // Handles that images, section objects and lights wait for: entity id,
+  // handle (image definition, geometry settings, extension dictionary).
+  std::vector<std::pair<std::uint64_t, std::string>> pendingImageDefinitions;
+  std::vector<std::pair<std::uint64_t, std::string>> pendingSectionSettings;
+  std::vector<std::pair<std::uint64_t, std::string>> pendingLightDictionaries;
+  // Tables waiting for their table style: entity id, style handle, and
+  // whether no cell gave a text height (the style's heights then apply).
+  struct PendingTable {
+    std::uint64_t id = 0;
+    std::string styleHandle;
+    bool noCellTextHeight = false;
+  };
+  std::vector<PendingTable> pendingTables;
+  // The size of the input, against which counts read from it are checked.
+  std::uint64_t inputBytes = 268435456;
 };
 
 // The calling thread's record, built on first use.

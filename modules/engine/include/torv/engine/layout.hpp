@@ -40,6 +40,9 @@ class Layout {
   Entity* add(std::unique_ptr<Entity> entity);
   // Null for an id the layout does not hold.
   std::unique_ptr<Entity> remove(std::uint64_t id);
+  // The replacement takes the entity's handle and place; the entity is
+  // destroyed. Null, destroying the replacement, for an id it does not hold.
+  Entity* replace(std::uint64_t id, std::unique_ptr<Entity> replacement);
   void setPageSetup(const PageSetup& setup);
   // The embedded page setup made to agree with the sheet members, in its
   // own units; a paper that only turned keeps its width and height.

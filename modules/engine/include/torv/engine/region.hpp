@@ -30,9 +30,20 @@ struct RegionLoop {
 
 // A flat area in its own plane: the first loop bounds it, every later loop
 // is a hole. Bounds and nearest points act on the loops' outlines.
+// The solid a region was converted from, with the region's loops, normal
+// and elevation as they were at the conversion.
+struct RegionSource {
+  std::shared_ptr<const Entity> solid;
+  std::vector<RegionLoop> loops;
+  math::Vector3 normal;
+  double elevation = 0;
+};
+
 class RegionEntity : public Entity {
  public:
   std::vector<RegionLoop> loops;
+  // Null unless the region was converted from a solid; shared by clones.
+  std::shared_ptr<const RegionSource> source;
 
   RegionEntity() = default;
 

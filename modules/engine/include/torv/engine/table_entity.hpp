@@ -64,6 +64,8 @@ class TableEntity : public Entity {
   void setStyleName(std::string name) { styleName = std::move(name); }
   // A row outside the table is left alone.
   void setRowHeight(std::int32_t row, double height);
+  // A column outside the table is left alone.
+  void setColumnWidth(std::int32_t column, double width);
   // Whether the place lies below the row and column counts of both the size
   // lists and the cell grid: after a list is replaced the two may differ.
   [[nodiscard]] bool holdsCell(std::int32_t row, std::int32_t column) const noexcept;
