@@ -23,6 +23,4 @@ void passOverOwnPairs(std::istream& in) {
 
 void readAcdsDataSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
 
-void readObjectsSection(std::istream& in, engine::Drawing&) { passOverOwnPairs(in); }
-
 }  // namespace torv::io::dxf
