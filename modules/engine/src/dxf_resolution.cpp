@@ -12,7 +12,6 @@
 namespace torv::io::dxf {
 namespace {
 
-void resolveLayouts(engine::Drawing&) {}
 void linkBlockReferences(engine::Drawing&) {}
 void resolveGroups(engine::Drawing&) {}
 void resolveDimStyleReferences(engine::Drawing&) {}

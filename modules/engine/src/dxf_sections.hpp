@@ -28,5 +28,8 @@ void readObjectsSection(std::istream& in, engine::Drawing& drawing);
 // Turns what the sections left pending into drawing content, step by step
 // in this order; a reference that matches nothing is skipped.
 void resolvePendingContent(engine::Drawing& drawing, const std::filesystem::path& folder);
+// The first resolution step: annotation scales, named page setups, the
+// model page setup, layouts and their paper-space entities.
+void resolveLayouts(engine::Drawing& drawing);
 
 }  // namespace torv::io::dxf

@@ -45,4 +45,17 @@ bool NamedTable<Record>::setCurrent(std::string_view name) {
   return true;
 }
 
+template <class Record>
+bool NamedTable<Record>::rename(std::string_view oldName, const std::string& newName) {
+  auto found = records.find(oldName);
+  if (found == records.end() || records.find(newName) != records.end()) return false;
+  std::unique_ptr<Record> record = std::move(found->second);
+  records.erase(found);
+  const bool wasCurrent = currentName == record->name;
+  record->name = newName;
+  records.emplace(newName, std::move(record));
+  if (wasCurrent) currentName = newName;
+  return true;
+}
+
 }  // namespace torv::engine

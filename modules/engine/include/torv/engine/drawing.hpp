@@ -131,6 +131,13 @@ class Drawing {
   // the entity is destroyed. Null, destroying the replacement, for an
   // unknown id.
   Entity* replaceEntity(std::uint64_t id, std::unique_ptr<Entity> replacement);
+  // Takes a model-space entity out for another owner: out of the id and
+  // handle indexes and the draw order, its draw position remembered; null
+  // for an id model space does not hold.
+  std::unique_ptr<Entity> detachEntity(std::uint64_t id);
+  // Detaches every model-space entity whose handle is listed, in one pass,
+  // and returns them in draw order.
+  std::vector<std::unique_ptr<Entity>> detachEntitiesByHandle(const std::unordered_set<std::uint64_t>& handles);
   [[nodiscard]] Entity* entityById(std::uint64_t id) const;
   // Adds handle to id for every entity of the drawing's own list that has a
   // handle.

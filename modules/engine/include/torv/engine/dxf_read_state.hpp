@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "torv/engine/dxf_object_records.hpp"
 #include "torv/engine/raw_group.hpp"
 #include "torv/math/vector.hpp"
 
@@ -110,6 +111,27 @@ struct DxfReadState {
   std::vector<PendingTable> pendingTables;
   // The size of the input, against which counts read from it are checked.
   std::uint64_t inputBytes = 268435456;
+  // What the OBJECTS section files, by handle as written unless said.
+  std::unordered_map<std::string, std::string> xrecordExtensionDictionaries;
+  std::unordered_map<std::string, InvertedClipRecord> invertedClips;  // by XRECORD handle
+  std::unordered_map<std::string, std::string> dictionaryVariables;
+  std::unordered_map<std::string, ImageDefinitionRecord> imageDefinitions;
+  std::unordered_map<std::string, SpatialFilterRecord> spatialFilters;
+  std::vector<GroupRecord> groups;  // in file order
+  // Normalised handles: upper case, leading "0"s gone but the last.
+  std::unordered_map<std::string, std::int32_t> sectionSettings;
+  std::unordered_map<std::string, engine::Sun> suns;
+  std::unordered_map<std::string, MaterialObjectRecord> materials;
+  std::unordered_map<std::string, VisualStyleObjectRecord> visualStyles;
+  std::vector<TableStyleRecord> tableStyles;  // in file order
+  std::vector<MLeaderStyleRecord> mleaderStyles;  // in file order
+  std::unordered_map<std::string, engine::AnnotationScale> scalesByHandle;
+  std::vector<PendingLayout> pendingLayouts;  // in file order
+  std::vector<PendingPlotSettings> pendingPlotSettings;  // in file order
+  std::optional<engine::PageSetup> modelPageSetup;  // of the LAYOUT "Model"
+  // Plot settings no ACAD_PLOTSETTINGS dictionary names, found while the
+  // layouts are resolved.
+  std::vector<engine::PageSetup> unnamedPageSetups;
 };
 
 // The calling thread's record, built on first use.

@@ -47,6 +47,11 @@ class NamedTable {
   // Makes an existing record current under the table's spelling; false and
   // no change when absent.
   bool setCurrent(std::string_view name);
+  // Moves the record of `oldName` (any letter case) to `newName`, its own
+  // name included, and the current name with it when that was exactly the
+  // record's; false, changing nothing, when the old name is absent or the
+  // new one is taken.
+  bool rename(std::string_view oldName, const std::string& newName);
 };
 
 }  // namespace torv::engine
