@@ -33,7 +33,8 @@ void placeViewReference(DrawingFile& file, const std::string& sheet, const std::
   auto* reference = layout->add(std::make_unique<engine::BlockReferenceEntity>());
   ViewLink link;
   link.design = "bracket.kxd";
-  link.definition = std::string(R"({"scale": 0.5, "style": ")") + style + "\"}";
+  link.definition =
+      std::string(R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "scale": 0.5, "style": ")") + style + "\"}";
   auto record = detail::viewRecord(link);
   record.fields["name"] = name;
   detail::writeAppRecord(file.drawing(), *reference, record);
