@@ -8,8 +8,6 @@
 
 namespace torv::kest::drawing {
 
-core::Result<ViewCurves> computeView(const model::Design&, const ViewDefinition&) { return ViewCurves{}; }
-
 core::Result<bool> changeView(DrawingFile& file, const std::string& name, const ViewDefinition&, const ViewCurves&,
                               const std::optional<std::string>& stamp) {
   engine::Drawing& drawing = file.drawing();
