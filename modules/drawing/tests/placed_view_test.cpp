@@ -59,7 +59,7 @@ TEST(PaintPlacedViews, AreReadSheetBySheetWithTheirStyles) {
 
 TEST(PaintPlacedViews, ChangeViewStoresTheStamp) {
   DrawingFile file = paintViewDrawing();
-  placeViewReference(file, "Sheet1", "Front", "visible");
+  ASSERT_FALSE(core::isError(placeView(file, "Sheet1", "Front", {}, {}, {}, {})));
   ASSERT_FALSE(core::isError(changeView(file, "Front", {}, {}, std::string("r7"))));
   EXPECT_EQ(viewsOf(file).at(0).link.stamp, "r7");
   EXPECT_EQ(viewsOf(file).at(0).name, "Front");

@@ -50,10 +50,24 @@ struct ViewCurves {
 [[nodiscard]] bool coveredBy(const std::vector<math::Vector2>& polyline,
                              const std::vector<std::vector<math::Vector2>>& polylines, double tolerance);
 
-// Stores the stamp, when given, in the view's record. No such view: code 1.
+// Puts the view on the sheet: a block "QV_VIEW_" + name holding the curves
+// and a reference to it at `position`, scaled by the definition's scale,
+// carrying the "view" record. A refusal changes nothing.
+[[nodiscard]] core::Result<bool> placeView(DrawingFile& file, const std::string& sheet, const std::string& name,
+                                           const ViewDefinition& definition, ViewCurves curves,
+                                           math::Vector2 position, ViewLink link);
+// Replaces the view's curves, scale and definition where it stands; the
+// stamp, when given, replaces the record's. The name is compared exactly.
 [[nodiscard]] core::Result<bool> changeView(DrawingFile& file, const std::string& name,
-                                            const ViewDefinition& definition, const ViewCurves& curves,
+                                            const ViewDefinition& definition, ViewCurves curves,
                                             const std::optional<std::string>& stamp);
+// Moves the view's reference; nothing is projected again.
+[[nodiscard]] core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Vector2 position);
+// The first of A to Z (but I, O, Q), AA to ZZ, AAA to ZZZ that no section or
+// detail uses; "A" when all are taken.
+[[nodiscard]] std::string nextLabel(const DrawingFile& file);
+// Removes the view's captions, cutting lines and boundaries from every sheet.
+void eraseViewAnnotations(engine::Drawing& drawing, const std::string& name);
 // Nothing can be shaded yet: always code 1.
 [[nodiscard]] core::Result<ShadedPicture> shadeView(const model::Design& design, const PlacedView& view,
                                                     int resolution);
