@@ -105,6 +105,37 @@ TEST(BaseViewsCompute, RefusalsNameWhatIsMissing) {
   EXPECT_EQ(core::errorOf(hidden).message, "there is nothing to show: no bodies");
 }
 
+TEST(BaseViewsNamer, EdgesAndOutlinesGetTheirNames) {
+  BaseViewsDesign fixture;
+  auto computed = computeView(fixture.design, ViewDefinition{});
+  ASSERT_FALSE(core::isError(computed));
+  const ViewCurves& curves = core::valueOf(computed);
+  for (std::size_t i = 0; i < curves.curves.size(); ++i) {
+    ASSERT_TRUE(curves.tags[i].has_value()) << i;
+    EXPECT_EQ(curves.tags[i]->body, fixture.body.value);
+    EXPECT_EQ(curves.tags[i]->path, "");
+    EXPECT_FALSE(curves.tags[i]->silhouette);
+    EXPECT_FALSE(curves.tags[i]->name.empty());
+    EXPECT_EQ(curves.tags[i]->name.find(' '), std::string::npos);
+  }
+
+  // A standing cylinder seen from the front: its sides are outlines of the
+  // curved face, both under that face's name.
+  model::FeatureRegistry registry;
+  model::Design design{registry};
+  auto cylinder = geom::makeCylinder(geom::Frame{}, 5, 20);
+  const auto id = core::valueOf(design.addBody(design.root, core::valueOf(cylinder), "Pin"));
+  auto pin = computeView(design, ViewDefinition{});
+  ASSERT_FALSE(core::isError(pin)) << core::errorOf(pin).message;
+  std::vector<std::string> outlines;
+  for (const auto& tag : core::valueOf(pin).tags) {
+    if (tag && tag->silhouette) outlines.push_back(tag->name);
+    if (tag) EXPECT_EQ(tag->body, id.value);
+  }
+  ASSERT_EQ(outlines.size(), 2u);
+  EXPECT_EQ(outlines[0], outlines[1]);
+}
+
 TEST(BaseViewsCurveFor, EntityKindFollowsTheExactForm) {
   const std::vector<math::Vector2> two{{0, 0}, {1, 0}};
   const std::vector<math::Vector2> three{{0, 0}, {1, 0}, {1, 1}};

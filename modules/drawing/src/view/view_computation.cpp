@@ -9,37 +9,17 @@
 #include "torv/geom/hidden_lines.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/regeneration.hpp"
+#include "view/view_pieces.hpp"
 
 namespace torv::kest::drawing {
 namespace {
 
 using Polyline = std::vector<math::Vector2>;
 
-// The bodies a view shows, moved into the coordinates it is seen in; three
-// lists side by side.
-struct Shown {
-  std::vector<geom::Body> bodies;
-  std::vector<std::uint64_t> bodyIds;
-  std::vector<std::vector<std::uint64_t>> paths;
-};
-
-struct Piece {
-  geom::Body body;
-  std::size_t shownIndex = 0;
-};
-
-struct ViewPieces {
-  Shown shown;
-  std::vector<Piece> pieces;
-  math::Bounds3 box;
-};
-
-struct ProjectionFrame {
-  math::Vector3 target;
-  math::Vector3 dir;
-  math::Vector3 x;
-  math::Vector3 y;
-};
+using detail::Piece;
+using detail::ProjectionFrame;
+using detail::Shown;
+using detail::ViewPieces;
 
 constexpr const char* kNotYet = "sections, details, crops and breaks are not available yet";
 
@@ -103,7 +83,7 @@ core::Result<ViewPieces> piecesFor(const model::Design& design, const ViewDefini
   for (std::size_t index = 0; index < pieces.shown.bodies.size(); ++index) {
     const math::Bounds3 box = pieces.shown.bodies[index].bounds();
     if (!box.isEmpty()) pieces.box.add(box);
-    pieces.pieces.push_back(Piece{pieces.shown.bodies[index], index});
+    pieces.pieces.push_back(Piece{pieces.shown.bodies[index], index, {}, {}});
   }
   return pieces;
 }
@@ -122,13 +102,13 @@ ProjectionFrame frameOf(const ViewDefinition& definition, const math::Bounds3& b
 
 // Projected curves of the view plane come in the frame's x and y already.
 void addHidden(ViewCurves& curves, const geom::HiddenLineCurves& piece, const std::vector<Polyline>& visible,
-               double tolerance) {
+               double tolerance, detail::CurveNamer& namer) {
   for (std::size_t k = 0; k < piece.hidden.size(); ++k) {
     const Polyline& polyline = piece.hidden[k];
     if (polyline.size() < 2 || coveredBy(polyline, visible, tolerance)) continue;
     const auto exact = k < piece.hiddenArcs.size() ? piece.hiddenArcs[k] : std::nullopt;
     curves.hidden.push_back(curveFor(polyline, exact));
-    curves.hiddenTags.emplace_back();
+    curves.hiddenTags.push_back(namer.tagFor(piece.key, polyline));
   }
 }
 
@@ -156,6 +136,7 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
     for (const auto& polyline : piece.visible) visible.push_back(polyline);
   }
   const double hiddenTolerance = std::max(diag, 1.0) * 0.000001;
+  detail::CurveNamer namer(design, pieces, frame, std::max(diag * 0.0001, 0.01));
   ViewCurves curves;
   curves.target = frame.target;
   for (const auto& piece : results) {
@@ -165,9 +146,9 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
       for (const auto& point : polyline) curves.bounds.add(point);
       const auto exact = k < piece.visibleArcs.size() ? piece.visibleArcs[k] : std::nullopt;
       curves.curves.push_back(curveFor(polyline, exact));
-      curves.tags.emplace_back();
+      curves.tags.push_back(namer.tagFor(piece.key, polyline));
     }
-    if (definition.style == ViewStyle::visibleHidden) addHidden(curves, piece, visible, hiddenTolerance);
+    if (definition.style == ViewStyle::visibleHidden) addHidden(curves, piece, visible, hiddenTolerance, namer);
   }
   return curves;
 }

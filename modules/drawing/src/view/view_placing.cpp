@@ -15,7 +15,7 @@ namespace torv::kest::drawing {
 namespace {
 
 constexpr const char* kBlockPrefix = "QV_VIEW_";
-constexpr const char* kVisibleLayer = "KD_Visible";
+constexpr const char* kPlacedVisibleLayer = "KD_Visible";
 constexpr const char* kHiddenLayer = "KD_Hidden";
 constexpr const char* kHatchLayer = "KD_Hatch";
 constexpr const char* kHiddenLinetype = "QV_HIDDEN";
@@ -49,7 +49,7 @@ std::optional<core::Error> definitionProblem(const ViewDefinition& definition) {
 }
 
 void makeLayers(engine::Drawing& drawing) {
-  if (drawing.layers.findByName(kVisibleLayer) == nullptr) drawing.layers.add(kVisibleLayer)->lineweight = 50;
+  if (drawing.layers.findByName(kPlacedVisibleLayer) == nullptr) drawing.layers.add(kPlacedVisibleLayer)->lineweight = 50;
   if (drawing.linetypes.findByName(kHiddenLinetype) == nullptr) {
     drawing.linetypes.define(kHiddenLinetype, "Hidden, 3 mm dashes __ __ __", {3.0, -1.5}, {});
   }
@@ -65,7 +65,7 @@ void fillViewBlock(engine::Drawing& drawing, engine::Block& block, const ViewDef
   makeLayers(drawing);
   for (std::size_t i = 0; i < curves.curves.size(); ++i) {
     auto& curve = curves.curves[i];
-    curve->setLayer(kVisibleLayer);
+    curve->setLayer(kPlacedVisibleLayer);
     curve->handle = drawing.nextHandle();
     if (i < curves.tags.size() && curves.tags[i]) detail::writeAppRecord(drawing, *curve, detail::curveRecord(*curves.tags[i]));
     block.addEntity(std::move(curve));
@@ -152,7 +152,7 @@ core::Result<bool> placeView(DrawingFile& file, const std::string& sheet, const 
   reference->insertion = position;
   reference->scaleX = definition.scale;
   reference->scaleY = definition.scale;
-  reference->setLayer(kVisibleLayer);
+  reference->setLayer(kPlacedVisibleLayer);
   reference->handle = drawing.nextHandle();
   writeViewRecord(drawing, *reference, name, definition, curves.target, std::move(link));
   layout->add(std::move(reference));
