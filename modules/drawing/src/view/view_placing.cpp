@@ -5,6 +5,7 @@
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/sheet.hpp"
+#include "torv/drawing/view_annotations.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/engine/block.hpp"
 #include "torv/engine/block_reference.hpp"
@@ -115,6 +116,16 @@ FoundReference findReference(engine::Drawing& drawing, const std::string& name) 
   return {};
 }
 
+// A section's marks win over a detail's when a definition has both.
+void annotate(DrawingFile& file, engine::Layout& layout, const std::string& name, const ViewDefinition& definition,
+              math::Vector2 position, const math::Bounds2& bounds) {
+  if (definition.section) {
+    annotateSection(file, layout, name, definition, position, bounds);
+  } else if (definition.detail) {
+    annotateDetail(file, layout, name, definition, position, bounds);
+  }
+}
+
 }  // namespace
 
 void eraseViewAnnotations(engine::Drawing& drawing, const std::string& name) {
@@ -156,6 +167,7 @@ core::Result<bool> placeView(DrawingFile& file, const std::string& sheet, const 
   reference->handle = drawing.nextHandle();
   writeViewRecord(drawing, *reference, name, definition, curves.target, std::move(link));
   layout->add(std::move(reference));
+  annotate(file, *layout, name, definition, position, curves.bounds);
   return true;
 }
 
@@ -173,6 +185,9 @@ core::Result<bool> changeView(DrawingFile& file, const std::string& name, const 
   if (stamp) found.link.stamp = *stamp;
   writeViewRecord(drawing, *found.reference, name, definition, curves.target, std::move(found.link));
   eraseViewAnnotations(drawing, name);
+  if (engine::Layout* layout = drawing.layouts.findByName(found.sheet)) {
+    annotate(file, *layout, name, definition, found.reference->insertion, curves.bounds);
+  }
   return true;
 }
 
@@ -181,6 +196,14 @@ core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Ve
   FoundReference found = findReference(drawing, name);
   if (found.reference == nullptr) return core::refused(noView(name));
   found.reference->insertion = position;
+  // The moved view's captions, and the marks its children draw on it.
+  for (const PlacedView& view : viewsOf(file)) {
+    if (view.name != name && view.definition.parent != name) continue;
+    engine::Layout* layout = drawing.layouts.findByName(view.sheet);
+    if (layout == nullptr) continue;
+    eraseViewAnnotations(drawing, view.name);
+    annotate(file, *layout, view.name, view.definition, view.position, view.bounds);
+  }
   return true;
 }
 
