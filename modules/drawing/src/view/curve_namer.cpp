@@ -70,6 +70,13 @@ const std::vector<std::vector<math::Vector2>>& CurveNamer::edgeSamples(std::size
       depths.back().push_back(math::dot(q, frame_.dir));
     }
   }
+  std::vector<math::Bounds2> boxes;
+  for (const auto& polyline : polylines) {
+    math::Bounds2 box;
+    for (const auto& point : polyline) box.add(point);
+    boxes.push_back(box.grown(tolerance_));
+  }
+  boxes_[piece] = std::move(boxes);
   depths_[piece] = std::move(depths);
   return samples_[piece] = std::move(polylines);
 }
@@ -78,12 +85,15 @@ const std::vector<std::vector<math::Vector2>>& CurveNamer::edgeSamples(std::size
 std::optional<int> CurveNamer::nearestEdge(std::size_t piece, const std::vector<math::Vector2>& samples) {
   const auto& edges = edgeSamples(piece);
   const auto& depths = depths_.at(piece);
+  const auto& boxes = boxes_.at(piece);
+  math::Bounds2 reach;
+  for (const auto& sample : samples) reach.add(sample);
   const math::Vector2 middle = samples[samples.size() / 2];
   double best = -kFar;
   std::optional<int> chosen;
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const auto& edge = edges[e];
-    if (edge.size() < 2) continue;
+    if (edge.size() < 2 || !boxes[e].contains(reach.min) || !boxes[e].contains(reach.max)) continue;
     const bool onEdge = std::all_of(samples.begin(), samples.end(),
                                     [&](math::Vector2 s) { return distanceToPolyline(s, edge) <= tolerance_; });
     if (!onEdge) continue;

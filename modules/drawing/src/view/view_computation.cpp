@@ -21,6 +21,10 @@ using detail::ProjectionFrame;
 using detail::Shown;
 using detail::ViewPieces;
 
+std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, double tolerance);
+bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines,
+                   const std::vector<math::Bounds2>& boxes, double tolerance);
+
 constexpr const char* kNotYet = "sections, details, crops and breaks are not available yet";
 
 bool startsWith(const std::vector<model::OccurrenceId>& path, const std::vector<model::OccurrenceId>& prefix) {
@@ -102,10 +106,10 @@ ProjectionFrame frameOf(const ViewDefinition& definition, const math::Bounds3& b
 
 // Projected curves of the view plane come in the frame's x and y already.
 void addHidden(ViewCurves& curves, const geom::HiddenLineCurves& piece, const std::vector<Polyline>& visible,
-               double tolerance, detail::CurveNamer& namer) {
+               const std::vector<math::Bounds2>& boxes, double tolerance, detail::CurveNamer& namer) {
   for (std::size_t k = 0; k < piece.hidden.size(); ++k) {
     const Polyline& polyline = piece.hidden[k];
-    if (polyline.size() < 2 || coveredBy(polyline, visible, tolerance)) continue;
+    if (polyline.size() < 2 || coveredWithin(polyline, visible, boxes, tolerance)) continue;
     const auto exact = k < piece.hiddenArcs.size() ? piece.hiddenArcs[k] : std::nullopt;
     curves.hidden.push_back(curveFor(polyline, exact));
     curves.hiddenTags.push_back(namer.tagFor(piece.key, polyline));
@@ -136,6 +140,7 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
     for (const auto& polyline : piece.visible) visible.push_back(polyline);
   }
   const double hiddenTolerance = std::max(diag, 1.0) * 0.000001;
+  const auto visibleBoxes = boxesOf(visible, hiddenTolerance);
   detail::CurveNamer namer(design, pieces, frame, std::max(diag * 0.0001, 0.01));
   ViewCurves curves;
   curves.target = frame.target;
@@ -148,7 +153,7 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
       curves.curves.push_back(curveFor(polyline, exact));
       curves.tags.push_back(namer.tagFor(piece.key, polyline));
     }
-    if (definition.style == ViewStyle::visibleHidden) addHidden(curves, piece, visible, hiddenTolerance, namer);
+    if (definition.style == ViewStyle::visibleHidden) addHidden(curves, piece, visible, visibleBoxes, hiddenTolerance, namer);
   }
   return curves;
 }
@@ -161,13 +166,41 @@ double distanceToSegment(math::Vector2 q, math::Vector2 a, math::Vector2 b) {
   return math::distance(q, a + ab * c);
 }
 
-bool nearSome(math::Vector2 q, const std::vector<Polyline>& polylines, double tolerance) {
-  for (const auto& polyline : polylines) {
+bool nearSome(math::Vector2 q, const std::vector<Polyline>& polylines, const std::vector<math::Bounds2>& boxes,
+              double tolerance) {
+  for (std::size_t p = 0; p < polylines.size(); ++p) {
+    if (!boxes[p].contains(q)) continue;  // every segment of it is too far
+    const auto& polyline = polylines[p];
     for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
       if (distanceToSegment(q, polyline[i], polyline[i + 1]) < tolerance) return true;
     }
   }
   return false;
+}
+
+std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, double tolerance) {
+  std::vector<math::Bounds2> boxes;
+  boxes.reserve(polylines.size());
+  for (const auto& other : polylines) {
+    math::Bounds2 box;
+    if (other.size() >= 2) {
+      for (const auto& point : other) box.add(point);
+    }
+    boxes.push_back(box.grown(tolerance));
+  }
+  return boxes;
+}
+
+bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines,
+                   const std::vector<math::Bounds2>& boxes, double tolerance) {
+  for (std::size_t j = 0; j < polyline.size(); ++j) {
+    if (!nearSome(polyline[j], polylines, boxes, tolerance)) return false;
+    if (j + 1 == polyline.size()) continue;
+    for (const double s : {0.25, 0.5, 0.75}) {
+      if (!nearSome(math::lerp(polyline[j], polyline[j + 1], s), polylines, boxes, tolerance)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -192,14 +225,7 @@ std::unique_ptr<engine::Entity> curveFor(const Polyline& polyline, const std::op
 }
 
 bool coveredBy(const Polyline& polyline, const std::vector<Polyline>& polylines, double tolerance) {
-  for (std::size_t j = 0; j < polyline.size(); ++j) {
-    if (!nearSome(polyline[j], polylines, tolerance)) return false;
-    if (j + 1 == polyline.size()) continue;
-    for (const double s : {0.25, 0.5, 0.75}) {
-      if (!nearSome(math::lerp(polyline[j], polyline[j + 1], s), polylines, tolerance)) return false;
-    }
-  }
-  return true;
+  return coveredWithin(polyline, polylines, boxesOf(polylines, tolerance), tolerance);
 }
 
 core::Result<ViewCurves> computeView(const model::Design& design, const ViewDefinition& definition) {

@@ -68,6 +68,9 @@ class CurveNamer {
   double tolerance_;
   std::map<std::size_t, std::vector<std::vector<math::Vector2>>> samples_;
   std::map<std::size_t, std::vector<std::vector<double>>> depths_;
+  // Per edge, its samples' box grown by the tolerance: a curve outside it
+  // cannot lie on the edge, which spares the exact test on most edges.
+  std::map<std::size_t, std::vector<math::Bounds2>> boxes_;
 };
 
 [[nodiscard]] double distanceToPolyline(math::Vector2 point, const std::vector<math::Vector2>& polyline);
