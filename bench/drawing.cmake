@@ -1,3 +1,6 @@
 # PDF export of an A0 sheet of 25k, 50k and 100k entities with a shaded
 # picture; and one hatch near the line limit with a spline boundary.
 quorvane_bench(pdf_export_bench SOURCES pdf_export_bench.cpp LINKS torv_drawing)
+# A view's computation on plates of 1k to 10k faces and a 50-part assembly,
+# and moving the computed view.
+quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_drawing)

@@ -8,23 +8,6 @@
 
 namespace torv::kest::drawing {
 
-core::Result<ViewCurves> computeView(const model::Design&, const ViewDefinition&) { return ViewCurves{}; }
-
-core::Result<bool> changeView(DrawingFile& file, const std::string& name, const ViewDefinition&, const ViewCurves&,
-                              const std::optional<std::string>& stamp) {
-  engine::Drawing& drawing = file.drawing();
-  for (auto& [layoutName, layout] : drawing.layouts.records) {
-    for (const auto& entity : layout->entities()) {
-      auto record = detail::appRecordOf(*entity);
-      if (!record || record->kind != "view" || record->text("name") != name) continue;
-      if (stamp) record->fields["stamp"] = *stamp;
-      detail::writeAppRecord(drawing, *entity, *record);
-      return true;
-    }
-  }
-  return core::refused("the drawing has no view " + core::quoted(name));
-}
-
 core::Result<ShadedPicture> shadeView(const model::Design&, const PlacedView& view, int) {
   return core::refused("the view " + core::quoted(view.name) + " shows nothing to shade");
 }

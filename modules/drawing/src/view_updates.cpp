@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "torv/drawing/annotation_refresh.hpp"
@@ -45,12 +46,13 @@ std::variant<std::unique_ptr<model::Design>, std::string> openLinkedDesign(const
   }
 }
 
-// Steps 2.2.1 to 2.2.5 for one view; an error's message when it failed.
+// Brings one view up to date: its curves computed again, the view changed
+// to them and its annotations refreshed; an error's message when it failed.
 std::optional<std::string> recomputeView(DrawingFile& file, const PlacedView& view, const model::Design& design,
                                          const std::string& stamp) {
   auto curves = computeView(design, view.definition);
   if (core::isError(curves)) return core::errorOf(curves).message;
-  auto changed = changeView(file, view.name, view.definition, core::valueOf(curves), stamp);
+  auto changed = changeView(file, view.name, view.definition, std::move(core::valueOf(curves)), stamp);
   if (core::isError(changed)) return core::errorOf(changed).message;
   refreshHoleTexts(file, design, view.name);
   refreshPartsLists(file, design, view);

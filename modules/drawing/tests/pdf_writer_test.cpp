@@ -124,7 +124,7 @@ TEST(PaintPdf, ShadedViewsBecomeImagesWithSoftMasks) {
   auto* layout = file.drawing().layouts.findByName("Sheet1");
   auto* reference = layout->add(std::make_unique<engine::BlockReferenceEntity>());
   ViewLink link;
-  link.definition = R"({"style": "shaded"})";
+  link.definition = R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "style": "shaded"})";
   auto record = detail::viewRecord(link);
   record.fields["name"] = std::string("Front");
   detail::writeAppRecord(file.drawing(), *reference, record);

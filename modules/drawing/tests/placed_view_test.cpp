@@ -33,7 +33,8 @@ void placeViewReference(DrawingFile& file, const std::string& sheet, const std::
   auto* reference = layout->add(std::make_unique<engine::BlockReferenceEntity>());
   ViewLink link;
   link.design = "bracket.kxd";
-  link.definition = std::string(R"({"scale": 0.5, "style": ")") + style + "\"}";
+  link.definition =
+      std::string(R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "scale": 0.5, "style": ")") + style + "\"}";
   auto record = detail::viewRecord(link);
   record.fields["name"] = name;
   detail::writeAppRecord(file.drawing(), *reference, record);
@@ -58,7 +59,7 @@ TEST(PaintPlacedViews, AreReadSheetBySheetWithTheirStyles) {
 
 TEST(PaintPlacedViews, ChangeViewStoresTheStamp) {
   DrawingFile file = paintViewDrawing();
-  placeViewReference(file, "Sheet1", "Front", "visible");
+  ASSERT_FALSE(core::isError(placeView(file, "Sheet1", "Front", {}, {}, {}, {})));
   ASSERT_FALSE(core::isError(changeView(file, "Front", {}, {}, std::string("r7"))));
   EXPECT_EQ(viewsOf(file).at(0).link.stamp, "r7");
   EXPECT_EQ(viewsOf(file).at(0).name, "Front");

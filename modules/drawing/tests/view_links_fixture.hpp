@@ -13,6 +13,9 @@
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/layout.hpp"
+#include "torv/drawing/placed_view.hpp"
+#include "torv/drawing/view_services.hpp"
+#include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/design_file.hpp"
 #include "torv/model/feature_type.hpp"
@@ -43,6 +46,10 @@ inline std::unique_ptr<model::Design> viewLinksDesign(const std::string& identif
   auto design = std::make_unique<model::Design>(model::featureRegistry());
   design->identifier = identifier;
   design->properties.description = version;
+  // A view shows bodies: one small block gives every view something to draw.
+  auto block = geom::makeBox(geom::Frame{}, 10, 5, 2);
+  EXPECT_FALSE(core::isError(block));
+  if (!core::isError(block)) EXPECT_FALSE(core::isError(design->addBody(design->root, core::valueOf(block), "Block")));
   return design;
 }
 
@@ -76,20 +83,17 @@ inline DrawingFile viewLinksDrawing(int sheets = 1) {
 
 inline void viewLinksPlace(DrawingFile& file, const std::string& name, const ViewLink& link,
                            const std::string& sheet = "Sheet1") {
-  auto* layout = file.drawing().layouts.findByName(sheet);
-  ASSERT_NE(layout, nullptr);
-  auto* reference = layout->add(std::make_unique<engine::BlockReferenceEntity>());
-  reference->handle = file.drawing().nextHandle();
-  auto record = detail::viewRecord(link);
-  record.fields["name"] = name;
-  detail::writeAppRecord(file.drawing(), *reference, record);
+  const auto definition = definitionFromJson(link.definition);
+  ASSERT_TRUE(definition.has_value());
+  auto placed = placeView(file, sheet, name, *definition, ViewCurves{}, {100, 100}, link);
+  ASSERT_FALSE(core::isError(placed)) << core::errorOf(placed).message;
 }
 
 inline ViewLink viewLinksLink(const std::string& design, const std::string& designId, const std::string& stamp) {
   ViewLink link;
   link.design = design;
   link.designId = designId;
-  link.definition = R"({"style": "visible"})";
+  link.definition = R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "style": "visible"})";
   link.stamp = stamp;
   return link;
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "torv/drawing/record_tags.hpp"
+#include "torv/geom/body.hpp"
+#include "torv/math/bounds.hpp"
+#include "torv/math/vector.hpp"
+
+namespace torv::kest::model {
+class Design;
+}
+
+// What the view computation works on between its stages.
+namespace torv::kest::drawing::detail {
+
+// The bodies a view shows, moved into the coordinates it is seen in; three
+// lists side by side.
+struct Shown {
+  std::vector<geom::Body> bodies;
+  std::vector<std::uint64_t> bodyIds;
+  std::vector<std::vector<std::uint64_t>> paths;  // occurrence ids from the root
+};
+
+// One solid or sheet as the view draws it. Empty origin lists: each edge or
+// face is the shown body's of the same index; -1 marks one a cut made.
+struct Piece {
+  geom::Body body;
+  std::size_t shownIndex = 0;
+  std::vector<int> edgeOrigins;
+  std::vector<int> faceOrigins;
+};
+
+struct ViewPieces {
+  Shown shown;
+  std::vector<Piece> pieces;
+  math::Bounds3 box;  // of the shown bodies before any cut
+};
+
+struct ProjectionFrame {
+  math::Vector3 target;
+  math::Vector3 dir;
+  math::Vector3 x;
+  math::Vector3 y;
+};
+
+// Finds, for a projected curve, the model edge or curved face it shows, by
+// sampling each piece's edges in view coordinates once.
+class CurveNamer {
+ public:
+  CurveNamer(const model::Design& design, const ViewPieces& pieces, const ProjectionFrame& frame, double tolerance);
+
+  [[nodiscard]] std::optional<CurveTag> tagFor(std::size_t piece, const std::vector<math::Vector2>& curve);
+  [[nodiscard]] const std::vector<std::vector<math::Vector2>>& edgeSamples(std::size_t piece);
+  [[nodiscard]] std::optional<CurveTag> tagOf(std::size_t piece, std::int32_t kind, int index, bool silhouette,
+                                              bool cut) const;
+
+ private:
+  [[nodiscard]] std::optional<int> nearestEdge(std::size_t piece, const std::vector<math::Vector2>& samples);
+  [[nodiscard]] std::optional<CurveTag> outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve) const;
+
+  const model::Design& design_;
+  const ViewPieces& pieces_;
+  ProjectionFrame frame_;
+  double tolerance_;
+  std::map<std::size_t, std::vector<std::vector<math::Vector2>>> samples_;
+  std::map<std::size_t, std::vector<std::vector<double>>> depths_;
+  // Per edge, its samples' box grown by the tolerance: a curve outside it
+  // cannot lie on the edge, which spares the exact test on most edges.
+  std::map<std::size_t, std::vector<math::Bounds2>> boxes_;
+};
+
+[[nodiscard]] double distanceToPolyline(math::Vector2 point, const std::vector<math::Vector2>& polyline);
+
+}  // namespace torv::kest::drawing::detail
