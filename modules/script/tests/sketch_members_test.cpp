@@ -174,7 +174,7 @@ TEST(ClassesTwoEntity, WhatIdentifiesIt) {
   EXPECT_FALSE(d.eval("sp.fit").cast<bool>());
   EXPECT_TRUE(d.eval("p.point.which == 'point' and c.center_point.which == 'center'").cast<bool>());
   EXPECT_TRUE(d.eval("sp.start_point.which == 'start' and arc.end_point.which == 'end'").cast<bool>());
-  EXPECT_EQ(d.raised("a.construction"), "Error: SketchEntity.construction is not available yet.");
+  EXPECT_FALSE(d.eval("a.construction").cast<bool>());
 }
 
 TEST(ClassesTwoEntity, AKindWithoutThePointOrValueSaysSo) {
