@@ -77,8 +77,7 @@ void defineComponentMembers(Class<PyComponent>& cls) {
       "Its id in the design.");
   cls.def_property("name", &componentName, &renameComponent,
       "Its name; set it to rename the component (its occurrences are renamed with it).");
-  cls.def_property("material", [](const PyComponent&) -> py::object { notAvailableYet("Component.material"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.material"); },
+  cls.def_property("material", &componentMaterial, &setComponentMaterialNamed,
       "What its bodies are made of unless they have their own. A name the design does not have yet is "
       "taken from the material libraries.");
   cls.def_property("part_number", &componentPartNumber, &setComponentPartNumber,
@@ -90,17 +89,15 @@ void defineComponentMembers(Class<PyComponent>& cls) {
   cls.def_property("bom_structure", &componentBomStructure, &setComponentBomStructure,
       "How it counts in a bill of materials: normal, phantom (its children in its place), reference "
       "(left out), purchased (its children not listed).");
-  cls.def("bom", [](const PyComponent&, bool) -> py::list { notAvailableYet("Component.bom"); },
+  cls.def("bom", &componentBom,
       "parts_only"_a = false,
       "Its bill of materials: a dict a line (item, level, component, name, part_number, description, "
       "material, quantity, mass of one in the design's mass unit or None, custom). Structured by "
       "levels, or parts_only=True: every part once, quantities multiplied.");
-  cls.def("export_bom", [](const PyComponent&, const std::string&, bool) -> void {
-        notAvailableYet("Component.export_bom"); },
+  cls.def("export_bom", &exportComponentBom,
       "path"_a, "parts_only"_a = false,
       "Writes its bill of materials to a .csv or an .xlsx file.");
-  cls.def("mass_properties", [](const PyComponent&, bool) -> py::dict {
-        notAvailableYet("Component.mass_properties"); },
+  cls.def("mass_properties", &componentMassProperties,
       "children"_a = true,
       "As a body's, of its bodies and (children=True) of everything placed in it, in its own "
       "coordinates.");

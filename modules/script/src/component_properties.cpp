@@ -5,7 +5,12 @@
 
 #include "edit_step.hpp"
 #include "torv/core/error.hpp"
+#include "material_readers.hpp"
+#include "parameter_kind_and_folders.hpp"
 #include "torv/model/bom.hpp"
+#include "torv/model/bom_files.hpp"
+#include "torv/model/material_library.hpp"
+#include "torv/params/literal.hpp"
 #include "torv/script/script_error.hpp"
 
 namespace torv::kest::script {
@@ -112,6 +117,58 @@ void showComponentOrigin(const PyComponent& c, const std::string& which, bool sh
   (void)c.component();
   edited(c.ref, shown ? "Show" : "Hide",
          [&](model::Design& design) { return design.setOriginVisible(c.id, index, shown); });
+}
+
+std::string componentMaterial(const PyComponent& c) { return c.component().material; }
+
+// A component that is gone is refused before the step, so that no library
+// material is copied in for nothing.
+void setComponentMaterialNamed(const PyComponent& c, const std::string& name) {
+  (void)c.component();
+  edited(c.ref, "Set material", [&](model::Design& design) {
+    if (!name.empty()) (void)script::valueOf(model::useMaterial(design, name, model::materialLibraries()));
+    return design.setComponentMaterial(c.id, name);
+  });
+}
+
+py::list componentBom(const PyComponent& c, bool partsOnly) {
+  const auto& design = designOf(c.ref);
+  (void)c.component();
+  const auto* massUnit = design.settings.units.mass;
+  py::list out;
+  for (const auto& row : model::bomOf(design, c.id, partsOnly).rows) {
+    py::dict line;
+    line["item"] = row.item;
+    line["level"] = row.level;
+    line["component"] = PyComponent{c.ref, row.component};
+    line["name"] = row.name;
+    line["part_number"] = row.partNumber;
+    line["description"] = row.description;
+    line["material"] = row.material;
+    line["quantity"] = row.quantity;
+    if (row.mass)
+      line["mass"] = params::roundTo15Digits(massUnit ? massUnit->fromBase(*row.mass) : *row.mass);
+    else
+      line["mass"] = py::none();
+    py::dict custom;
+    for (const auto& [key, value] : row.custom) custom[py::str(key)] = value;
+    line["custom"] = custom;
+    out.append(line);
+  }
+  return out;
+}
+
+void exportComponentBom(const PyComponent& c, const std::string& path, bool partsOnly) {
+  const auto& design = designOf(c.ref);
+  (void)c.component();
+  const auto bom = model::bomOf(design, c.id, partsOnly);
+  (void)script::valueOf(model::writeBom(design, bom, pathFromText(path)));
+}
+
+py::dict componentMassProperties(const PyComponent& c, bool children) {
+  const auto& design = designOf(c.ref);
+  (void)c.component();
+  return massPropertiesDict(design, script::valueOf(model::propertiesOf(design, c.id, children)));
 }
 
 std::string componentRepr(const PyComponent& c) { return "<Component " + c.component().name + ">"; }

@@ -32,6 +32,15 @@ void setComponentBomStructure(const PyComponent& c, const std::string& word);
 [[nodiscard]] bool componentOriginVisible(const PyComponent& c, const std::string& which);
 void showComponentOrigin(const PyComponent& c, const std::string& which, bool shown);
 
+// What its bodies are made of; a name the design lacks is copied in from
+// the material libraries first.
+[[nodiscard]] std::string componentMaterial(const PyComponent& c);
+void setComponentMaterialNamed(const PyComponent& c, const std::string& name);
+// One dict a row; the mass of one in the design's mass unit, or None.
+[[nodiscard]] pybind11::list componentBom(const PyComponent& c, bool partsOnly);
+void exportComponentBom(const PyComponent& c, const std::string& path, bool partsOnly);
+[[nodiscard]] pybind11::dict componentMassProperties(const PyComponent& c, bool children);
+
 [[nodiscard]] std::string componentRepr(const PyComponent& c);
 
 }  // namespace torv::kest::script

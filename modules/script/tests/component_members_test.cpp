@@ -120,7 +120,7 @@ TEST(ClassesTwoComponent, IdRootAndEquality) {
   a.scope["again"] = py::cast(PyComponent{a.ref, a.bracket});
   EXPECT_TRUE(a.holds("bracket == again and hash(bracket) == hash(again) and len({bracket, again}) == 1"));
   EXPECT_TRUE(a.holds("bracket != root and bracket != first and bracket != 3"));
-  EXPECT_EQ(a.raised("bracket.material"), "Error: Component.material is not available yet.");
+  EXPECT_EQ(a.text("bracket.name"), "Bracket");
   a.ref->design = nullptr;
   EXPECT_EQ(a.raised("bracket.id"), "Error: The design is closed.");
   EXPECT_EQ(a.raised("bracket.is_root"), "Error: The design is closed.");

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,44 @@ TEST(CompSkComponent, AComponentThatIsGoneIsRefusedBeforeAnyStep) {
                            "repr(gone)"})
     EXPECT_EQ(d.raised(code), "Error: This component is no longer in the design.") << code;
   EXPECT_TRUE(d.design.undoNames().empty());
+}
+
+TEST(CompSkComponent, AMaterialFromTheLibrariesIsCopiedInWithinTheSameStep) {
+  CompSkComponent d;
+  const auto materials = d.design.materials.size();
+  d.run("bracket.material = 'Steel'");
+  EXPECT_EQ(d.stored().material, "Steel");
+  EXPECT_EQ(d.design.materials.size(), materials + 1);
+  EXPECT_EQ(d.design.undoNames(), (std::vector<std::string>{"Set material"}));
+  EXPECT_TRUE(d.design.undo());
+  EXPECT_EQ(d.stored().material, "");
+  EXPECT_EQ(d.design.materials.size(), materials);
+  EXPECT_EQ(d.raised("bracket.material = 'Unobtainium'").rfind("Error: There is no material \"Unobtainium\"", 0), 0u);
+  EXPECT_EQ(d.stored().material, "");
+}
+
+TEST(CompSkComponent, BillOfMaterialsRowsMassAndFile) {
+  CompSkComponent d;
+  d.run("bracket.material = 'Steel'\nbracket.custom_properties = {'maker': 'Acme'}\nrows = root.bom()");
+  EXPECT_TRUE(d.holds("len(rows) == 1 and list(rows[0]) == ['item', 'level', 'component', 'name', 'part_number', "
+                      "'description', 'material', 'quantity', 'mass', 'custom']"));
+  EXPECT_TRUE(d.holds("rows[0]['component'] == bracket and rows[0]['quantity'] == 1 and "
+                      "rows[0]['custom'] == {'maker': 'Acme'} and rows[0]['material'] == 'Steel'"));
+  // 1000 mm^3 of steel at 7850 kg/m^3, in the design's mass unit.
+  const auto* unit = d.design.settings.units.mass;
+  const double kg = 7850e-6;
+  EXPECT_NEAR(py::eval("rows[0]['mass']", d.scope).cast<double>(), unit ? unit->fromBase(kg) : kg, 1e-12);
+  const auto path = std::filesystem::temp_directory_path() / "compsk_bom_test.csv";
+  d.scope["path"] = path.string();
+  const auto steps = d.design.undoNames().size();
+  d.run("root.export_bom(path)");
+  std::ifstream in(path);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_NE(header.find("Name"), std::string::npos);
+  EXPECT_EQ(d.design.undoNames().size(), steps);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(d.holds("abs(bracket.mass_properties()['volume'] - 1000.0) < 1e-6"));
 }
 
 }  // namespace
