@@ -96,5 +96,19 @@ TEST(CompSkContents, SketchesGoOnAPlaneWordOrAnId) {
   EXPECT_TRUE(d.holds("c.sketches == [s]"));
 }
 
+TEST(CompSkContents, AMirroredComponentIsOneStep) {
+  CompSkContents d;
+  d.run("o = c.add_component('Part')\no.component.add_body(box)\nempty = c.add_component('Empty')");
+  d.design.clearHistory();
+  d.run("m = c.mirror_component(o, c.origin('yz'))");
+  EXPECT_TRUE(d.holds("m.component != o.component and len(c.occurrences) == 3"));
+  EXPECT_EQ(d.design.undoNames(), (std::vector<std::string>{"Mirror component"}));
+  EXPECT_TRUE(d.design.undo());
+  EXPECT_TRUE(d.holds("len(c.occurrences) == 2"));
+  const auto message = d.raised("c.mirror_component(empty, c.origin('yz'))");
+  EXPECT_NE(message.find("has no bodies to mirror"), std::string::npos) << message;
+  EXPECT_TRUE(d.design.undoNames().empty());
+}
+
 }  // namespace
 }  // namespace torv::kest::script
