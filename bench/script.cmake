@@ -4,3 +4,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Embed)
 find_package(pybind11 REQUIRED)
 quorvane_bench(script_member_calls_bench SOURCES script_member_calls_bench.cpp LINKS torv_script pybind11::embed)
 target_include_directories(script_member_calls_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)
+
+# Sketch.add_line made one by one against inside one transaction.
+quorvane_bench(script_sketch_lines_bench SOURCES script_sketch_lines_bench.cpp LINKS torv_script pybind11::embed)
+target_include_directories(script_sketch_lines_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)

@@ -1,5 +1,7 @@
 #include <pybind11/stl.h>
 
+#include "component_contents.hpp"
+#include "component_properties.hpp"
 #include "joint_readers.hpp"
 #include "member_tables.hpp"
 #include "torv/core/error.hpp"
@@ -59,8 +61,7 @@ void defineComponentOpenFile(const py::handle& cls) {
 }
 
 void defineComponentAddSketch(const py::handle& cls) {
-  py::cpp_function member([](const PyComponent&, py::object, const std::string&) -> PySketch {
-        notAvailableYet("Component.add_sketch"); },
+  py::cpp_function member(&addComponentSketch,
       py::name("add_sketch"), py::is_method(cls), py::sibling(py::none()),
       "plane"_a = "xy", "name"_a = "",
       "A new, empty Sketch on one of this component's planes: \"xy\", \"xz\", \"yz\" (or origin(...)); "
@@ -74,74 +75,57 @@ void defineComponentAddSketch(const py::handle& cls) {
 void defineComponentMembers(Class<PyComponent>& cls) {
   cls.def_property_readonly("id", [](const PyComponent& c) { return c.component().id.value; },
       "Its id in the design.");
-  cls.def_property("name", [](const PyComponent&) -> py::object { notAvailableYet("Component.name"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.name"); },
+  cls.def_property("name", &componentName, &renameComponent,
       "Its name; set it to rename the component (its occurrences are renamed with it).");
-  cls.def_property("material", [](const PyComponent&) -> py::object { notAvailableYet("Component.material"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.material"); },
+  cls.def_property("material", &componentMaterial, &setComponentMaterialNamed,
       "What its bodies are made of unless they have their own. A name the design does not have yet is "
       "taken from the material libraries.");
-  cls.def_property("part_number", [](const PyComponent&) -> py::object { notAvailableYet("Component.part_number"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.part_number"); },
+  cls.def_property("part_number", &componentPartNumber, &setComponentPartNumber,
       "The part number the bill of materials shows; set it to change it.");
-  cls.def_property("description", [](const PyComponent&) -> py::object { notAvailableYet("Component.description"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.description"); },
+  cls.def_property("description", &componentDescription, &setComponentDescription,
       "The description the bill of materials shows; set it to change it.");
-  cls.def_property("custom_properties", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.custom_properties"); },
-      [](PyComponent&, const std::map<std::string, std::string>&) { notAvailableYet("Component.custom_properties"); },
+  cls.def_property("custom_properties", &componentCustom, &setComponentCustom,
       "Further fields by name (a dict of text); they become columns of the bill of materials.");
-  cls.def_property("bom_structure", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.bom_structure"); },
-      [](PyComponent&, const std::string&) { notAvailableYet("Component.bom_structure"); },
+  cls.def_property("bom_structure", &componentBomStructure, &setComponentBomStructure,
       "How it counts in a bill of materials: normal, phantom (its children in its place), reference "
       "(left out), purchased (its children not listed).");
-  cls.def("bom", [](const PyComponent&, bool) -> py::list { notAvailableYet("Component.bom"); },
+  cls.def("bom", &componentBom,
       "parts_only"_a = false,
       "Its bill of materials: a dict a line (item, level, component, name, part_number, description, "
       "material, quantity, mass of one in the design's mass unit or None, custom). Structured by "
       "levels, or parts_only=True: every part once, quantities multiplied.");
-  cls.def("export_bom", [](const PyComponent&, const std::string&, bool) -> void {
-        notAvailableYet("Component.export_bom"); },
+  cls.def("export_bom", &exportComponentBom,
       "path"_a, "parts_only"_a = false,
       "Writes its bill of materials to a .csv or an .xlsx file.");
-  cls.def("mass_properties", [](const PyComponent&, bool) -> py::dict {
-        notAvailableYet("Component.mass_properties"); },
+  cls.def("mass_properties", &componentMassProperties,
       "children"_a = true,
       "As a body's, of its bodies and (children=True) of everything placed in it, in its own "
       "coordinates.");
   cls.def_property_readonly("is_root", [](const PyComponent& c) { return c.id == designOf(c.ref).root; },
       "Whether it is the design's own (top) component.");
-  cls.def_property_readonly("bodies", [](const PyComponent&) -> py::object { notAvailableYet("Component.bodies"); },
+  cls.def_property_readonly("bodies", &componentBodies,
       "Its bodies, in the order they were made.");
-  cls.def_property_readonly("occurrences", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.occurrences"); },
+  cls.def_property_readonly("occurrences", &componentOccurrences,
       "The components placed in it.");
-  cls.def_property_readonly("features", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.features"); },
+  cls.def_property_readonly("features", &componentFeatures,
       "In timeline order.");
-  cls.def("origin_visible", [](const PyComponent&, const std::string&) -> bool {
-        notAvailableYet("Component.origin_visible"); },
+  cls.def("origin_visible", &componentOriginVisible,
       "Whether an origin plane (\"xy\", \"xz\", \"yz\"), axis (\"x\", \"y\", \"z\") or the \"point\" "
       "is shown.");
-  cls.def("show_origin", [](const PyComponent&, const std::string&, bool) -> void {
-        notAvailableYet("Component.show_origin"); },
+  cls.def("show_origin", &showComponentOrigin,
       "which"_a, "shown"_a = true,
       "Show or hide an origin element (it is there to be used either way).");
-  cls.def("origin", [](const PyComponent&, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.origin"); },
+  cls.def("origin", &componentOrigin,
       "The id of an origin plane (\"xy\", \"xz\", \"yz\"), axis (\"x\", \"y\", \"z\") or the "
       "\"point\", for an input that takes one.");
-  cls.def("add_component", [](const PyComponent&, const std::string&, py::object) -> PyOccurrence {
-        notAvailableYet("Component.add_component"); },
+  cls.def("add_component", &addChildComponent,
       "name"_a = "", "at"_a = py::none(),
       "A new, empty component placed here. Returns its occurrence.");
-  cls.def("add_component_from", [](const PyComponent&, py::object, const std::string&) -> PyOccurrence {
-        notAvailableYet("Component.add_component_from"); },
+  cls.def("add_component_from", &addComponentFrom,
       "bodies"_a, "name"_a = "",
       "A new component placed here that holds these bodies. The features that make them stay where "
       "they are and go on working on them. Returns its occurrence.");
-  cls.def("take", [](const PyComponent&, py::object) -> void { notAvailableYet("Component.take"); },
+  cls.def("take", &takeBodies,
       "bodies"_a,
       "Move bodies into this component.");
   cls.def("insert", [](const PyComponent&, const std::string&, py::object, const std::string&) -> PyOccurrence {
@@ -207,9 +191,7 @@ void defineComponentMembers(Class<PyComponent>& cls) {
       "name"_a, "values"_a,
       "A positional representation: [(joint, \"angle\" | \"slide\" | \"x\" | \"y\", value), ...], a "
       "value typed or a number in the design's units. Returns its id.");
-  cls.def("mirror_component", [](const PyComponent&, const PyOccurrence&, std::int64_t,
-      const std::string&) -> PyOccurrence {
-        notAvailableYet("Component.mirror_component"); },
+  cls.def("mirror_component", &mirrorComponentOf,
       "occurrence"_a, "plane"_a, "name"_a = "",
       "A new component placed here holding the mirror image of the occurrence's bodies in the plane "
       "(an origin or work plane of this component): it follows the original. Returns its occurrence.");
@@ -233,23 +215,20 @@ void defineComponentMembers(Class<PyComponent>& cls) {
       "component, following that file when updated. mirror: \"none\", \"xy\", \"xz\", \"yz\"; scale: a "
       "number. Its sketches can be extruded, its parameters read; they are read-only copies of the "
       "source's.");
-  cls.def("add_occurrence", [](const PyComponent&, const PyComponent&, py::object) -> PyOccurrence {
-        notAvailableYet("Component.add_occurrence"); },
+  cls.def("add_occurrence", &addOccurrence,
       "component"_a, "at"_a = py::none(),
       "Another occurrence of an existing component.");
-  cls.def("add_body", [](const PyComponent&, const PyShape&, const std::string&) -> PyBody {
-        notAvailableYet("Component.add_body"); },
+  cls.def("add_body", &addComponentBody,
       "shape"_a, "name"_a = "",
       "A body given as a shape (it has no feature).");
   defineComponentAddFeature(cls);
   defineComponentAddSketch(cls);
-  cls.def_property_readonly("sketches", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.sketches"); },
+  cls.def_property_readonly("sketches", &componentSketches,
       "Its sketches, in the timeline's order.");
   cls.def("__eq__", [](const PyComponent& a, const PyComponent& b) { return a.ref == b.ref && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PyComponent& c) { return c.id.value; });
-  cls.def("__repr__", &plainRepr<PyComponent>);
+  cls.def("__repr__", &componentRepr);
 }
 
 

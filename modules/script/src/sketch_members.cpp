@@ -1,6 +1,8 @@
 #include <pybind11/stl.h>
 
 #include "member_tables.hpp"
+#include "sketch_adders.hpp"
+#include "sketch_placement.hpp"
 #include "sketch_readers.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -74,48 +76,39 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "how many were written.");
   cls.def_property_readonly("name", &sketchName,
       "Its name in the timeline (rename it through feature.name).");
-  cls.def_property_readonly("entities", [](const PySketch&) -> py::object { notAvailableYet("Sketch.entities"); },
+  cls.def_property_readonly("entities", &sketchEntities,
       "In the order they were drawn.");
   cls.def("__len__", &sketchLength);
-  cls.def("add_point", [](const PySketch&, py::object, bool) -> PyEntity { notAvailableYet("Sketch.add_point"); },
+  cls.def("add_point", &addPoint,
       "at"_a, "construction"_a = false,
       "A point at `at`, (x, y) in the sketch's coordinates.");
-  cls.def("add_line", [](const PySketch&, py::object, py::object, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_line"); },
+  cls.def("add_line", &addLine,
       "start"_a, "end"_a, "construction"_a = false,
       "A line from `start` to `end`, (x, y) in the sketch's coordinates.");
-  cls.def("add_circle", [](const PySketch&, py::object, double, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_circle"); },
+  cls.def("add_circle", &addCircle,
       "center"_a, "radius"_a, "construction"_a = false,
       "A circle of `radius` (in the design's length unit) about `center`.");
-  cls.def("add_arc", [](const PySketch&, py::object, double, double, double, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_arc"); },
+  cls.def("add_arc", &addArc,
       "center"_a, "radius"_a, "start_angle"_a, "end_angle"_a, "construction"_a = false,
       "Counter-clockwise from start_angle to end_angle.");
-  cls.def("add_ellipse", [](const PySketch&, py::object, double, double, double, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_ellipse"); },
+  cls.def("add_ellipse", &addEllipse,
       "center"_a, "radius_x"_a, "radius_y"_a, "rotation"_a = 0.0, "construction"_a = false,
       "Half its size along its own X axis and along its own Y axis; rotation turns that X axis from "
       "the sketch's.");
-  cls.def("add_elliptical_arc", [](const PySketch&, py::object, double, double, double, double, double,
-      bool) -> PyEntity {
-        notAvailableYet("Sketch.add_elliptical_arc"); },
+  cls.def("add_elliptical_arc", &addEllipticalArc,
       "center"_a, "radius_x"_a, "radius_y"_a, "start_angle"_a, "end_angle"_a, "rotation"_a = 0.0,
       "construction"_a = false,
       "Counter-clockwise from start_angle to end_angle, each the angle a circle's point had before it "
       "was stretched into the ellipse (0 is the end of its X axis, a quarter turn the end of its Y "
       "axis).");
-  cls.def("add_spline", [](const PySketch&, py::object, bool, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_spline"); },
+  cls.def("add_spline", &addSpline,
       "points"_a, "fit"_a = true, "construction"_a = false,
       "A spline through the points (fit=True), or drawn toward them with the points as its control "
       "points (fit=False).");
-  cls.def("add_arc_through", [](const PySketch&, py::object, py::object, py::object, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_arc_through"); },
+  cls.def("add_arc_through", &addArcThrough,
       "center"_a, "start"_a, "end"_a, "construction"_a = false,
       "Counter-clockwise from start to end; the start gives the radius.");
-  cls.def("add_arc_three_points", [](const PySketch&, py::object, py::object, py::object, bool) -> PyEntity {
-        notAvailableYet("Sketch.add_arc_three_points"); },
+  cls.def("add_arc_three_points", &addArcThreePoints,
       "start"_a, "through"_a, "end"_a, "construction"_a = false,
       "An arc from `start` through `through` to `end` (either way round); refused if the three are in "
       "a line.");
@@ -432,19 +425,18 @@ void defineSketchMembers(Class<PySketch>& cls) {
         notAvailableYet("Sketch.symmetric"); },
       "first"_a, "second"_a, "about"_a,
       "Two points are mirror images of each other in a line.");
-  cls.def_property_readonly("extent", [](const PySketch&) -> py::object { notAvailableYet("Sketch.extent"); },
+  cls.def_property_readonly("extent", &sketchExtent,
       "((x, y) lowest, (x, y) highest), or None for an empty sketch.");
-  cls.def("place", [](const PySketch&, py::object, py::object, py::object) -> void {
-        notAvailableYet("Sketch.place"); },
+  cls.def("place", &placeSketch,
       "origin"_a = py::none(), "angle"_a = py::none(), "flipped"_a = py::none(),
       "Where its coordinate system is on its plane: its origin (x, y) in the plane's own coordinates, "
       "turned by angle, and flipped=True to look at it from the plane's other side. What is not given "
       "stays.");
-  cls.def_property_readonly("placement", [](const PySketch&) -> py::object { notAvailableYet("Sketch.placement"); },
+  cls.def_property_readonly("placement", &sketchPlacement,
       "As place() set it: origin, angle, flipped.");
-  cls.def_property_readonly("frame", [](const PySketch&) -> py::object { notAvailableYet("Sketch.frame"); },
+  cls.def_property_readonly("frame", &sketchFrame,
       "Where the sketch's coordinate system is in its component: origin, x, y, normal.");
-  cls.def("to_space", [](const PySketch&, py::object) -> py::tuple { notAvailableYet("Sketch.to_space"); },
+  cls.def("to_space", &sketchToSpace,
       "A point of the sketch as (x, y, z) in its component.");
   cls.def("__eq__", [](const PySketch& a, const PySketch& b) { return a.ref == b.ref && a.id == b.id; },
       py::is_operator());

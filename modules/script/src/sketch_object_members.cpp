@@ -2,6 +2,7 @@
 
 #include "conversions.hpp"
 #include "member_tables.hpp"
+#include "sketch_entity_reads.hpp"
 #include "torv/script/script_error.hpp"
 
 // The members of what a sketch gives back: its entities, their points, its
@@ -89,56 +90,46 @@ void defineEntityMembers(Class<PyEntity>& cls) {
       "\"point\", \"line\", \"circle\" or \"arc\".");
   cls.def_property_readonly("sketch", &entitySketch,
       "The sketch it is in.");
-  cls.def_property("construction", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.construction"); },
-      [](PyEntity&, bool) { notAvailableYet("SketchEntity.construction"); },
+  cls.def_property("construction", &entityConstruction, &setEntityConstruction,
       "Construction geometry takes part in constraints but not in profiles.");
   cls.def_property_readonly("reference", [](const PyEntity& e) { return e.entity().reference; },
       "Reference geometry: projected from a body (sketch.project, sketch.intersect). It is held where "
       "it is, follows the body when the design regenerates, and can be constrained to.");
   cls.def_property_readonly("at", &entityAt,
       "A point's place, (x, y); refused for an entity that is not a point.");
-  cls.def_property_readonly("start", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.start"); },
+  cls.def_property_readonly("start", &entityStart,
       "Where a line, an arc or a spline starts, (x, y).");
-  cls.def_property_readonly("end", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.end"); },
+  cls.def_property_readonly("end", &entityEnd,
       "Where a line, an arc or a spline ends, (x, y).");
-  cls.def_property_readonly("center", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.center"); },
+  cls.def_property_readonly("center", &entityCenter,
       "The centre of a circle, an arc or an ellipse, (x, y).");
-  cls.def_property_readonly("radius", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.radius"); },
+  cls.def_property_readonly("radius", &entityRadius,
       "The radius of a circle or an arc; an ellipse's radius along its own X.");
-  cls.def_property_readonly("radius_x", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.radius_x"); },
+  cls.def_property_readonly("radius_x", &entityRadiusX,
       "An ellipse's half size along its own X axis (which rotation turns from the sketch's).");
-  cls.def_property_readonly("radius_y", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.radius_y"); },
+  cls.def_property_readonly("radius_y", &entityRadiusY,
       "An ellipse's radius along its own Y.");
-  cls.def_property_readonly("rotation", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.rotation"); },
+  cls.def_property_readonly("rotation", &entityRotation,
       "How far an ellipse's own X is turned from the sketch's, in the design's angle unit.");
   cls.def_property_readonly("fit", &entityFit,
       "A spline: True if it passes through its points, False if it is drawn toward them (control "
       "points).");
-  cls.def_property_readonly("points", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.points"); },
+  cls.def_property_readonly("points", &entityPoints,
       "A spline's points, in order: [(x, y), ...].");
-  cls.def_property_readonly("spline_points", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.spline_points"); },
+  cls.def_property_readonly("spline_points", &entitySplinePoints,
       "A spline's points as points to constrain or drag, in order (the first is its start_point, the "
       "last its end_point).");
-  cls.def_property_readonly("axis_points", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.axis_points"); },
+  cls.def_property_readonly("axis_points", &entityAxisPoints,
       "An ellipse's two axis ends, as points to constrain: the end of its own X axis, then of its Y "
       "axis. (Its radii are set by distances from its center_point to these; its direction by making "
       "one level or upright with the centre.)");
-  cls.def_property_readonly("start_angle", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.start_angle"); },
+  cls.def_property_readonly("start_angle", &entityStartAngle,
       "An arc runs counter-clockwise from its start angle to its end angle.");
-  cls.def_property_readonly("end_angle", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.end_angle"); },
+  cls.def_property_readonly("end_angle", &entityEndAngle,
       "An arc's end angle, in the design's angle unit (counter-clockwise from the sketch's X).");
-  cls.def_property_readonly("length", [](const PyEntity&) -> py::object { notAvailableYet("SketchEntity.length"); },
+  cls.def_property_readonly("length", &entityLength,
       "A line's or an arc's length, a circle's circumference; 0 for a point.");
-  cls.def_property_readonly("fully_constrained", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.fully_constrained"); },
+  cls.def_property_readonly("fully_constrained", &entityFullyConstrained,
       "Nothing of it can move.");
   cls.def_property_readonly("point", &entityPoint,
       "A point entity as a point to constrain.");
@@ -148,20 +139,19 @@ void defineEntityMembers(Class<PyEntity>& cls) {
       "The end as a point to constrain.");
   cls.def_property_readonly("center_point", &entityCenterPoint,
       "The centre as a point to constrain (coincident, distance ...).");
-  cls.def_property_readonly("constraints", [](const PyEntity&) -> py::object {
-        notAvailableYet("SketchEntity.constraints"); },
+  cls.def_property_readonly("constraints", &entityConstraints,
       "The constraints that refer to it.");
-  cls.def("set", [](const PyEntity&, const py::kwargs&) -> void { notAvailableYet("SketchEntity.set"); },
+  cls.def("set", &setSketchEntity,
       "Its geometry given anew, by name: line.set(end=(10, 5)), circle.set(center=(0, 0), radius=4), "
       "arc.set(start_angle=0, end_angle=90), spline.set(points=[...]) (as many points as it has). The "
       "sketch is then solved: what its constraints hold comes back.");
-  cls.def("remove", [](const PyEntity&) -> void { notAvailableYet("SketchEntity.remove"); },
+  cls.def("remove", &removeSketchEntity,
       "Its constraints go with it.");
   cls.def("__eq__", [](const PyEntity& a,
       const PyEntity& b) { return a.ref == b.ref && a.sketch == b.sketch && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PyEntity& e) { return e.id; });
-  cls.def("__repr__", &plainRepr<PyEntity>);
+  cls.def("__repr__", &entityRepr);
 }
 
 
@@ -179,7 +169,7 @@ void definePointMembers(Class<PyPoint>& cls) {
   cls.def("__eq__", [](const PyPoint& a,
       const PyPoint& b) { return a.ref == b.ref && a.sketch == b.sketch && a.point == b.point; },
       py::is_operator());
-  cls.def("__repr__", &plainRepr<PyPoint>);
+  cls.def("__repr__", &pointRepr);
 }
 
 

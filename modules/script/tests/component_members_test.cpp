@@ -110,7 +110,7 @@ TEST(ClassesTwoAssemblySurface, SignaturesNameTheClassesTheMembersTake) {
     auto doc = a.text(std::string("q.Component.") + row.member + ".__doc__");
     EXPECT_EQ(doc.substr(0, doc.find('\n')), row.signature);
   }
-  EXPECT_EQ(a.raised("bracket.add_sketch()"), "Error: Component.add_sketch is not available yet.");
+  EXPECT_EQ(a.raised("bracket.open_file()"), "Error: Component.open_file is not available yet.");
 }
 
 TEST(ClassesTwoComponent, IdRootAndEquality) {
@@ -120,7 +120,7 @@ TEST(ClassesTwoComponent, IdRootAndEquality) {
   a.scope["again"] = py::cast(PyComponent{a.ref, a.bracket});
   EXPECT_TRUE(a.holds("bracket == again and hash(bracket) == hash(again) and len({bracket, again}) == 1"));
   EXPECT_TRUE(a.holds("bracket != root and bracket != first and bracket != 3"));
-  EXPECT_EQ(a.raised("bracket.name"), "Error: Component.name is not available yet.");
+  EXPECT_EQ(a.text("bracket.name"), "Bracket");
   a.ref->design = nullptr;
   EXPECT_EQ(a.raised("bracket.id"), "Error: The design is closed.");
   EXPECT_EQ(a.raised("bracket.is_root"), "Error: The design is closed.");

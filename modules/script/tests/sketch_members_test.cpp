@@ -72,7 +72,7 @@ TEST(ClassesTwoSketchSurface, MembersInTheirOrderWithTheirSignatures) {
             0u);
   // Given by position only.
   EXPECT_EQ(d.raised("s.parallel(a, arg1=b)"), "TypeError");
-  EXPECT_EQ(d.raised("s.add_point((1, 2))"), "Error: Sketch.add_point is not available yet.");
+  EXPECT_EQ(d.raised("s.add_rectangle((0, 0), (1, 2))"), "Error: Sketch.add_rectangle is not available yet.");
   EXPECT_EQ(d.raised("s.dof"), "Error: Sketch.dof is not available yet.");
 }
 
@@ -174,7 +174,7 @@ TEST(ClassesTwoEntity, WhatIdentifiesIt) {
   EXPECT_FALSE(d.eval("sp.fit").cast<bool>());
   EXPECT_TRUE(d.eval("p.point.which == 'point' and c.center_point.which == 'center'").cast<bool>());
   EXPECT_TRUE(d.eval("sp.start_point.which == 'start' and arc.end_point.which == 'end'").cast<bool>());
-  EXPECT_EQ(d.raised("a.construction"), "Error: SketchEntity.construction is not available yet.");
+  EXPECT_FALSE(d.eval("a.construction").cast<bool>());
 }
 
 TEST(ClassesTwoEntity, AKindWithoutThePointOrValueSaysSo) {
