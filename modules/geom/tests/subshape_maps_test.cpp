@@ -20,6 +20,8 @@
 namespace torv::geom {
 namespace {
 
+using testing::box;
+
 // A box with a through hole (seam edges) and a cone (a degenerate apex edge).
 Body SubMapsHoledBox() {
   const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape();
