@@ -3,7 +3,7 @@
 
 #include <pybind11/embed.h>
 
-#include "readers_one_fixtures.hpp"
+#include "sketch_scope_fixture.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
@@ -11,31 +11,9 @@ namespace {
 
 namespace py = pybind11;
 
-// A sketch on the root's XY plane, with the module as `q` and the sketch as
-// `s` in the scope the snippets run in.
-struct CompSkAdders : testing::ReadersOneDesign {
-  PySketch s = sketch("Sketch1");
-  py::dict scope;
-
-  explicit CompSkAdders(const char* unit = "mm", const char* angle = "rad") : ReadersOneDesign(unit) {
-    auto settings = design.settings;
-    settings.units.angle = params::unitBySymbol(angle);
-    EXPECT_FALSE(core::isError(design.setUnits(settings)));
-    design.clearHistory();
-    scope["q"] = py::module_::import("quorvane");
-    scope["s"] = py::cast(s);
-  }
-  py::object eval(const std::string& expression) { return py::eval(expression, scope); }
-  void run(const std::string& code) { py::exec(code, scope); }
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+// The sketch scope, with what these tests read back.
+struct CompSkAdders : testing::SketchScope {
+  using SketchScope::SketchScope;
   const sketch::Sketch& stored() { return *design.findSketch(s.id); }
   const sketch::EntityRecord& last() { return stored().entities.back(); }
 };

@@ -3,7 +3,7 @@
 
 #include <pybind11/embed.h>
 
-#include "readers_one_fixtures.hpp"
+#include "sketch_scope_fixture.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
@@ -11,31 +11,9 @@ namespace {
 
 namespace py = pybind11;
 
-// A sketch on the root's XY plane in the given units, as `s` beside the
-// module `q`.
-struct CompSkPlaced : testing::ReadersOneDesign {
-  PySketch s = sketch("Sketch1");
-  py::dict scope;
-
-  explicit CompSkPlaced(const char* unit = "mm", const char* angle = "rad") : ReadersOneDesign(unit) {
-    auto settings = design.settings;
-    settings.units.angle = params::unitBySymbol(angle);
-    EXPECT_FALSE(core::isError(design.setUnits(settings)));
-    design.clearHistory();
-    scope["q"] = py::module_::import("quorvane");
-    scope["s"] = py::cast(s);
-  }
-  bool holds(const std::string& expression) { return py::eval(expression, scope).cast<bool>(); }
-  void run(const std::string& code) { py::exec(code, scope); }
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+// The sketch scope, with what these tests read back.
+struct CompSkPlaced : testing::SketchScope {
+  using SketchScope::SketchScope;
   const model::SketchPlacement& placement() { return design.feature(s.id)->placement; }
 };
 
