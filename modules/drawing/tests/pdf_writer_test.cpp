@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "pdf_tools.hpp"
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/pdf.hpp"
@@ -58,22 +59,6 @@ std::string paintReadFile(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool paintToolPresent(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The standard output of a shell command.
-std::string paintRun(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-  }
-  return out;
 }
 
 // Every object k starts at its recorded offset and startxref points at the table.
@@ -204,14 +189,14 @@ TEST(PaintPdf, AnA3SheetPassesTheCheckersAndRenders) {
   expectConsistentXref(pdf);
   EXPECT_FALSE(fs::exists(folder.path() / "Sheets.pdf.part"));
 
-  if (!paintToolPresent("qpdf") || !paintToolPresent("pdftotext") || !paintToolPresent("pdftoppm")) {
+  if (!testing::pdfToolPresent("qpdf") || !testing::pdfToolPresent("pdftotext") || !testing::pdfToolPresent("pdftoppm")) {
     GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup installs them)";
   }
   const std::string quoted = "'" + target.string() + "'";
-  EXPECT_NE(paintRun("qpdf --check " + quoted).find("No syntax or stream encoding errors found"), std::string::npos);
-  EXPECT_NE(paintRun("pdftotext " + quoted + " -").find("\xC3\x98" "20 (x)"), std::string::npos);
+  EXPECT_NE(testing::commandOutput("qpdf --check " + quoted).find("No syntax or stream encoding errors found"), std::string::npos);
+  EXPECT_NE(testing::commandOutput("pdftotext " + quoted + " -").find("\xC3\x98" "20 (x)"), std::string::npos);
   const fs::path prefix = folder.path() / "page";
-  paintRun("pdftoppm -r 25.4 -png -singlefile " + quoted + " '" + prefix.string() + "'");
+  testing::commandOutput("pdftoppm -r 25.4 -png -singlefile " + quoted + " '" + prefix.string() + "'");
   int width = 0, height = 0, channels = 0;
   unsigned char* pixels = stbi_load((prefix.string() + ".png").c_str(), &width, &height, &channels, 1);
   ASSERT_NE(pixels, nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_tools.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/pdf.hpp"
 #include "torv/drawing/sheet_painter.hpp"
@@ -196,23 +197,8 @@ TEST(ArrowsDimensionPainting, NonFiniteSizesPaintNoBrokenGeometry) {
   EXPECT_TRUE(painted.texts.empty());
 }
 
-bool arrowsToolPresent(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string arrowsRun(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-  }
-  return out;
-}
-
 TEST(ArrowsDimensionPainting, ASheetOfBlocksAndEveryDimensionPassesThePdfCheckers) {
-  if (!arrowsToolPresent("qpdf") || !arrowsToolPresent("pdftotext") || !arrowsToolPresent("pdftoppm")) {
+  if (!testing::pdfToolPresent("qpdf") || !testing::pdfToolPresent("pdftotext") || !testing::pdfToolPresent("pdftoppm")) {
     GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup installs them)";
   }
   ArrowsSheet s;
@@ -236,13 +222,13 @@ TEST(ArrowsDimensionPainting, ASheetOfBlocksAndEveryDimensionPassesThePdfChecker
   const auto target = folder / "Blocks.pdf";
   ASSERT_FALSE(core::isError(exportPdf(s.file, target, {})));
   const std::string quoted = "'" + target.string() + "'";
-  EXPECT_NE(arrowsRun("qpdf --check " + quoted).find("No syntax or stream encoding errors found"), std::string::npos);
-  const std::string text = arrowsRun("pdftotext " + quoted + " -");
+  EXPECT_NE(testing::commandOutput("qpdf --check " + quoted).find("No syntax or stream encoding errors found"), std::string::npos);
+  const std::string text = testing::commandOutput("pdftotext " + quoted + " -");
   // The page font shows the diameter sign as the letter it looks like.
   for (const char* shown : {"PUMP-7", "100.00", "R20.00", "\xC3\x98" "30.00"}) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown;
   }
-  arrowsRun("pdftoppm -r 25.4 -png -singlefile " + quoted + " '" + (folder / "page").string() + "'");
+  testing::commandOutput("pdftoppm -r 25.4 -png -singlefile " + quoted + " '" + (folder / "page").string() + "'");
   EXPECT_TRUE(std::filesystem::exists(folder / "page.png"));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

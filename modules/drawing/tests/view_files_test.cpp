@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf_tools.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/pdf.hpp"
 #include "torv/drawing/view_services.hpp"
@@ -57,17 +58,6 @@ class BaseViewsFiles : public ::testing::Test {
   fs::path folder_;
 };
 
-std::string baseViewsRun(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-  }
-  return out;
-}
-
 TEST_F(BaseViewsFiles, SavedDrawingsListTheSameViews) {
   DrawingFile file = placedDrawing();
   const auto placed = viewsOf(file);
@@ -92,16 +82,16 @@ TEST_F(BaseViewsFiles, SavedDrawingsListTheSameViews) {
 }
 
 TEST_F(BaseViewsFiles, PdfOfTheViewsPassesTheCheckerAndHoldsTheCaption) {
-  if (std::system("command -v qpdf >/dev/null 2>&1") != 0 || std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+  if (!testing::pdfToolPresent("qpdf") || !testing::pdfToolPresent("pdftotext")) {
     GTEST_SKIP() << "qpdf and poppler-utils are not installed";
   }
   DrawingFile file = placedDrawing();
   const fs::path pdf = folder_ / "views.pdf";
   ASSERT_FALSE(core::isError(exportPdf(file, pdf, {})));
   const std::string quoted = "'" + pdf.string() + "'";
-  EXPECT_NE(baseViewsRun("qpdf --check " + quoted).find("No syntax or stream encoding errors found"),
+  EXPECT_NE(testing::commandOutput("qpdf --check " + quoted).find("No syntax or stream encoding errors found"),
             std::string::npos);
-  EXPECT_NE(baseViewsRun("pdftotext " + quoted + " -").find("A-A"), std::string::npos);
+  EXPECT_NE(testing::commandOutput("pdftotext " + quoted + " -").find("A-A"), std::string::npos);
 }
 
 }  // namespace
