@@ -88,6 +88,27 @@ TEST(ScriptFeaturesTimeline, RemoveWithDependantsNamesThem) {
   EXPECT_EQ(t.raised("lower.name"), "Error: This feature is no longer in the design.");
 }
 
+TEST(ScriptFeaturesTimeline, TheSettersOfAGoneFeatureGoStraightToTheirStep) {
+  ScriptFeaturesTimeline t;
+  t.run("upper.remove()");
+  t.design.clearHistory();
+  EXPECT_EQ(t.raised("upper.visible = False"), "");
+  EXPECT_EQ(t.undoNames(), std::vector<std::string>{"Hide"});
+  EXPECT_EQ(t.raised("upper.name = 'Top'"), "Error: no such feature");
+  EXPECT_EQ(t.raised("upper.move_to_end()"), "Error: This feature is no longer in the design.");
+  EXPECT_EQ(t.raised("lower.move_after(upper)"), "Error: This feature is no longer in the design.");
+  EXPECT_EQ(t.undoNames().size(), 1u);
+}
+
+TEST(ScriptFeaturesTimeline, AfterClosingOnlyEqualityAndHashWork) {
+  ScriptFeaturesTimeline t;
+  t.run("f_id = f.id\ng = f");
+  t.ref->design = nullptr;
+  EXPECT_TRUE(t.holds("f == g and hash(f) == f_id"));
+  EXPECT_EQ(t.raised("f.health"), "Error: The design is closed.");
+  EXPECT_EQ(t.raised("repr(f)"), "Error: The design is closed.");
+}
+
 TEST(ScriptFeaturesTimeline, RemoveWithoutDependantsLeavesThemToFail) {
   ScriptFeaturesTimeline t;
   EXPECT_TRUE(t.holds("lower.remove() == []"));
