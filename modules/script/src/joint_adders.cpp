@@ -97,8 +97,15 @@ std::int64_t addComponentPattern(const PyComponent& c, const py::object& occurre
                                    ? axis.cast<const PyFeature&>().id.value
                                    : static_cast<std::uint64_t>(axis.cast<std::int64_t>());
   // A whole number counts as it is (True as 1); anything else is an expression.
-  const auto countText = PyLong_Check(count.ptr()) ? py::str(py::int_(count)).cast<std::string>()
-                                                   : expressionArg(count, "count");
+  std::string countText;
+  if (PyLong_Check(count.ptr())) {
+    // int() first, so that True is written 1, not True.
+    const auto whole = py::reinterpret_steal<py::object>(PyNumber_Long(count.ptr()));
+    if (!whole) throw py::error_already_set();
+    countText = py::str(whole).cast<std::string>();
+  } else {
+    countText = expressionArg(count, "count");
+  }
   const bool ring = !angle.is_none();
   std::string spacing;
   if (!ring) spacing = expressionArg(distance, "distance");

@@ -30,6 +30,9 @@ TEST(ScriptJointsAdders, ArgumentRefusals) {
       {"c.add_component_pattern([o1, 3], axis=c.origin('z'), count=4, distance=5)",
        "A component pattern repeats occurrences."},
       {"c.add_component_pattern(o1, axis=1.5, count=4, distance=5)", "RuntimeError"},
+      // True counts as one place, which the design refuses.
+      {"c.add_component_pattern(o1, axis=c.origin('z'), count=True, distance=5)",
+       "Component pattern: the count must be a whole number from 2 to 1000"},
       {"c.add_rigid_group([o1.component.bodies[0]])", "A rigid group holds occurrences."},
       {"c.add_position('P', [(j, 'angle')])", "A position's value is (joint, key, value)."},
       {"c.add_position('P', [(o1, 'angle', 3)])", "A position's value is (joint, key, value)."},
