@@ -4,6 +4,7 @@
 #include "sketch_adders.hpp"
 #include "sketch_placement.hpp"
 #include "sketch_readers.hpp"
+#include "sketch_shape_adders.hpp"
 #include "torv/script/script_error.hpp"
 
 // The Sketch class's members in their order. Its constraints of two objects
@@ -206,17 +207,14 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("intersect", [](const PySketch&, const PyBody&) -> py::list { notAvailableYet("Sketch.intersect"); },
       "body"_a,
       "The outline of where the sketch plane cuts a body, as reference geometry.");
-  cls.def("add_rectangle", [](const PySketch&, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_rectangle"); },
+  cls.def("add_rectangle", &addRectangle,
       "corner"_a, "opposite"_a,
       "Four lines round a rectangle with its sides along X and Y, joined and kept level and upright: "
       "[bottom, right, top, left].");
-  cls.def("add_center_rectangle", [](const PySketch&, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_center_rectangle"); },
+  cls.def("add_center_rectangle", &addCenterRectangle,
       "center"_a, "corner"_a,
       "The same about its centre: the four lines, then the centre point and a construction diagonal.");
-  cls.def("add_three_point_rectangle", [](const PySketch&, py::object, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_three_point_rectangle"); },
+  cls.def("add_three_point_rectangle", &addThreePointRectangle,
       "first"_a, "second"_a, "third"_a,
       "A rectangle at any angle: one side from first to second, the opposite side through third.");
   cls.def("add_text", [](const PySketch&, const std::string&, double, const std::string&, py::object, double,
@@ -230,19 +228,16 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "begins at `at` and runs at `angle`; or runs along= a line or an arc of this sketch "
       "(flipped=True: from its other end, the letters standing the other way). The design keeps the "
       "outlines, not the font. Returns the entities.");
-  cls.def("add_polygon", [](const PySketch&, py::object, py::object, std::int64_t, bool) -> py::list {
-        notAvailableYet("Sketch.add_polygon"); },
+  cls.def("add_polygon", &addPolygon,
       "center"_a, "corner"_a, "sides"_a, "circumscribed"_a = false,
       "A regular polygon: its lines, then the construction circle that holds it. corner is one of its "
       "corners; with circumscribed=True it is the middle of a side (and a second circle, through the "
       "corners, is made too).");
-  cls.def("add_slot", [](const PySketch&, py::object, py::object, double, bool) -> py::list {
-        notAvailableYet("Sketch.add_slot"); },
+  cls.def("add_slot", &addSlot,
       "first"_a, "second"_a, "width"_a, "overall"_a = false,
       "A slot between two centres (overall=True: between its two farthest points): [line, arc, line, "
       "arc, the construction line between the centres].");
-  cls.def("add_arc_slot", [](const PySketch&, py::object, py::object, py::object, double) -> py::list {
-        notAvailableYet("Sketch.add_arc_slot"); },
+  cls.def("add_arc_slot", &addArcSlot,
       "center"_a, "start"_a, "end"_a, "width"_a,
       "A slot bent round a centre, counter-clockwise from start: [outer arc, inner arc, the cap at the "
       "end, the cap at the start].");

@@ -72,7 +72,7 @@ TEST(ClassesTwoSketchSurface, MembersInTheirOrderWithTheirSignatures) {
             0u);
   // Given by position only.
   EXPECT_EQ(d.raised("s.parallel(a, arg1=b)"), "TypeError");
-  EXPECT_EQ(d.raised("s.add_rectangle((0, 0), (1, 2))"), "Error: Sketch.add_rectangle is not available yet.");
+  EXPECT_EQ(d.raised("s.add_rectangle((100, 0), (101, 2))"), "");
   EXPECT_EQ(d.raised("s.dof"), "Error: Sketch.dof is not available yet.");
 }
 
