@@ -2,6 +2,7 @@
 
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
+#include "sketch_constraints.hpp"
 #include "sketch_placement.hpp"
 #include "sketch_readers.hpp"
 #include "sketch_shape_adders.hpp"
@@ -189,8 +190,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "given): ends that meet, ends on curves, level and upright lines, tangent curves, one centre, "
       "parallel and square lines, equal radii — each only if it is not implied already. Returns them. "
       "For an imported or unconstrained sketch.");
-  cls.def("dimension", [](const PySketch&, const py::args&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.dimension"); },
+  cls.def("dimension", &dimensionMember,
       "at"_a = py::none(), "value"_a = py::none(), "driven"_a = false,
       "The general dimension: s.dimension(line), s.dimension(p, q, at=(x, y)), s.dimension(line1, "
       "line2, value=30). What is picked and where it is put (at) decide its kind: a line or two points "
@@ -302,13 +302,11 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "curve"_a, "offset"_a, "value"_a = py::none(), "driven"_a = false,
       "Two lines parallel and that far apart, or two circles or arcs about one centre with radii that "
       "differ by that much.");
-  cls.def_property_readonly("dof", [](const PySketch&) -> py::object { notAvailableYet("Sketch.dof"); },
+  cls.def_property_readonly("dof", &sketchDof,
       "Its degrees of freedom: how many ways the geometry can still move. 0: fully constrained.");
-  cls.def_property_readonly("fully_constrained", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.fully_constrained"); },
+  cls.def_property_readonly("fully_constrained", &sketchFullyConstrained,
       "Whether nothing in the sketch can move any more (no freedom left).");
-  cls.def_property_readonly("free_entities", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.free_entities"); },
+  cls.def_property_readonly("free_entities", &sketchFreeEntities,
       "The entities that can still move.");
   cls.def("drag", [](const PySketch&, py::object, py::object, py::object) -> bool { notAvailableYet("Sketch.drag"); },
       "what"_a, "to"_a, "grab"_a = py::none(),
@@ -326,14 +324,12 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def_property_readonly("open_ends", [](const PySketch&) -> py::object { notAvailableYet("Sketch.open_ends"); },
       "The ends of curves that meet nothing — where an outline meant to be closed is open: [(point, "
       "distance to the nearest other open end), ...].");
-  cls.def_property_readonly("unsolved", [](const PySketch&) -> py::object { notAvailableYet("Sketch.unsolved"); },
+  cls.def_property_readonly("unsolved", &sketchUnsolved,
       "The constraints and dimensions that cannot be met with the values the parameters have now, "
       "farthest off first. Empty when the sketch solves.");
-  cls.def_property_readonly("constraints", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.constraints"); },
+  cls.def_property_readonly("constraints", &sketchConstraints,
       "Its constraints and dimensions, in the order they were made.");
-  cls.def("coincident", [](const PySketch&, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.coincident"); },
+  cls.def("coincident", &coincidentMember,
       "Two points become one; or a point lies on a line, a circle or an arc's circle. Points: "
       "line.start_point, arc.center_point, a point entity...");
   cls.def("horizontal", &lineOrTwoPointsMember<sketch::ConstraintKind::horizontal>,
@@ -342,56 +338,44 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("vertical", &lineOrTwoPointsMember<sketch::ConstraintKind::vertical>,
       "first"_a, "second"_a = py::none(),
       "A line is upright; or one point is above the other.");
-  cls.def("fix", [](const PySketch&, py::object) -> PyConstraint { notAvailableYet("Sketch.fix"); },
+  cls.def("fix", &fixMember,
       "An entity, or one point of one, stays where it is.");
-  cls.def("distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.distance"); },
+  cls.def("distance", &distanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "A dimension: two points `value` apart; a point `value` from a line; or two parallel lines "
       "`value` apart. The value is an expression (\"width / 2\") or a number in the design's units, "
       "and becomes a parameter (d1, d2, ...). driven=True: a reference dimension that only reads. A "
       "dimension of something the sketch already decides is refused; driven=\"if_redundant\" adds it "
       "as a driven one instead. (The same for every dimension below.)");
-  cls.def("horizontal_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.horizontal_distance"); },
+  cls.def("horizontal_distance", &horizontalDistanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "Two points `value` apart along X.");
-  cls.def("vertical_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.vertical_distance"); },
+  cls.def("vertical_distance", &verticalDistanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "Two points `value` apart along Y.");
-  cls.def("length", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.length"); },
+  cls.def("length", &lengthMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A line's length, or an arc's length along itself.");
-  cls.def("radius", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.radius"); },
+  cls.def("radius", &radiusMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A radius dimension on a circle or an arc: value an expression or a number (it becomes a "
       "parameter), driven=True to only measure. Returns the constraint.");
-  cls.def("diameter", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.diameter"); },
+  cls.def("diameter", &diameterMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A diameter dimension on a circle or an arc: value an expression or a number (it becomes a "
       "parameter), driven=True to only measure. Returns the constraint.");
-  cls.def("angle", [](const PySketch&, py::object, py::object, py::object, bool, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.angle"); },
+  cls.def("angle", &angleMember,
       "first"_a, "second"_a, "value"_a = py::none(), "other_side"_a = false, "driven"_a = false,
       "The angle between two lines, each taken from its start to its end (in the design's angle unit, "
       "up to a half turn). other_side=True: with the first line taken backwards.");
-  cls.def("angle_at", [](const PySketch&, py::object, py::object, py::object, py::object,
-      py::object) -> PyConstraint {
-        notAvailableYet("Sketch.angle_at"); },
+  cls.def("angle_at", &angleAtMember,
       "corner"_a, "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "The angle at `corner` between the ways to two other points.");
-  cls.def("circle_distance", [](const PySketch&, py::object, py::object, py::object, bool,
-      py::object) -> PyConstraint {
-        notAvailableYet("Sketch.circle_distance"); },
+  cls.def("circle_distance", &circleDistanceMember,
       "point"_a, "circle"_a, "value"_a = py::none(), "far"_a = false, "driven"_a = false,
       "A point `value` from a circle's near side (or, far=True, its far side). From its centre: "
       "distance(point, circle.center_point, value).");
-  cls.def("linear_diameter", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.linear_diameter"); },
+  cls.def("linear_diameter", &linearDiameterMember,
       "point"_a, "centre_line"_a, "value"_a = py::none(), "driven"_a = false,
       "A point half of `value` from a centre line: the diameter a revolved profile will have there.");
   cls.def("parallel", &twoEntitiesMember<sketch::ConstraintKind::parallel>,
@@ -412,12 +396,10 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("smooth", &smoothMember,
       "Where a spline meets another curve end to end (give the two ends): the same direction and the "
       "same curvature. Make the ends coincident as well.");
-  cls.def("midpoint", [](const PySketch&, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.midpoint"); },
+  cls.def("midpoint", &midpointMember,
       "point"_a, "of"_a,
       "A point is the middle of a line or of an arc.");
-  cls.def("symmetric", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.symmetric"); },
+  cls.def("symmetric", &symmetricMember,
       "first"_a, "second"_a, "about"_a,
       "Two points are mirror images of each other in a line.");
   cls.def_property_readonly("extent", &sketchExtent,

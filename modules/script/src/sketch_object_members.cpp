@@ -2,6 +2,7 @@
 
 #include "conversions.hpp"
 #include "member_tables.hpp"
+#include "sketch_constraints.hpp"
 #include "sketch_entity_reads.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -232,35 +233,29 @@ void defineConstraintMembers(Class<PyConstraint>& cls) {
       "\"coincident\", \"point_on_curve\", \"horizontal\", \"vertical\", \"fix\", \"distance\", "
       "\"parallel\", \"perpendicular\", \"collinear\", \"concentric\", \"midpoint\", \"equal\", "
       "\"tangent\" or \"symmetric\".");
-  cls.def_property("value", [](const PyConstraint&) -> py::object { notAvailableYet("SketchConstraint.value"); },
-      [](PyConstraint&, py::object) { notAvailableYet("SketchConstraint.value"); },
+  cls.def_property("value", &constraintValue, &setConstraintValue,
       "A dimension's value as a number in the design's units; None for a constraint that has none. Set "
       "it with a number or an expression: the sketch is solved, and refuses a value it cannot have.");
-  cls.def_property("expression", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.expression"); },
-      [](PyConstraint&, py::object) { notAvailableYet("SketchConstraint.expression"); },
+  cls.def_property("expression", &constraintExpression, &setConstraintValue,
       "A driving dimension's value as it is stored (\"width / 2\"); None for a driven one and for a "
       "constraint with no value.");
-  cls.def_property_readonly("parameter", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.parameter"); },
+  cls.def_property_readonly("parameter", &constraintParameter,
       "The parameter that gives a driving dimension its value (d1, d2, ...): rename it, read it from "
       "other expressions.");
   cls.def_property("driven", [](const PyConstraint& c) { return c.constraint().driven; },
-      [](PyConstraint&, bool) { notAvailableYet("SketchConstraint.driven"); },
+      &setConstraintDriven,
       "A driven (reference) dimension holds nothing and reads what the geometry measures.");
-  cls.def_property_readonly("points", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.points"); },
+  cls.def_property_readonly("points", &constraintPoints,
       "The points it holds (an end, a centre, a point of a spline), in the order of its definition.");
-  cls.def_property_readonly("entities", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.entities"); },
+  cls.def_property_readonly("entities", &constraintEntities,
       "The entities it holds, in the order of its definition.");
-  cls.def("remove", [](const PyConstraint&) -> void { notAvailableYet("SketchConstraint.remove"); },
+  cls.def("remove", &removeConstraint,
       "Delete the constraint (one undo step); its dimension's parameter goes with it.");
   cls.def("__eq__", [](const PyConstraint& a,
       const PyConstraint& b) { return a.ref == b.ref && a.sketch == b.sketch && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PyConstraint& c) { return c.id; });
-  cls.def("__repr__", &plainRepr<PyConstraint>);
+  cls.def("__repr__", &constraintRepr);
 }
 
 
