@@ -4,6 +4,7 @@
 #include "sketch_adders.hpp"
 #include "sketch_constraints.hpp"
 #include "sketch_placement.hpp"
+#include "sketch_profiles.hpp"
 #include "sketch_readers.hpp"
 #include "sketch_shape_adders.hpp"
 #include "torv/script/script_error.hpp"
@@ -315,13 +316,13 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "or arc grows or shrinks so that its rim passes through (x, y). The sketch follows with every "
       "constraint and dimension holding. True if it got there; False if it stopped at the limit of "
       "what the constraints allow (or could not move at all).");
-  cls.def_property_readonly("profiles", [](const PySketch&) -> py::object { notAvailableYet("Sketch.profiles"); },
+  cls.def_property_readonly("profiles", &sketchProfiles,
       "The closed regions its curves enclose (construction geometry apart), wherever they cross or "
       "meet; a region with islands has them as holes, and each island is a profile of its own.");
-  cls.def_property_readonly("chains", [](const PySketch&) -> py::object { notAvailableYet("Sketch.chains"); },
+  cls.def_property_readonly("chains", &sketchChains,
       "Its curves joined end to end, for paths: [(entities in order, closed), ...]. A chain stops "
       "where more than two ends meet.");
-  cls.def_property_readonly("open_ends", [](const PySketch&) -> py::object { notAvailableYet("Sketch.open_ends"); },
+  cls.def_property_readonly("open_ends", &sketchOpenEnds,
       "The ends of curves that meet nothing — where an outline meant to be closed is open: [(point, "
       "distance to the nearest other open end), ...].");
   cls.def_property_readonly("unsolved", &sketchUnsolved,

@@ -4,6 +4,7 @@
 #include "member_tables.hpp"
 #include "sketch_constraints.hpp"
 #include "sketch_entity_reads.hpp"
+#include "sketch_profiles.hpp"
 #include "torv/script/script_error.hpp"
 
 // The members of what a sketch gives back: its entities, their points, its
@@ -208,20 +209,19 @@ void defineProfileMembers(Class<PyProfile>& cls) {
   cls.def_property_readonly("sketch", [](const PyProfile& p) -> py::object { return py::cast(PySketch{p.ref,
       p.profile.sketch}); },
       "The sketch the region is in.");
-  cls.def_property_readonly("area", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.area"); },
+  cls.def_property_readonly("area", &profileArea,
       "In the design's length unit, squared; its islands are not counted.");
-  cls.def_property_readonly("entities", [](const PyProfile&) -> py::object {
-        notAvailableYet("SketchProfile.entities"); },
+  cls.def_property_readonly("entities", &profileEntities,
       "The entities of its outer boundary, in order round it (counter-clockwise).");
-  cls.def_property_readonly("holes", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.holes"); },
+  cls.def_property_readonly("holes", &profileHoles,
       "Its islands: for each, the entities round it.");
   cls.def_property_readonly("inside", &profileInside,
       "A point inside it: (x, y).");
-  cls.def_property_readonly("exists", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.exists"); },
+  cls.def_property_readonly("exists", &profileExists,
       "False once the entities that bounded it no longer bound a region.");
-  cls.def("contains", [](const PyProfile&, py::object) -> bool { notAvailableYet("SketchProfile.contains"); },
+  cls.def("contains", &profileContains,
       "Whether (x, y) is inside it (and in none of its islands).");
-  cls.def("__repr__", &plainRepr<PyProfile>);
+  cls.def("__repr__", &profileRepr);
 }
 
 
