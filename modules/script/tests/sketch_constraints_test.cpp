@@ -193,6 +193,19 @@ TEST(SketchConsConstraints, ARefusalOfTheDesignLeavesNoStep) {
   EXPECT_EQ(d.design.undoNames(), (std::vector<std::string>{"Held"}));
 }
 
+TEST(SketchConsConstraints, AValueTheSketchCannotMeetIsListedUnsolved) {
+  testing::SketchScope d;
+  d.run("a = s.add_line((0, 0), (3, 0))\nb = s.add_line((3, 0), (3, 4))\nc = s.add_line((3, 4), (0, 0))\n"
+        "s.coincident(a.end_point, b.start_point)\ns.coincident(b.end_point, c.start_point)\n"
+        "s.coincident(c.end_point, a.start_point)\n"
+        "la = s.length(a, 3)\nlb = s.length(b, 4)\nlc = s.length(c, 5)");
+  EXPECT_TRUE(d.holds("s.unsolved == []"));
+  // The long side set past the sum of the others, behind the sketch's back.
+  const auto parameter = d.eval("lc.parameter").cast<PyParameter>();
+  ASSERT_FALSE(core::isError(d.design.parameters.setExpression(parameter.id, "100 mm")));
+  EXPECT_TRUE(d.holds("len(s.unsolved) > 0 and all(k in s.constraints for k in s.unsolved)"));
+}
+
 TEST(SketchConsConstraints, AClosedDesignIsSaidByEveryMember) {
   SketchConsConstraints d;
   d.run("k = s.coincident(l.end_point, l2.start_point)");
