@@ -1,5 +1,8 @@
 #include "sketch_constraints.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "edit_step.hpp"
 #include "sketch_readers.hpp"
 #include "torv/params/literal.hpp"
@@ -121,10 +124,8 @@ py::list sketchUnsolved(const PySketch& s) {
 
 namespace {
 
-[[noreturn]] void refuseArguments(const std::string& message) { raiseScriptError(message); }
-
 sketch::Constraint constraintRecord(sketch::ConstraintKind kind, std::vector<sketch::PointRef> points,
-                            std::vector<std::uint64_t> entities) {
+                                    std::vector<std::uint64_t> entities) {
   sketch::Constraint record{.kind = kind};
   record.points = std::move(points);
   record.entities = std::move(entities);
@@ -140,7 +141,7 @@ PyConstraint coincidentMember(const PySketch& s, const py::object& first, const 
   const auto a = s.pointRefArg(first);
   const auto b = s.pointRefArg(second);
   if (a && b) return addConstraint(s, constraintRecord(sketch::ConstraintKind::coincident, {*a, *b}, {}));
-  if (!a && !b) refuseArguments(what + ".");
+  if (!a && !b) raiseScriptError(what + ".");
   const auto curve = s.entityArg(a ? second : first, what);
   return addConstraint(s, constraintRecord(sketch::ConstraintKind::pointOnCurve, {a ? *a : *b}, {curve}));
 }
@@ -156,7 +157,7 @@ PyConstraint fixMember(const PySketch& s, const py::object& what) {
 PyConstraint midpointMember(const PySketch& s, const py::object& point, const py::object& of) {
   static const std::string what = "Midpoint takes a point and a line or an arc";
   const auto p = s.pointRefArg(point);
-  if (!p) refuseArguments(what + ".");
+  if (!p) raiseScriptError(what + ".");
   const auto curve = s.entityArg(of, what);
   return addConstraint(s, constraintRecord(sketch::ConstraintKind::midpoint, {*p}, {curve}));
 }
@@ -166,7 +167,7 @@ PyConstraint symmetricMember(const PySketch& s, const py::object& first, const p
   static const std::string what = "Symmetric takes two points and the line they mirror in";
   const auto a = s.pointRefArg(first);
   const auto b = s.pointRefArg(second);
-  if (!a || !b) refuseArguments(what + ".");
+  if (!a || !b) raiseScriptError(what + ".");
   const auto line = s.entityArg(about, what);
   return addConstraint(s, constraintRecord(sketch::ConstraintKind::symmetric, {*a, *b}, {line}));
 }

@@ -1,8 +1,10 @@
+#include "sketch_constraints.hpp"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversions.hpp"
-#include "sketch_constraints.hpp"
 #include "sketch_readers.hpp"
 #include "torv/params/literal.hpp"
 #include "torv/script/script_error.hpp"
