@@ -186,7 +186,10 @@ std::optional<ViewCurvesByName> viewCurves(const DrawingFile& file, const std::s
   for (const auto& entity : block->entities) {
     const auto record = appRecordOf(*entity);
     const auto tag = record ? curveTagOf(*record) : std::nullopt;
-    if (tag) found->curves.emplace_back(curveKey(tag->name), entity.get());
+    if (!tag) continue;
+    std::string key = curveKey(tag->name);
+    found->byKey[key].push_back(found->curves.size());
+    found->curves.emplace_back(std::move(key), entity.get());
   }
   return found;
 }
@@ -246,15 +249,23 @@ std::optional<Resolved> resolve(const ViewCurvesByName& curves, const Anchor& an
   const std::string key = curveKey(anchor.curve);
   std::optional<Resolved> best;
   double bestDistance = 1e300;
-  for (const auto& [curveName, entity] : curves.curves) {
-    if (curveName != key) continue;
-    const auto point = pointOf(*entity, anchor.role, anchor.at);
-    if (!point) continue;
+  auto consider = [&](const engine::Entity& entity) {
+    const auto point = pointOf(entity, anchor.role, anchor.at);
+    if (!point) return;
     const double d = math::distance(*point, anchor.at);
     if (d < bestDistance) {
-      best = Resolved{entity, *point};
+      best = Resolved{&entity, *point};
       bestDistance = d;
     }
+  };
+  if (!curves.byKey.empty()) {
+    if (const auto it = curves.byKey.find(key); it != curves.byKey.end()) {
+      for (const std::size_t i : it->second) consider(*curves.curves[i].second);
+    }
+    return best;
+  }
+  for (const auto& [curveName, entity] : curves.curves) {
+    if (curveName == key) consider(*entity);
   }
   return best;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct ViewCurvesByName {
   // Key and curve entity, in the block's order; the pointers stay valid while
   // the drawing is not changed.
   std::vector<std::pair<std::string, const engine::Entity*>> curves;
+  // Positions in `curves` by key, in order, so that resolving an anchor
+  // does not read every curve. `viewCurves` fills it; when it is empty,
+  // `resolve` reads every curve.
+  std::unordered_map<std::string, std::vector<std::size_t>> byKey;
 };
 
 struct Resolved {
