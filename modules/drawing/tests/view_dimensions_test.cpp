@@ -214,6 +214,19 @@ TEST(ViewDimsIds, NextIdsRemovalAndMissingIds) {
   EXPECT_EQ(dimensionsOf(file).size(), 1u);
 }
 
+TEST(ViewDimsIds, ARecordWhoseSpecDoesNotReadIsPassedOver) {
+  DrawingFile file = testing::viewDimsDrawing();
+  (void)viewDimsAdded(file, testing::viewDimsAcross());
+  engine::DimensionEntity& first = *viewDimsEntities(file)[0];
+  detail::AppRecord record = *detail::appRecordOf(first);
+  record.fields["spec"] = std::string(R"({"kind":"horizontal","place":["a",1]})");
+  detail::writeAppRecord(file.drawing(), first, record);
+  EXPECT_TRUE(dimensionsOf(file).empty());
+  EXPECT_EQ(refreshDimensions(file, "Front"), 0);
+  // Still found by its id.
+  EXPECT_FALSE(core::isError(removeDimension(file, 1)));
+}
+
 TEST(ViewDimsSeries, ABaselineBelowStacksDownwardsBySpacingOverScale) {
   DrawingFile file = testing::viewDimsDrawing();
   const std::vector<Anchor> anchors = {testing::viewDimsAnchor(4, Anchor::Role::end, {-50, -20}),
