@@ -2,7 +2,8 @@
 # picture; and one hatch near the line limit with a spline boundary.
 quorvane_bench(pdf_export_bench SOURCES pdf_export_bench.cpp LINKS torv_drawing)
 # A view's computation on plates of 1k to 10k faces and a 50-part assembly,
-# and moving the computed view.
+# moving the computed view, sections with a break and a break-out, and
+# shaded pictures up to the 4096-pixel cap.
 quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_drawing)
 # Changing a view that carries 125, 250 and 500 dimensions.
 quorvane_bench(drawing_annotation_bench SOURCES drawing_annotation_bench.cpp LINKS torv_drawing)

@@ -1,12 +1,15 @@
 // A view's computation on plates of about 1k, 2.5k, 5k and 10k faces (one
-// face per drilled hole) and on an assembly of 50 placed parts; and moving a
-// computed view, which must not project again. Reports peak memory.
+// face per drilled hole) and on an assembly of 50 placed parts; moving a
+// computed view, which must not project again; full and offset sections of
+// the 10k plate and the assembly with a break and a break-out; and shaded
+// pictures 64, 1024 and 4098 pixels wide. Reports peak memory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "bench_memory.hpp"
 #include "torv/drawing/drawing_file.hpp"
+#include "torv/drawing/placed_view.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/frame.hpp"
@@ -93,5 +96,86 @@ void BM_MoveView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveView)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A section seen from the front of a cut along x at `y` (full), or stepping
+// to `y - step` half way (offset); a break of the middle and a break-out.
+kest::drawing::ViewDefinition sectionView(bool offset, double y, double step, double width) {
+  kest::drawing::ViewDefinition definition;
+  definition.toEye = {0, -1, 0};
+  definition.up = {0, 0, 1};
+  definition.style = kest::drawing::ViewStyle::visible;
+  kest::drawing::SectionCut cut;
+  cut.depth = {0, 0, 1};
+  cut.look = {0, 1, 0};
+  if (offset) cut.line = {{-10, y, 0}, {width / 2, y, 0}, {width / 2, y - step, 0}, {width + 10, y - step, 0}};
+  else cut.line = {{-10, y, 0}, {width + 10, y, 0}};
+  definition.section = cut;
+  definition.breaks = {kest::drawing::Break{{1, 0, 0}, width * 0.2, width * 0.6, 8}};
+  const double x = width * 0.8;
+  // 2 mm into the cut face: the depth counts from the uncut model's front.
+  definition.breakOuts = {kest::drawing::BreakOut{{{x, 0, -5}, {x + 20, 0, -5}, {x + 20, 0, 20}, {x, 0, 20}}, y + 2}};
+  return definition;
+}
+
+void BM_SectionPlateView(benchmark::State& state) {
+  BenchDesign bench;
+  const geom::Body plate = drilledPlate(10000 - 6);
+  (void)bench.design.addBody(bench.design.root, plate, "Plate");
+  const double width = plate.bounds().max.x;
+  const auto definition = sectionView(state.range(0) == 1, 303, 150, width);
+  for (auto _ : state) {
+    auto curves = kest::drawing::computeView(bench.design, definition);
+    if (core::isError(curves)) state.SkipWithError(core::errorOf(curves).message.c_str());
+    benchmark::DoNotOptimize(curves);
+  }
+  state.counters["faces"] = plate.faceCount();
+  state.counters["peak_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_SectionPlateView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SectionAssemblyView(benchmark::State& state) {
+  BenchDesign bench;
+  auto& design = bench.design;
+  const auto part = design.newComponent("Part");
+  (void)design.addBody(part, drilledPlate(20), "Body");
+  for (int i = 0; i < 50; ++i) {
+    const auto place = math::Matrix4::translation({(i % 10) * 40.0, (i / 10) * 40.0, (i % 3) * 5.0});
+    (void)design.placeComponent(design.root, part, place);
+  }
+  const auto definition = sectionView(state.range(0) == 1, 95, 40, 390);
+  for (auto _ : state) {
+    auto curves = kest::drawing::computeView(design, definition);
+    if (core::isError(curves)) state.SkipWithError(core::errorOf(curves).message.c_str());
+    benchmark::DoNotOptimize(curves);
+  }
+  state.counters["peak_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_SectionAssemblyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 10k plate from above, asked at a resolution that makes the picture
+// range(0) pixels wide, margins included.
+void BM_ShadeView(benchmark::State& state) {
+  BenchDesign bench;
+  (void)bench.design.addBody(bench.design.root, drilledPlate(10000 - 6), "Plate");
+  kest::drawing::PlacedView view;
+  view.name = "Top";
+  view.definition.toEye = {0, 0, 1};
+  view.definition.up = {0, 1, 0};
+  auto curves = kest::drawing::computeView(bench.design, view.definition);
+  view.bounds = core::valueOf(curves).bounds;
+  view.target = core::valueOf(curves).target;
+  const double width = view.bounds.max.x - view.bounds.min.x;
+  const double resolution = static_cast<double>(state.range(0) - 2) / width;
+  std::int32_t pixels = 0;
+  for (auto _ : state) {
+    auto picture = kest::drawing::shadeView(bench.design, view, resolution);
+    if (core::isError(picture)) state.SkipWithError(core::errorOf(picture).message.c_str());
+    else pixels = core::valueOf(picture).width;
+    benchmark::DoNotOptimize(picture);
+  }
+  state.counters["width_px"] = pixels;
+  state.counters["peak_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_ShadeView)->Arg(64)->Arg(1024)->Arg(4098)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(BaseViewsCompute, RefusalsNameWhatIsMissing) {
       {[](ViewDefinition& d) { d.position = "P"; }, "the design has no position \"P\""},
       {[](ViewDefinition& d) { d.exploded = "E"; }, "the design has no exploded view \"E\""},
       {[](ViewDefinition& d) { d.component = 987654; }, "the component to show is not in the design"},
-      {[](ViewDefinition& d) { d.crop = Boundary{}; }, "sections, details, crops and breaks are not available yet"},
+      {[](ViewDefinition& d) { d.crop = Boundary{}; }, "a boundary's rectangle has a width and a height"},
   };
   for (const Case& c : cases) {
     ViewDefinition definition;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bulge_arc.hpp"
 #include "plane_math.hpp"
 #include "spline_eval.hpp"
 #include "torv/engine/hatch.hpp"
@@ -12,9 +13,6 @@ using math::Vector2;
 
 // At most 5 degrees per step of a flattened arc.
 constexpr double kFlatteningStep = 0.08726646259971647;
-// An elliptical edge from a file may claim any sweep; beyond 16 whole turns
-// it would only retrace itself, so its step count stops there.
-constexpr double kMostEllipseSteps = 16 * 72;
 
 void appendUnlessRepeated(std::vector<Vector2>& points, Vector2 p) {
   if (!points.empty() && math::distance(points.back(), p) <= 1e-9) return;
@@ -38,14 +36,16 @@ SplineEdgeRange knotRangeOf(const HatchSpline& s) noexcept {
 // not finite, which gives no points at all.
 std::size_t flatteningSteps(double sweep) noexcept {
   if (!std::isfinite(sweep)) return 0;
-  const double steps = std::min(std::ceil(std::fabs(sweep) / kFlatteningStep), kMostEllipseSteps);
+  const double steps = std::ceil(std::fabs(sweep) / kFlatteningStep);
   return std::max<std::size_t>(2, static_cast<std::size_t>(steps));
 }
 
+// A span beyond a whole turn would only retrace the ellipse: it stops there.
 void appendEllipsePoints(const HatchEllipseEdge& e, std::vector<Vector2>& points) {
-  const std::size_t n = flatteningSteps(e.t1 - e.t0);
+  const double span = clampTo(e.t1 - e.t0, -kTwoPi, kTwoPi);
+  const std::size_t n = flatteningSteps(span);
   for (std::size_t k = 1; k < n; ++k) {
-    const double t = e.t0 + (e.t1 - e.t0) * static_cast<double>(k) / static_cast<double>(n);
+    const double t = e.t0 + span * static_cast<double>(k) / static_cast<double>(n);
     appendUnlessRepeated(points, e.center + e.u * std::cos(t) + e.v * std::sin(t));
   }
 }
@@ -58,22 +58,15 @@ void appendSplinePoints(const HatchSpline& s, std::vector<Vector2>& points) {
     appendUnlessRepeated(points, s.pointAt(k0 + (k1 - k0) * static_cast<double>(k) / static_cast<double>(n)));
 }
 
-// The arc of a bulge from a to b: included angle 4 atan(bulge), its centre
-// left of the chord for a positive bulge.
+// The arc of a bulge from a to b, its centre left of the chord for a
+// positive bulge.
 void appendBulgePoints(Vector2 a, Vector2 b, double bulge, std::vector<Vector2>& points) {
-  const double chord = math::distance(a, b);
-  if (!(std::fabs(bulge) >= 1e-12) || !(chord >= 1e-12)) return;
-  const double angle = 4 * std::atan(bulge);
-  const double half = std::fabs(angle) / 2;
-  const double radius = chord / (2 * std::sin(half));
-  const Vector2 d = (b - a) / chord;
-  const Vector2 left{-d.y, d.x};
-  const Vector2 center = (a + b) * 0.5 + left * (radius * std::cos(half) * (bulge > 0 ? 1 : -1));
-  const double start = angleOf(a - center);
-  const std::size_t n = flatteningSteps(angle);
+  const auto arc = bulgeArcOf(a, b, bulge);
+  if (!arc) return;
+  const std::size_t n = flatteningSteps(arc->sweep);
   for (std::size_t k = 1; k < n; ++k) {
-    const double t = start + angle * static_cast<double>(k) / static_cast<double>(n);
-    appendUnlessRepeated(points, center + Vector2::fromAngle(t) * radius);
+    const double t = arc->start + arc->sweep * static_cast<double>(k) / static_cast<double>(n);
+    appendUnlessRepeated(points, arc->center + Vector2::fromAngle(t) * arc->radius);
   }
 }
 

@@ -48,14 +48,15 @@ TEST(TextEntity, ConstructionLeavesTheListedDefaults) {
   EXPECT_EQ(definition.textHeight, 2.5);
 }
 
-TEST(TextEntity, UntilTheirLayoutTextsActOnTheirAnchorPoints) {
+TEST(TextEntity, TextsAreMeasuredByTheirBoxAndCarryTheirSecondPointAlong) {
   TextEntity text({1, 1}, 2.5, 0, "abc");
   text.fit = 1;
   text.fitEnd = {5, 1};
-  EXPECT_EQ(text.bounds(), (math::Bounds2{{1, 1}, {5, 1}}));
+  EXPECT_EQ(text.bounds(), (math::Bounds2{{1, 1}, {5.5, 3.5}}));
   text.transform(math::Matrix4::translation({1, 2, 0}));
-  EXPECT_EQ(text.gripPoints(), (std::vector<Vector2>{{2, 3}, {6, 3}}));
-  EXPECT_EQ(text.closestPoint({7, 3}), (Vector2{6, 3}));
+  EXPECT_EQ(text.gripPoints(), (std::vector<Vector2>{{2, 3}}));
+  EXPECT_EQ(text.fitEnd, (Vector2{6, 3}));
+  EXPECT_EQ(text.closestPoint({7, 3}), (Vector2{6.5, 3}));
   const auto copy = text.clone();
   EXPECT_EQ(dynamic_cast<const TextEntity&>(*copy).fitEnd, (Vector2{6, 3}));
 }

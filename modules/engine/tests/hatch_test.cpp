@@ -57,8 +57,9 @@ TEST(HatchLoop, EllipticalEdgesAreFlattenedAndHostileSweepsBounded) {
   ASSERT_EQ(outline.size(), 1u + 71u);
   for (const Vector2 p : outline) EXPECT_NEAR(p.x * p.x + 4 * p.y * p.y, 1, 1e-12);
 
+  // A span beyond a whole turn stops at one turn.
   loop.ellipses[0].t1 = 1e300;
-  EXPECT_EQ(loop.outline().size(), 1u + 16u * 72u - 1u);
+  EXPECT_EQ(loop.outline().size(), 1u + 71u);
   loop.ellipses[0].t1 = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(loop.outline().size(), 1u);
 }
@@ -136,7 +137,7 @@ TEST(HatchEntity, TransformMapsEdgesExactlyAndAMirrorTurnsBulgesOver) {
   loop.bulges = {0.5};
   loop.ellipses.push_back({1, {2, 1}, {0, 1}, {-0.5, 0}, 0, pi});
   HatchEntity hatch({loop}, 0, "SOLID");
-  const Matrix4 m = Matrix4::translation({3, 0, 0}) * Matrix4::scaling({-2, 1, 1});
+  const Matrix4 m = Matrix4::translation({3, 0, 0}) * Matrix4::scaling({-1, 1, 1});
   hatch.transform(m);
   const HatchLoop& moved = hatch.loops[0];
   EXPECT_EQ(moved.bulges[0], -0.5);
@@ -146,7 +147,10 @@ TEST(HatchEntity, TransformMapsEdgesExactlyAndAMirrorTurnsBulgesOver) {
     EXPECT_TRUE(near(e.center + e.u * std::cos(t) + e.v * std::sin(t),
                      m.transformPoint(old.center + old.u * std::cos(t) + old.v * std::sin(t)), 1e-15));
   }
-  EXPECT_EQ(hatch.bounds(), (math::Bounds2{{-1, 0}, {3, 2}}));
+  // The bulged bottom edge dips to y = -0.5 under its chord.
+  const math::Bounds2 box = hatch.bounds();
+  EXPECT_TRUE(near(box.min, {1, -0.5}, 1e-12));
+  EXPECT_TRUE(near(box.max, {3, 2}, 1e-12));
 }
 
 TEST(Solid2DEntity, OutlinesInDrawingOrder) {

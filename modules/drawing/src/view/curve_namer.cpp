@@ -13,12 +13,6 @@ namespace {
 
 constexpr double kFar = 1e300;
 
-// The origin of a sub-shape of a piece; -1 for one a cut made.
-int originOf(const std::vector<int>& origins, int index) {
-  if (origins.empty()) return index;
-  return index < static_cast<int>(origins.size()) ? origins[static_cast<std::size_t>(index)] : -1;
-}
-
 double segmentFraction(math::Vector2 q, math::Vector2 a, math::Vector2 b) {
   const math::Vector2 ab = b - a;
   const double lengthSquared = math::dot(ab, ab);

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <exception>
 
-#include "torv/assembly/joint_tools.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/polyline.hpp"
 #include "torv/geom/hidden_lines.hpp"
 #include "torv/model/design.hpp"
-#include "torv/model/regeneration.hpp"
+#include "view/positioned_design.hpp"
+#include "view/section_cuts.hpp"
 #include "view/view_pieces.hpp"
 
 namespace torv::kest::drawing {
@@ -24,8 +24,6 @@ using detail::ViewPieces;
 std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, double tolerance);
 bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines,
                    const std::vector<math::Bounds2>& boxes, double tolerance);
-
-constexpr const char* kNotYet = "sections, details, crops and breaks are not available yet";
 
 bool startsWith(const std::vector<model::OccurrenceId>& path, const std::vector<model::OccurrenceId>& prefix) {
   return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
@@ -75,22 +73,43 @@ core::Result<Shown> shownOf(const model::Design& design, const ViewDefinition& d
   return shown;
 }
 
+}  // namespace
+
+namespace detail {
+
 core::Result<ViewPieces> piecesFor(const model::Design& design, const ViewDefinition& definition) {
-  if (definition.section || definition.detail || definition.crop || !definition.breaks.empty() ||
-      !definition.breakOuts.empty()) {
-    return core::refused(kNotYet);
-  }
   auto shown = shownOf(design, definition);
   if (core::isError(shown)) return core::errorOf(shown);
   ViewPieces pieces;
   pieces.shown = std::move(core::valueOf(shown));
-  for (std::size_t index = 0; index < pieces.shown.bodies.size(); ++index) {
-    const math::Bounds3 box = pieces.shown.bodies[index].bounds();
+  for (const geom::Body& body : pieces.shown.bodies) {
+    const math::Bounds3 box = body.bounds();
     if (!box.isEmpty()) pieces.box.add(box);
-    pieces.pieces.push_back(Piece{pieces.shown.bodies[index], index, {}, {}});
+  }
+  const double size = pieces.box.isEmpty() ? 0.0 : (pieces.box.max - pieces.box.min).length();
+  if (definition.section) {
+    auto cut = detail::sectionPieces(design, pieces.shown, *definition.section, size);
+    if (core::isError(cut)) return core::errorOf(cut);
+    pieces.pieces = std::move(core::valueOf(cut));
+    if (pieces.pieces.empty()) {
+      return core::refused("the section leaves nothing to show: the cutting line takes everything away");
+    }
+  } else {
+    for (std::size_t index = 0; index < pieces.shown.bodies.size(); ++index) {
+      pieces.pieces.push_back(Piece{pieces.shown.bodies[index], index, {}, {}});
+    }
+  }
+  if (definition.detail || definition.crop || !definition.breaks.empty() || !definition.breakOuts.empty()) {
+    auto trimmed = detail::modified(design, pieces.shown, definition, std::move(pieces.pieces), pieces.box);
+    if (core::isError(trimmed)) return core::errorOf(trimmed);
+    pieces.pieces = std::move(core::valueOf(trimmed));
   }
   return pieces;
 }
+
+}  // namespace detail
+
+namespace {
 
 ProjectionFrame frameOf(const ViewDefinition& definition, const math::Bounds3& box) {
   ProjectionFrame frame;
@@ -117,7 +136,7 @@ void addHidden(ViewCurves& curves, const geom::HiddenLineCurves& piece, const st
 }
 
 core::Result<ViewCurves> compute(const model::Design& design, const ViewDefinition& definition) {
-  auto made = piecesFor(design, definition);
+  auto made = detail::piecesFor(design, definition);
   if (core::isError(made)) return core::errorOf(made);
   const ViewPieces& pieces = core::valueOf(made);
   const double diag = pieces.box.isEmpty() ? 0.0 : (pieces.box.max - pieces.box.min).length();
@@ -155,6 +174,7 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
     }
     if (definition.style == ViewStyle::visibleHidden) addHidden(curves, piece, visible, visibleBoxes, hiddenTolerance, namer);
   }
+  detail::hatchCutFaces(design, definition, pieces, frame, diag, curves);
   return curves;
 }
 
@@ -230,19 +250,8 @@ bool coveredBy(const Polyline& polyline, const std::vector<Polyline>& polylines,
 
 core::Result<ViewCurves> computeView(const model::Design& design, const ViewDefinition& definition) {
   try {
-    if (definition.position.empty()) return compute(design, definition);
-    model::Design copy(*design.registry);
-    copy = design;
-    const model::Position* found = nullptr;
-    for (const auto& position : copy.positions) {
-      if (position.name == definition.position) found = &position;
-    }
-    if (found == nullptr) return core::refused("the design has no position " + core::quoted(definition.position));
-    auto applied = assembly::applyPosition(copy, found->id);
-    if (core::isError(applied)) return core::errorOf(applied);
-    // A feature that fails in the new position does not stop the view.
-    if (copy.needsRegen()) (void)model::regenerate(copy);
-    return compute(copy, definition);
+    return detail::withPosition<ViewCurves>(
+        design, definition, [&](const model::Design& positioned) { return compute(positioned, definition); });
   } catch (const std::exception& error) {
     return core::refused(std::string("the view cannot be computed: ") + error.what());
   }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "torv/core/result.hpp"
+#include "torv/drawing/placed_view.hpp"
 #include "torv/drawing/record_tags.hpp"
 #include "torv/geom/body.hpp"
 #include "torv/math/bounds.hpp"
@@ -32,7 +34,17 @@ struct Piece {
   std::size_t shownIndex = 0;
   std::vector<int> edgeOrigins;
   std::vector<int> faceOrigins;
+  std::vector<bool> cutFaces;  // per face: made by a hatched cut; missing: false
+  bool cut = false;            // cut by a section or a break-out
 };
+
+// The origin of a piece's sub-shape through its origin list: itself for an
+// empty list, -1 past the list's end (one a cut made).
+[[nodiscard]] inline int originOf(const std::vector<int>& origins, int index) {
+  if (origins.empty()) return index;
+  if (index < 0 || index >= static_cast<int>(origins.size())) return -1;
+  return origins[static_cast<std::size_t>(index)];
+}
 
 struct ViewPieces {
   Shown shown;
@@ -72,6 +84,10 @@ class CurveNamer {
   // cannot lie on the edge, which spares the exact test on most edges.
   std::map<std::size_t, std::vector<math::Bounds2>> boxes_;
 };
+
+// The shown bodies as the view's stages leave them: cut by the section,
+// trimmed by break-outs, boundaries and breaks.
+[[nodiscard]] core::Result<ViewPieces> piecesFor(const model::Design& design, const ViewDefinition& definition);
 
 [[nodiscard]] double distanceToPolyline(math::Vector2 point, const std::vector<math::Vector2>& polyline);
 

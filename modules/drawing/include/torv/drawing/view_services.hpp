@@ -68,8 +68,11 @@ struct ViewCurves {
 [[nodiscard]] std::string nextLabel(const DrawingFile& file);
 // Removes the view's captions, cutting lines and boundaries from every sheet.
 void eraseViewAnnotations(engine::Drawing& drawing, const std::string& name);
-// Nothing can be shaded yet: always code 1.
+// The view's pieces rendered along its line of sight at `resolution` pixels
+// per sheet millimetre (the longer side at most 4096 pixels plus a margin
+// pixel each side), transparent where no body is; the picture covers the
+// view's area on the sheet. A stored position is applied to a copy.
 [[nodiscard]] core::Result<ShadedPicture> shadeView(const model::Design& design, const PlacedView& view,
-                                                    int resolution);
+                                                    double resolution);
 
 }  // namespace torv::kest::drawing

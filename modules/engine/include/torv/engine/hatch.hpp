@@ -87,8 +87,7 @@ struct HatchGradient {
 };
 
 // An area filled by a solid, a pattern or user-defined lines, bounded by
-// loops. Its geometry slots act on the loops' vertices until its own rules
-// come.
+// loops.
 class HatchEntity : public Entity {
  public:
   std::vector<HatchLoop> loops;
@@ -124,13 +123,18 @@ class HatchEntity : public Entity {
   [[nodiscard]] bool contains(math::Vector2 point) const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::Hatch; }
+  // The box of every loop's outline.
   [[nodiscard]] math::Bounds2 bounds() const override;
-  // Maps every stored point; a mirror turns the bulges over.
+  // Maps every stored point and scales and turns the pattern. A matrix that
+  // does not keep circles round makes bulged arcs elliptical edges; a mirror
+  // that does turns the bulges over.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  // 0 inside an odd number of loop outlines, else to the nearest outline.
   [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  // On the closed loop outlines; (0, 0) without any.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
-  // Every loop's vertices, loop after loop.
+  // The first vertex of each loop that has one; moving it moves the loop.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
 };

@@ -19,6 +19,9 @@ class Solid2DEntity : public Entity {
 
   Solid2DEntity(math::Vector2 first, math::Vector2 second, math::Vector2 third, math::Vector2 fourth)
       : corners{first, second, third, fourth} {}
+  // A triangle: the fourth corner is the third.
+  Solid2DEntity(math::Vector2 first, math::Vector2 second, math::Vector2 third)
+      : corners{first, second, third, third} {}
 
   // First, second, fourth, third; a triangle (fourth within 1e-12 of the
   // third) gives first, second, third.
@@ -28,11 +31,13 @@ class Solid2DEntity : public Entity {
   [[nodiscard]] math::Bounds2 bounds() const override;
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
-  [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
-  // The nearest corner, until the solid's own rules come.
+  // 0 inside the outline.
+  [[nodiscard]] double distanceTo(math::Vector2 point) const override;
+  // The nearest point of the closed outline.
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
-  // The four corners in stored order.
+  // The corners in stored order; a triangle's fourth is left out.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
+  // An index above 3 does nothing.
   void moveGrip(std::size_t index, math::Vector2 target) override;
 };
 

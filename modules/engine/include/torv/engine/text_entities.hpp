@@ -12,8 +12,8 @@
 #include "torv/engine/text_metrics.hpp"
 #include "torv/math/vector.hpp"
 
-// Records of single-line and multi-line texts. Their layout comes with the
-// text engine; until then their geometry slots act on their anchor points.
+// Records of single-line and multi-line texts. A single-line text measures
+// itself by its stored extents; a multi-line one acts on its anchor point.
 namespace torv::engine {
 
 class TextEntity : public Entity {
@@ -47,13 +47,20 @@ class TextEntity : public Entity {
   [[nodiscard]] std::optional<TextExtents> cachedExtents() const;
   void setMeasuredExtents(TextExtents extents, std::string fontKey);
 
+  // The width of the written line: the measured ink's right edge, else the
+  // measured advance, else 0.6 of the height per decoded character.
+  [[nodiscard]] double writtenWidth() const;
+
   [[nodiscard]] EntityType type() const override { return EntityType::Text; }
+  // The corners of the text's box (measured, else estimated), turned and placed.
   [[nodiscard]] math::Bounds2 bounds() const override;
+  // A mirror turns the text half round and toggles `backward`.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  // 0 inside the text's box.
   [[nodiscard]] double distanceTo(math::Vector2 point) const override;
   [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
-  // The position; then the second alignment point when `fit` is set.
+  // The position alone; moving it takes the second alignment point along.
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
