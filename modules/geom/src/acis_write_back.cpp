@@ -9,8 +9,4 @@ std::vector<std::uint8_t> Model::spliced() const { return bytes; }
 std::vector<std::uint8_t> transformRecord(const Transform&, int, bool) { return {}; }
 std::vector<std::uint8_t> withPointer(const Model&, const Record&, std::size_t, std::int64_t) { return {}; }
 double determinant3(const std::array<std::array<double, 3>, 3>&) noexcept { return 0; }
-std::optional<std::vector<std::uint8_t>> satToSab(const std::vector<std::string>&, std::string* error) {
-  if (error) *error = "not a SAT file";
-  return std::nullopt;
-}
 }  // namespace torv::geom::acis

@@ -67,7 +67,9 @@ TEST(AcisSat, EachTokenKindIsRecognised) {
   EXPECT_TRUE(t[11].truth);
   for (const auto& token : t) {
     EXPECT_EQ(token.tag, 0);
-    if (token.kind != TokenKind::Pointer) EXPECT_EQ(token.pointer, -1);
+    if (token.kind != TokenKind::Pointer) {
+      EXPECT_EQ(token.pointer, -1);
+    }
   }
 }
 

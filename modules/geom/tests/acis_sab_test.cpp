@@ -107,7 +107,9 @@ TEST(AcisSab, EveryTagBecomesItsTokens) {
     EXPECT_EQ(t[i].kind, expected[i].kind);
     EXPECT_EQ(t[i].tag, expected[i].tag);
     EXPECT_EQ(t[i].text, expected[i].text);
-    if (t[i].kind == TokenKind::Number) EXPECT_EQ(t[i].number, expected[i].number);
+    if (t[i].kind == TokenKind::Number) {
+      EXPECT_EQ(t[i].number, expected[i].number);
+    }
   }
   EXPECT_TRUE(t[11].truth);
   EXPECT_FALSE(t[12].truth);

@@ -27,11 +27,13 @@ TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {
   EXPECT_EQ(core::errorOf(written).code, core::code::acisUnsupported);
 }
 
-TEST(Acis, NoLinesConvertToBinaryAndTheReasonIsGivenWhenAsked) {
+// A body whose header misses its integer does not convert, with or without
+// the reason asked for.
+TEST(Acis, LinesThatDoNotConvertGiveTheReasonWhenAsked) {
   EXPECT_FALSE(acis::satToSab(satLines).has_value());
   std::string why;
   EXPECT_FALSE(acis::satToSab(satLines, &why).has_value());
-  EXPECT_EQ(why, "not a SAT file");
+  EXPECT_EQ(why, "body (record 0, field 2): expected an integer");
 }
 
 }  // namespace
