@@ -1,4 +1,5 @@
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "acis_sab_bytes.hpp"
@@ -52,6 +53,10 @@ class SabScanner {
       if (tag == 17) {
         if (open_) {
           current_.end = static_cast<std::int64_t>(pos_);
+          // One allocation of the final size: growing each record's own list
+          // token by token fragments the heap badly on large models.
+          current_.tokens.assign(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
+          scratch_.clear();
           model_.records.push_back(std::move(current_));
           open_ = false;
         }
@@ -69,7 +74,7 @@ class SabScanner {
       t.kind = TokenKind::Word;
       t.text = std::move(chain);
       t.tag = 13;
-      current_.tokens.push_back(std::move(t));
+      scratch_.push_back(std::move(t));
       return false;
     }
     if (chain.starts_with("End-of-") || chain.starts_with("Begin-of-")) {
@@ -79,6 +84,7 @@ class SabScanner {
     }
     if (model_.records.empty()) model_.recordsBegin = static_cast<std::int64_t>(start);
     current_ = Record{};
+    scratch_.clear();
     current_.type = std::move(chain);
     current_.begin = static_cast<std::int64_t>(start);
     open_ = true;
@@ -105,7 +111,7 @@ class SabScanner {
   }
 
   void add(Token t) {
-    if (open_) current_.tokens.push_back(std::move(t));
+    if (open_) scratch_.push_back(std::move(t));
   }
 
   bool value(std::uint8_t tag) {
@@ -181,6 +187,7 @@ class SabScanner {
   std::size_t chainStart_ = 0;
   bool open_ = false;
   Record current_;
+  std::vector<Token> scratch_;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string_view>
 
 #include "acis_text_numbers.hpp"
@@ -79,6 +80,7 @@ class SatScanner {
       } else {
         if (model_.records.empty()) model_.recordsBegin = static_cast<std::int64_t>(start);
         current_ = Record{};
+        scratch_.clear();
         current_.type = token;
         current_.begin = static_cast<std::int64_t>(start);
         open_ = true;
@@ -97,7 +99,7 @@ class SatScanner {
       Token t;
       t.kind = TokenKind::String;
       t.text = text_.substr(pos_, taken);
-      current_.tokens.push_back(std::move(t));
+      scratch_.push_back(std::move(t));
     }
     pos_ += taken;
   }
@@ -105,11 +107,15 @@ class SatScanner {
   void inRecord(std::string_view token) {
     if (token == "#") {
       current_.end = static_cast<std::int64_t>(pos_);
+      // One allocation of the final size: growing each record's own list
+      // token by token fragments the heap badly on large models.
+      current_.tokens.assign(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
+      scratch_.clear();
       model_.records.push_back(std::move(current_));
       open_ = false;
       return;
     }
-    current_.tokens.push_back(satToken(token));
+    scratch_.push_back(satToken(token));
   }
 
   Model& model_;
@@ -117,6 +123,7 @@ class SatScanner {
   std::size_t pos_;
   bool open_ = false;
   Record current_;
+  std::vector<Token> scratch_;
 };
 
 }  // namespace

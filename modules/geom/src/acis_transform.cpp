@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "acis_sab_bytes.hpp"
