@@ -300,6 +300,50 @@ TEST(AcisGeometryRecords, BSplineSurfacesAndOldNames) {
             "spline-surface (record 0, field 19): control point count");
 }
 
+// An intersection curve with null B-spline data and null surfaces, tail `tail`.
+std::string acisExactIntCur(const std::string& tail) {
+  return "intcurve-curve $-1 -1 $-1 forward { exact_int_cur 0 nullbs 0 null_surface null_surface nullbs nullbs I I 0 0 0 " +
+         tail + " } I I #";
+}
+
+TEST(AcisGeometryRecords, IntCurDataTakeAnIntegerFromVersion21200) {
+  EXPECT_TRUE(acisConvertRecord(21100, acisExactIntCur("I I")).bytes);
+  EXPECT_TRUE(acisConvertRecord(21200, acisExactIntCur("5 I I")).bytes);
+  EXPECT_TRUE(acisConvertRecord(21200, acisExactIntCur("5 I I open closed")).bytes);
+  EXPECT_EQ(acisConvertRecord(21200, acisExactIntCur("I I")).error,
+            "intcurve-curve (record 0, field 19): expected an integer");
+}
+
+// A sweep surface around its law, with empty spline data after it.
+std::string acisSweep(const std::string& law) {
+  return "spline-surface $-1 -1 forward { sweep_sur 0 forward 0 null_curve I I forward 0 0 0 0 0 1 0 0 0 1 0 0 "
+         "0 1 0 0 0 1 0 forward null_curve I I 1 forward " +
+         law + " nullbs 0 0 0 0 0 0 0 forward } I I I I #";
+}
+
+TEST(AcisGeometryRecords, LawsAreStringsWithEdgeItems) {
+  EXPECT_TRUE(acisConvertRecord(700, acisSweep("null_law")).bytes);
+  EXPECT_TRUE(acisConvertRecord(700, acisSweep("@6 linear 1 EDGE null_curve 0 1")).bytes);
+  EXPECT_TRUE(acisConvertRecord(700, acisSweep("@6 linear 1 FACE null_curve 0 1")).error.ends_with("law data FACE"));
+  EXPECT_TRUE(acisConvertRecord(700, acisSweep("7")).error.ends_with("expected a law"));
+}
+
+// A skin surface of one section whose count token is `count`.
+std::string acisSkin(const std::string& count, int values) {
+  std::string s = "spline-surface $-1 -1 forward { skinsur 0 forward forward forward 1 0 0 0 0 0 1 1 null_curve "
+                  "null_surface nullbs forward " +
+                  count + " 0 0";
+  for (int i = 0; i < values; ++i) s += " 0.5";
+  return s + " forward null_curve 0 0 0 0 1 1 null_law null_curve 0 nullbs 0 0 0 0 0 0 0 forward } I I I I #";
+}
+
+TEST(AcisGeometryRecords, SkinSectionsTakeFourOrSixNumbers) {
+  EXPECT_TRUE(acisConvertRecord(700, acisSkin("212", 4)).bytes);
+  EXPECT_TRUE(acisConvertRecord(700, acisSkin("213", 6)).bytes);
+  EXPECT_FALSE(acisConvertRecord(700, acisSkin("213", 4)).bytes);
+  EXPECT_EQ(acisConvertRecord(700, acisSkin("x", 4)).error, "spline-surface (record 0, field 22): expected a number");
+}
+
 TEST(AcisGeometryRecords, SubtypeBlocksNestAtMostSixtyFourDeep) {
   const auto nested = [](int depth) {
     std::string s = "spline-surface $-1 -1 forward";
