@@ -1,3 +1,5 @@
 # STEP reading in this process (a file just written here) against reading
 # through the reader program (any other file).
 quorvane_bench(geom_exchange_read_bench SOURCES geom_exchange_read_bench.cpp LINKS torv_geom)
+# The ACIS parsers, the SAT-to-SAB converter and the transform rewriter.
+quorvane_bench(acis_parse_bench SOURCES acis_parse_bench.cpp LINKS torv_geom)

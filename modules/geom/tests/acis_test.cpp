@@ -12,16 +12,11 @@ using namespace testing;
 const std::vector<std::string> satLines = {"700 0 1 0", "body $-1 $-1 $-1 $-1 #", "End-of-ACIS-data"};
 const std::vector<std::uint8_t> sabBytes = {'A', 'C', 'I', 'S', ' ', 'B', 'i', 'n', 'a', 'r', 'y'};
 
-// Until the reader exists, no data read as a model, whichever form they come in.
-TEST(Acis, NoDataReadAsAModel) {
+// Until the body reader exists, no data read as a body or show a wireframe,
+// whichever form they come in.
+TEST(Acis, NoDataReadAsABody) {
   expectError(acis::toBody(sabBytes, satLines), core::code::notAcis, "not an ACIS model");
   expectError(acis::toBody({}, {}), core::code::notAcis, "not an ACIS model");
-  acis::Model model;
-  EXPECT_FALSE(acis::parseSab(model, sabBytes));
-  EXPECT_FALSE(acis::parseSat(model, satLines));
-  EXPECT_FALSE(model.applyTransform(math::Matrix4::translation({1, 2, 3})));
-  EXPECT_TRUE(model.sabBytes().empty());
-  EXPECT_TRUE(model.satLines().empty());
   EXPECT_TRUE(acis::wireframeOf(sabBytes, satLines, 4).empty());
 }
 
@@ -32,11 +27,13 @@ TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {
   EXPECT_EQ(core::errorOf(written).code, core::code::acisUnsupported);
 }
 
-TEST(Acis, NoLinesConvertToBinaryAndTheReasonIsGivenWhenAsked) {
+// A body whose header misses its integer does not convert, with or without
+// the reason asked for.
+TEST(Acis, LinesThatDoNotConvertGiveTheReasonWhenAsked) {
   EXPECT_FALSE(acis::satToSab(satLines).has_value());
   std::string why;
   EXPECT_FALSE(acis::satToSab(satLines, &why).has_value());
-  EXPECT_EQ(why, "not a SAT file");
+  EXPECT_EQ(why, "body (record 0, field 2): expected an integer");
 }
 
 }  // namespace
