@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 #include <variant>
 
 #include "dxf_finishing.hpp"
@@ -64,7 +66,9 @@ void storeColumnValue(MTextColumnsData& data, std::int32_t key, double value, co
     case 79: data.autoHeight = value != 0; break;
     case 50: {
       const std::int32_t count = truncatedKey(value);
-      for (std::int32_t k = 0; k < count && i + 1 < items.size(); ++k) data.heights.push_back(numberOf(items[i + 1 + static_cast<std::size_t>(k)]));
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::max(count, 0)) && i + 1 + k < items.size(); ++k) {
+        data.heights.push_back(numberOf(items[i + 1 + k]));
+      }
       if (count > 0) i += static_cast<std::size_t>(count);
       break;
     }
@@ -193,11 +197,11 @@ void applyAcadMTextDataTo(engine::Layout& layout, std::set<std::uint64_t>& consu
 void applyAcadMTextData(engine::Drawing& drawing) {
   std::set<std::uint64_t> consumed;
   applyAcadMTextDataTo(drawing, consumed);
-  std::vector<std::uint64_t> ids;
+  std::unordered_set<std::uint64_t> handles;
   for (const auto& entity : drawing.entities()) {
-    if (consumed.contains(entity->id)) ids.push_back(entity->id);
+    if (consumed.contains(entity->id)) handles.insert(entity->handle);
   }
-  for (const std::uint64_t id : ids) drawing.detachEntity(id);
+  drawing.detachEntitiesByHandle(handles);
   for (auto& [name, block] : drawing.blocks.records) {
     consumed.clear();
     applyAcadMTextDataTo(*block, consumed);
@@ -208,7 +212,7 @@ void applyAcadMTextData(engine::Drawing& drawing) {
   for (auto& [name, layout] : drawing.layouts.records) {
     consumed.clear();
     applyAcadMTextDataTo(*layout, consumed);
-    for (const std::uint64_t id : consumed) layout->remove(id);
+    layout->removeEntities(consumed);
   }
 }
 

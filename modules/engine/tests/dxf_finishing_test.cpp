@@ -392,6 +392,48 @@ TEST(FinishingMText, OtherAcadEntriesStayAndABorderOnALineKeepsTheLine) {
   EXPECT_EQ(drawing.entities().size(), 3U);
 }
 
+TEST(FinishingMText, ColumnHeightsFollowTheirCountAndAreSkipped) {
+  std::vector<engine::XdataValue> items{{1000, std::string("ACAD_MTEXT_COLUMN_INFO_BEGIN")}, {1070, 50}, {1070, 2},
+                                        {1040, 5.0}, {1040, 6.0}};
+  appendXdataKeyValue(items, 76, 2);
+  items.push_back({1070, 50});
+  items.push_back({1070, 9});
+  items.push_back({1040, 7.0});
+  const MTextColumnsData columns = readMTextColumns(items);
+  EXPECT_TRUE(columns.found);
+  EXPECT_EQ(columns.count, 2);
+  EXPECT_EQ(columns.heights, (std::vector<double>{5.0, 6.0, 7.0}));  // the last count runs past the end
+}
+
+TEST(FinishingMText, LayoutContinuationLeavesTheLayoutButNotAnotherBlock) {
+  engine::Drawing drawing;
+  drawing.ensureLayouts();
+  engine::Layout& layout = *drawing.layouts.records.begin()->second;
+  auto make = [&drawing](std::string text) {
+    auto mtext = std::make_unique<engine::MTextEntity>(math::Vector2{0, 0}, 5.0, 2.5, std::move(text));
+    mtext->handle = drawing.nextHandle();
+    return mtext;
+  };
+  auto elsewhere = make("block text");
+  const std::string elsewhereHandle = finishingHex(elsewhere->handle);
+  engine::Block* block = drawing.blocks.add("B");
+  block->addEntity(std::move(elsewhere));
+  auto first = make("a");
+  auto second = make("b");
+  first->setXdata("ACAD", {{1000, std::string("ACAD_MTEXT_COLUMNS_BEGIN")},
+                           {1005, finishingHex(second->handle)},
+                           {1005, elsewhereHandle},
+                           {1000, std::string("ACAD_MTEXT_COLUMNS_END")},
+                           {1000, std::string("ACAD_MTEXT_COLUMN_INFO_BEGIN")},
+                           {1000, std::string("ACAD_MTEXT_COLUMN_INFO_END")}});
+  layout.add(std::move(first));
+  layout.add(std::move(second));
+  applyAcadMTextData(drawing);
+  ASSERT_EQ(layout.entities().size(), 1U);
+  EXPECT_EQ(static_cast<const engine::MTextEntity&>(*layout.entities()[0]).content, "ab");
+  EXPECT_EQ(block->entities.size(), 1U);
+}
+
 TEST(FinishingAppData, DynamicBlockItemsSetParametersFlipsAndVisibility) {
   engine::BlockReferenceEntity reference;
   reference.setXdata("TORV_DYNBLOCK", {{1000, std::string("Open")},
