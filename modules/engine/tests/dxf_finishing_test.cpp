@@ -230,13 +230,25 @@ TEST_F(FinishingLoad, NoMaterialDictionaryLeavesNoMaterials) {
   EXPECT_TRUE(drawing.materials.empty());
 }
 
-TEST_F(FinishingLoad, CtabInAnotherCaseThanModelKeepsTheCurrentLayout) {
+struct FinishingCtabCase {
+  const char* ctab;
+  const char* current;
+};
+
+class FinishingCtab : public FinishingLoad, public ::testing::WithParamInterface<FinishingCtabCase> {};
+
+TEST_P(FinishingCtab, NamesTheCurrentLayoutOnlyWhenALayoutHasThatName) {
   drawing.ensureLayouts();
-  const std::string before = drawing.layouts.currentName;
-  w.section("HEADER").variable("$CTAB").pair(1, "model").endSection();
+  ASSERT_EQ(drawing.layouts.currentName, "Layout1");
+  w.section("HEADER").variable("$CTAB").pair(1, GetParam().ctab).endSection();
   ASSERT_EQ(load(), "");
-  EXPECT_EQ(drawing.layouts.currentName, before);
+  EXPECT_EQ(drawing.layouts.currentName, GetParam().current);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinishingCtab,
+                         ::testing::Values(FinishingCtabCase{"model", "Layout1"}, FinishingCtabCase{"Model", "Layout1"},
+                                           FinishingCtabCase{"layout2", "Layout2"},
+                                           FinishingCtabCase{"Sheet9", "Layout1"}));
 
 TEST_F(FinishingLoad, BlocksInsertingEachOtherLoadAndGiveBounds) {
   w.section("BLOCKS");
