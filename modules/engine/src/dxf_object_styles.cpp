@@ -40,7 +40,7 @@ void readSunField(engine::Sun& sun, std::int64_t& trueColor, const engine::RawGr
 
 }  // namespace
 
-std::string normalisedHandle(std::string_view handle) {
+std::string normalizedHandle(std::string_view handle) {
   std::string out = core::asciiUpper(handle);
   const std::size_t zeros = out.find_first_not_of('0');
   const std::size_t cut = zeros == std::string::npos ? (out.empty() ? 0 : out.size() - 1) : zeros;
@@ -67,7 +67,7 @@ void readSunOrSectionSettingsObject(std::string_view type, const ObjectPairs& pa
       settings = toInt(pair.value);
     }
   }
-  handle = normalisedHandle(handle);
+  handle = normalizedHandle(handle);
   if (handle.empty()) return;
   if (!isSun) {
     state.sectionSettings[handle] = settings;

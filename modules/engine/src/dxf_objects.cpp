@@ -5,6 +5,7 @@
 #include <istream>
 #include <optional>
 
+#include "dxf_finishing.hpp"
 #include "dxf_sections.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/engine/dxf_pairs.hpp"
@@ -49,7 +50,7 @@ std::optional<std::uint64_t> hexHandle(const std::string& text) {
 
 }  // namespace
 
-void readObjectsSection(std::istream& in, engine::Drawing&) {
+void readObjectsSection(std::istream& in, engine::Drawing& drawing) {
   DxfReadState& state = readState();
   GroupCodePair pair;
   if (!readGroupCodePair(in, pair)) return;
@@ -61,6 +62,7 @@ void readObjectsSection(std::istream& in, engine::Drawing&) {
     const std::string type = pair.value;
     const bool more = readObjectPairs(in, pair, pairs);
     for (const ObjectHandler handler : kObjectHandlers) handler(type, pairs, state);
+    readDrawingPropertiesObject(type, pairs, drawing);
     if (!more) return;
   }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "torv/engine/dxf_finishing.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 #include "torv/engine/raw_group.hpp"
 
@@ -37,7 +38,5 @@ void readMLeaderStyleObject(std::string_view type, const ObjectPairs& pairs, Dxf
 void readLayoutOrPlotSettingsObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
 void readScaleObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
 
-// Upper case, leading "0"s removed while more than one character is left.
-[[nodiscard]] std::string normalisedHandle(std::string_view handle);
 
 }  // namespace torv::io::dxf

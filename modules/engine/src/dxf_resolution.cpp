@@ -1,4 +1,5 @@
 #include "dxf_acis.hpp"
+#include "dxf_finishing.hpp"
 #include "dxf_planar_regions.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_tables.hpp"
@@ -12,26 +13,8 @@
 namespace torv::io::dxf {
 namespace {
 
-void linkBlockReferences(engine::Drawing&) {}
-void resolveGroups(engine::Drawing&) {}
-void resolveDimStyleReferences(engine::Drawing&) {}
-void applyHeaderSettings(engine::Drawing&) {}
-void resolveLayerStates(engine::Drawing&) {}
-void resolveLayerFilters(engine::Drawing&) {}
-void resolveMLeaderStyles(engine::Drawing&) {}
-void resolveMaterialsAndVisualStyles(engine::Drawing&) {}
-void resolveMLeaderReferences(engine::Drawing&) {}
-void resolveTableStyles(engine::Drawing&) {}
-void applyCurrentStyles(engine::Drawing&) {}
-void resolveTableEntities(engine::Drawing&) {}
-void resolveImageDefinitions(engine::Drawing&) {}
 void attachAcisData(engine::Drawing& drawing) { attachAcisModels(drawing); }
 void convertReadPlanarRegions(engine::Drawing& drawing) { convertPlanarRegions(drawing); }
-void resolvePlotStyleNames(engine::Drawing&) {}
-void resolveClipBoundaries(engine::Drawing&) {}
-void applyApplicationData(engine::Drawing&) {}
-void resolveShapeFiles(engine::Drawing&, const std::filesystem::path&) {}
-void selectCurrentLayout(engine::Drawing&) {}
 
 }  // namespace
 

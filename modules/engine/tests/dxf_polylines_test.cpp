@@ -178,7 +178,8 @@ TEST(DxfPolylines, RegionLoopsWrittenAsPolylinesBecomeOneRegion) {
   ASSERT_EQ(DxfFourTypes(drawing), (std::vector<EntityType>{EntityType::Line, EntityType::Region}));
   const auto& region = dynamic_cast<const engine::RegionEntity&>(*drawing.entities()[1]);
   EXPECT_EQ(region.loops.size(), 3u);
-  EXPECT_NE(region.xdata("TORV_REGION"), nullptr);
+  // The marker served the reading; the finished load drops it.
+  EXPECT_EQ(region.xdata("TORV_REGION"), nullptr);
 }
 
 TEST(DxfPolylines, BrokenRegionSequenceGivesItsPolylinesBack) {

@@ -93,6 +93,8 @@ struct Block {
 
   // Takes the entity over and appends it; the entity as now owned.
   Entity* addEntity(std::unique_ptr<Entity> entity);
+  // A clone of every entity, in order; the block is not changed.
+  [[nodiscard]] std::vector<std::unique_ptr<Entity>> cloneEntities() const;
   void setDescription(std::string text) { description = std::move(text); }
   // Fills the reference's `evaluatedEntities` with clones of this block's
   // entities changed by every action for the reference's parameter values,

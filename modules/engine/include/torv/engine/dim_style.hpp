@@ -140,6 +140,11 @@ class DimStyleTable : public NamedTable<DimStyle> {
   // Folds both override maps into the stored current style and empties
   // them; false without a current style.
   bool applyOverrides();
+  // Empties both override maps.
+  void clearOverrides() {
+    valueOverrides.clear();
+    textOverrides.clear();
+  }
   // A leader's arrow size: DIMASZ times DIMSCALE (when above 0) of the named
   // style, else of the current one, each override taking the style's place;
   // DIMASZ 0.18 when there is no style at all.

@@ -125,6 +125,9 @@ struct DxfReadState {
   std::unordered_map<std::string, VisualStyleObjectRecord> visualStyles;
   std::vector<TableStyleRecord> tableStyles;  // in file order
   std::vector<MLeaderStyleRecord> mleaderStyles;  // in file order
+  // Filled by the finishing steps for the references that follow them.
+  std::unordered_map<std::string, std::string> mleaderStyleNamesByHandle;
+  std::unordered_map<std::string, std::string> tableStyleNamesByHandle;
   std::unordered_map<std::string, engine::AnnotationScale> scalesByHandle;
   std::vector<PendingLayout> pendingLayouts;  // in file order
   std::vector<PendingPlotSettings> pendingPlotSettings;  // in file order

@@ -103,6 +103,8 @@ class Entity {
   void setPrimitiveRecord(const PrimitiveRecord& record);
   void setRevolveRecord(const RevolveRecord& record);
   void setSweepRecord(const SweepRecord& record);
+  // Whether any of the four procedural applications is present, parsed or not.
+  [[nodiscard]] bool hasProceduralRecord() const;
 
   // A planar kind whose normal is not (0, 0, +z): its geometry lies in an
   // object coordinate system of its own.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ class Layout {
   Entity* add(std::unique_ptr<Entity> entity);
   // Null for an id the layout does not hold.
   std::unique_ptr<Entity> remove(std::uint64_t id);
+  // Removes every listed entity in one pass, each as `remove` does; the
+  // removed ones in draw order.
+  std::vector<std::unique_ptr<Entity>> removeEntities(const std::set<std::uint64_t>& ids);
   // The replacement takes the entity's handle and place; the entity is
   // destroyed. Null, destroying the replacement, for an id it does not hold.
   Entity* replace(std::uint64_t id, std::unique_ptr<Entity> replacement);

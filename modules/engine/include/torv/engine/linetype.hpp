@@ -20,6 +20,8 @@ struct LinetypeElement {
   double x = 0;
   double y = 0;
   std::string text;
+
+  [[nodiscard]] bool isShape() const noexcept { return (flags & 4) != 0; }
 };
 
 struct Linetype {

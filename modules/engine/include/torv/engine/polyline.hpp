@@ -67,6 +67,8 @@ class PolylineEntity : public Entity {
   // count, widths are zeros.
   PolylineEntity(std::vector<math::Vector2> vertices, std::vector<double> bulges, bool closed);
   PolylineEntity(std::vector<math::Vector2> vertices, bool closed);
+  // Appends the point with its bulge and start and end width 0.
+  void appendVertex(math::Vector2 point, double bulge);
 
   // Taken over, then cut or padded with 0 to the vertex count.
   void setStartWidths(std::vector<double> widths);
