@@ -14,6 +14,8 @@
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/image.hpp"
 #include "torv/engine/layout.hpp"
+#include "torv/engine/text_entities.hpp"
+#include "torv/engine/text_metrics.hpp"
 #include "torv/engine/text_style.hpp"
 
 namespace torv::io::dxf {
@@ -274,6 +276,48 @@ TEST(TablesHeader, ThirtyDimensionVariablesFollowDimjust) {
   EXPECT_EQ(tablesVariable(header, "$DIMZIN").front().first, 70);
   EXPECT_EQ(tablesVariable(header, "$DIMSD2").front().first, 70);
   EXPECT_EQ(tablesVariable(header, "$DIMTP").front().first, 40);
+}
+
+class TablesTextMeasureGuard {
+ public:
+  explicit TablesTextMeasureGuard(engine::TextMeasure hook) { engine::defaultTextMeasure() = std::move(hook); }
+  TablesTextMeasureGuard(const TablesTextMeasureGuard&) = delete;
+  TablesTextMeasureGuard& operator=(const TablesTextMeasureGuard&) = delete;
+  ~TablesTextMeasureGuard() { engine::defaultTextMeasure() = nullptr; }
+};
+
+// One unit of advance per code point.
+std::optional<engine::TextExtents> tablesUnitMeasure(const engine::TextFontSpec&, const std::u32string& points) {
+  engine::TextExtents e;
+  e.advance = static_cast<double>(points.size());
+  e.maxX = e.advance;
+  e.maxY = 1;
+  e.hasInk = !points.empty();
+  return e;
+}
+
+engine::TextEntity& tablesStaleText(engine::TextEntity& text) {
+  text.setMeasuredExtents({40, 0, 0, 40, 1, true}, "made for another font");
+  return text;
+}
+
+TEST(TablesHeader, TextsAreMeasuredAgainOnlyWithAMeasure) {
+  engine::Drawing drawing;
+  auto& model = static_cast<engine::TextEntity&>(
+      *drawing.addEntity(std::make_unique<engine::TextEntity>(math::Vector2{0, 0}, 2, 0, "abcd")));
+  auto& inBlock = static_cast<engine::TextEntity&>(*drawing.blocks.add("Label")->addEntity(
+      std::make_unique<engine::TextEntity>(math::Vector2{0, 0}, 2, 0, "ab")));
+  tablesStaleText(model);
+  tablesStaleText(inBlock);
+
+  (void)tablesFileText(drawing);
+  EXPECT_EQ(model.measuredKey, "made for another font");
+  EXPECT_EQ(inBlock.measuredKey, "made for another font");
+
+  const TablesTextMeasureGuard guard(tablesUnitMeasure);
+  (void)tablesFileText(drawing);
+  EXPECT_NE(model.measuredKey, "made for another font");
+  EXPECT_NE(inBlock.measuredKey, "made for another font");
 }
 
 // ---- CLASSES ----
