@@ -13,7 +13,7 @@
 namespace torv::io::dxf {
 namespace {
 
-struct ClassRow {
+struct DxfClassRow {
   const char* recordName;
   const char* className;
   const char* application;
@@ -24,7 +24,7 @@ struct ClassRow {
 constexpr const char* kClassesObjectDbx = "ObjectDBX Classes";
 
 // The fixed list every file declares, in its order.
-constexpr ClassRow kClassRows[] = {
+constexpr DxfClassRow kDxfClassRows[] = {
     {"LAYOUT", "AcDbLayout", kClassesObjectDbx, 0, 0},
     {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", 4095, 0},
     {"TABLESTYLE", "AcDbTableStyle", kClassesObjectDbx, 4095, 0},
@@ -165,7 +165,7 @@ std::vector<DxfClassRecord> classRecords(const WriterContext& context) {
     for (const auto& entity : block->entities) countClassInstance(counts, *entity);
   }
   std::vector<DxfClassRecord> records;
-  for (const ClassRow& row : kClassRows) {
+  for (const DxfClassRow& row : kDxfClassRows) {
     records.push_back({row.recordName, row.className, row.application, row.proxyFlags, row.entityFlag,
                        classObjectCount(context, counts, row.recordName)});
   }

@@ -115,13 +115,13 @@ void writeAlternateUnits(std::ostream& out, const WriterContext& c, const engine
   }
 }
 
-using XdataList = std::vector<engine::XdataValue>;
+using DimOverrideValues = std::vector<engine::XdataValue>;
 
-void appendDimCode(XdataList& values, std::int32_t code) { values.push_back({1070, code}); }
+void appendDimCode(DimOverrideValues& values, std::int32_t code) { values.push_back({1070, code}); }
 
 // The four values a dimension keeps itself, against a fresh dimension of
 // its kind or its style's.
-void appendEntityValues(XdataList& values, const engine::DimensionEntity& dimension, const engine::DimStyle* style) {
+void appendEntityValues(DimOverrideValues& values, const engine::DimensionEntity& dimension, const engine::DimStyle* style) {
   const engine::DimensionEntity fresh(dimension.subType, {}, {}, {});
   const double base[] = {style ? style->arrowSize : fresh.arrowSize, style ? style->extGap : fresh.extGap,
                          style ? style->extExtension : fresh.extExtension,
@@ -136,7 +136,7 @@ void appendEntityValues(XdataList& values, const engine::DimensionEntity& dimens
   }
 }
 
-void appendValueOverrides(XdataList& values, const engine::DimensionEntity& dimension,
+void appendValueOverrides(DimOverrideValues& values, const engine::DimensionEntity& dimension,
                           const engine::DimStyle& reference) {
   for (const auto& [name, value] : dimension.styleOverrides) {
     const engine::DimVariableField* field = engine::dimVariableField(name);
@@ -177,7 +177,7 @@ std::string dimReferenceHandle(const WriterContext& c, std::string_view variable
   return value.empty() ? std::string("0") : dimStyleBlockHandle(c, value);
 }
 
-void appendTextOverrides(XdataList& values, WriterContext& c, const engine::DimensionEntity& dimension,
+void appendTextOverrides(DimOverrideValues& values, WriterContext& c, const engine::DimensionEntity& dimension,
                          const engine::DimStyle& reference) {
   for (const auto& [name, value] : dimension.nameOverrides) {
     const engine::DimStyleReferenceField* field = engine::findReferenceField(name);
@@ -191,8 +191,8 @@ void appendTextOverrides(XdataList& values, WriterContext& c, const engine::Dime
   }
 }
 
-XdataList ownDimensionValues(const engine::DimensionEntity& dimension) {
-  XdataList values;
+DimOverrideValues ownDimensionValues(const engine::DimensionEntity& dimension) {
+  DimOverrideValues values;
   const bool measuredFromPoint = dimension.subType == 2 || dimension.subType == 4 || dimension.subType == 5;
   if (measuredFromPoint && (dimension.dimLine - dimension.def2).length() > 1e-12) {
     values.push_back({1000, std::string("DIMLINE")});
@@ -231,19 +231,19 @@ std::vector<std::pair<std::string, std::vector<engine::XdataValue>>> dimensionOv
   standard.name = "Standard";
   const engine::DimStyle& reference = style != nullptr ? *style : standard;
 
-  XdataList overrides;
+  DimOverrideValues overrides;
   appendEntityValues(overrides, dimension, style);
   appendValueOverrides(overrides, dimension, reference);
   appendTextOverrides(overrides, context, dimension, reference);
 
   std::vector<std::pair<std::string, std::vector<engine::XdataValue>>> entries;
   if (!overrides.empty()) {
-    XdataList acad{{1000, std::string("DSTYLE")}, {1002, std::string("{")}};
+    DimOverrideValues acad{{1000, std::string("DSTYLE")}, {1002, std::string("{")}};
     for (engine::XdataValue& value : overrides) acad.push_back(std::move(value));
     acad.push_back({1002, std::string("}")});
     entries.emplace_back("ACAD", std::move(acad));
   }
-  XdataList own = ownDimensionValues(dimension);
+  DimOverrideValues own = ownDimensionValues(dimension);
   if (!own.empty()) entries.emplace_back("TORV_DIM", std::move(own));
   return entries;
 }

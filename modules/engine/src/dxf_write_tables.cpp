@@ -64,7 +64,7 @@ std::int32_t layerColourIndex(const engine::Color& colour) {
 
 // ---- VPORT ----
 
-std::string visualStyleHandle(const WriterContext& c, const std::string& name) {
+std::string vportVisualStyleHandle(const WriterContext& c, const std::string& name) {
   const auto& styles = c.drawing.visualStyles;
   for (std::size_t i = 0; i < styles.size() && i < c.visualStyleHandles.size(); ++i) {
     if (engine::equalsCaseFree(styles[i].name, name)) return c.visualStyleHandles[i];
@@ -153,7 +153,7 @@ void writeVportTable(std::ostream& out, WriterContext& c) {
   writeInt(out, 79, ucs.baseType);
   writeDouble(out, 146, ucs.elevation);
   if (view && laterSectionRecordsWritten()) {
-    const std::string handle = visualStyleHandle(c, view->visualStyle);
+    const std::string handle = vportVisualStyleHandle(c, view->visualStyle);
     if (!handle.empty()) writeString(out, 348, handle);
   }
   if (!c.sunHandle.empty() && laterSectionRecordsWritten()) writeString(out, 361, c.sunHandle);
@@ -162,7 +162,7 @@ void writeVportTable(std::ostream& out, WriterContext& c) {
 
 // ---- LTYPE ----
 
-CaseFreeNameSet usedLinetypes(const engine::Drawing& d) {
+CaseFreeNameSet usedLinetypeNames(const engine::Drawing& d) {
   CaseFreeNameSet used;
   const auto use = [&](const std::string& name) {
     if (!name.empty()) used.insert(name);
@@ -181,7 +181,7 @@ CaseFreeNameSet usedLinetypes(const engine::Drawing& d) {
 
 // "Continuous" first, then the table's order.
 std::vector<const engine::Linetype*> writtenLinetypes(const engine::Drawing& d) {
-  const CaseFreeNameSet used = usedLinetypes(d);
+  const CaseFreeNameSet used = usedLinetypeNames(d);
   std::vector<const engine::Linetype*> written;
   for (const auto& [key, linetype] : d.linetypes.records) {
     if (!isWrittenLinetype(*linetype, used)) continue;
@@ -256,8 +256,10 @@ void writeLinetypeTable(std::ostream& out, WriterContext& c) {
 
 // ---- LAYER ----
 
-// The handles the OBJECTS section gives the layer states, drawn here so that
-// the LAYER table can name its extension dictionary.
+// The handles the OBJECTS section gives the layer states (one per state, in
+// the byte order of their names), drawn here so that the LAYER table can
+// name its extension dictionary. The layer filter tree's handles follow
+// these; the filter writer draws them.
 void planLayerStateHandles(WriterContext& c) {
   const engine::Drawing& d = c.drawing;
   if (d.layerStates.empty() && d.layerFilters.empty()) return;
