@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dxf_write_sections.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/core/platform.hpp"
 #include "torv/engine/drawing.hpp"
@@ -15,9 +16,6 @@ namespace {
 thread_local WriterContext* tCurrentWriter = nullptr;
 thread_local bool tDwgBoundOutput = false;
 thread_local std::uint64_t tLastSolidsLeftOut = 0;
-
-// Stands for $HANDSEED until every handle is known.
-constexpr std::string_view kSeedPlaceholder = "@@HANDSEED@@";
 
 class CurrentWriterScope {
  public:
@@ -42,15 +40,6 @@ void openSection(std::ostream& out, std::string_view name) {
 
 void closeSection(std::ostream& out) { writeString(out, 0, "ENDSEC"); }
 
-void writeHeader(std::ostream& out) {
-  openSection(out, "HEADER");
-  writeString(out, 9, "$ACADVER");
-  writeString(out, 1, "AC1027");
-  writeString(out, 9, "$HANDSEED");
-  writeString(out, 5, kSeedPlaceholder);
-  closeSection(out);
-}
-
 // Model space, then the active paper-space layout; the other layouts' entities
 // go into their blocks.
 void writeEntitiesSection(std::ostream& out, WriterContext& c) {
@@ -70,11 +59,11 @@ void writeEntitiesSection(std::ostream& out, WriterContext& c) {
 
 std::string fileText(WriterContext& c) {
   std::ostringstream out;
-  writeHeader(out);
-  for (const char* name : {"CLASSES", "TABLES", "BLOCKS"}) {
-    openSection(out, name);
-    closeSection(out);
-  }
+  writeHeaderSection(out, c);
+  writeClassesSection(out, c);
+  writeTablesSection(out, c);
+  openSection(out, "BLOCKS");
+  closeSection(out);
   writeEntitiesSection(out, c);
   openSection(out, "OBJECTS");
   closeSection(out);
@@ -84,8 +73,8 @@ std::string fileText(WriterContext& c) {
   std::string text = std::move(out).str();
   std::uint64_t seed = c.nextHandle;
   for (const std::uint64_t reserved : c.reservedHandles) seed = std::max(seed, reserved + 1);
-  const auto at = text.find(kSeedPlaceholder);
-  if (at != std::string::npos) text.replace(at, kSeedPlaceholder.size(), handleToHex(seed));
+  const auto at = text.find(kHandleSeedPlaceholder);
+  if (at != std::string::npos) text.replace(at, kHandleSeedPlaceholder.size(), handleToHex(seed));
   return text;
 }
 
@@ -96,7 +85,9 @@ bool dwgBoundOutput() noexcept { return tDwgBoundOutput; }
 std::uint64_t lastSolidsLeftOutOfThread() noexcept { return tLastSolidsLeftOut; }
 
 // The text is built before the file is opened, so that nothing is created
-// when building it fails; a failure inside is reported, never thrown.
+// when building it fails; a failure inside is reported, never thrown. The
+// write refreshes the measured sizes texts keep (see
+// refreshDrawingTextMetrics): no other thread may use the drawing meanwhile.
 std::string saveDxf(const engine::Drawing& drawing, const std::filesystem::path& path) {
   const std::string where = core::platform::pathText(path);
   std::string text;

@@ -13,7 +13,9 @@ namespace torv::io::dxf {
 
 // Writes the whole drawing to the path, created or emptied. Empty on
 // success, else the reason. Callers write to a neighbour and move it over
-// the target only on success.
+// the target only on success. While a text measure is installed the write
+// refreshes the measured sizes the drawing's texts keep (their caches, and
+// nothing else): no other thread may use the drawing during a write.
 [[nodiscard]] std::string saveDxf(const engine::Drawing& drawing, const std::filesystem::path& path);
 // The same, for the intermediate file of a DWG export.
 [[nodiscard]] std::string saveDxfForDwg(const engine::Drawing& drawing, const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,6 +31,10 @@ struct LayoutEntry {
   std::string layoutHandle;
   const engine::Layout* layout = nullptr;
 };
+
+// Names compared without regard to letter case, as the DXF tables compare them.
+using CaseFreeHandleMap = std::map<std::string, std::string, engine::CaseFreeLess>;
+using CaseFreeNameSet = std::set<std::string, engine::CaseFreeLess>;
 
 // The state of one DXF write: every handle written, drawn from one counter
 // in a fixed order, and what the section writers share.
@@ -95,6 +100,18 @@ struct WriterContext {
   std::string multilineStyleDictionary;
   std::string multileaderStyleDictionary;
   std::string summaryRecord;  // empty when the drawing has no summary
+
+  // Filled by the TABLES section for the sections after it.
+  CaseFreeHandleMap textStyleHandles;
+  std::map<std::string, std::string> shapeFileHandles;  // by exact file name
+  CaseFreeHandleMap linetypeHandles;  // "ByBlock" and "ByLayer" included
+  std::map<std::string, std::string> layerHandles;
+  std::string byBlockLinetypeHandle;
+  std::string layerExtensionDictionary;  // empty without layer states or filters
+  std::string layerStateDictionary;
+  std::vector<std::string> layerStateHandles;  // in state name order
+  // Handles that extended data refers to, so their records are kept.
+  std::set<std::string> xdataReferencedHandles;
 };
 
 // The smallest value at or above the counter that is not reserved; the
