@@ -2,6 +2,7 @@
 
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
+#include "sketch_edits.hpp"
 #include "sketch_placement.hpp"
 #include "sketch_readers.hpp"
 #include "torv/script/script_error.hpp"
@@ -128,61 +129,51 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "angle with the last one at it.");
   cls.def_property_readonly("patterns", [](const PySketch&) -> py::object { notAvailableYet("Sketch.patterns"); },
       "Its patterns that stay patterns (add_pattern, add_circular_pattern).");
-  cls.def("infer_line", [](const PySketch&, py::object, py::object, double, py::object, bool) -> py::dict {
-        notAvailableYet("Sketch.infer_line"); },
+  cls.def("infer_line", &inferLineMember,
       "start"_a, "to"_a, "reach"_a = 1.0, "toward"_a = py::none(), "suppress"_a = false,
       "What a line drawn from start to (x, y) would be given, without drawing it: where its ends would "
       "land and why (\"coincident\", \"midpoint\", \"on_curve\" for an end; \"horizontal\", "
       "\"vertical\", \"parallel\", \"perpendicular\", \"tangent\" for the line). reach: how near "
       "counts as on. toward: lines it may be parallel or square to besides those it starts on.");
-  cls.def("draw_line", [](const PySketch&, py::object, py::object, double, py::object, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_line"); },
+  cls.def("draw_line", &drawLineMember,
       "start"_a, "to"_a, "reach"_a = 1.0, "toward"_a = py::none(), "suppress"_a = false, "construction"_a = false,
       "A line drawn as by hand: its ends land on what is within reach, it is made level, upright, "
       "parallel, square or tangent if it nearly is, and all of that is added as constraints (see "
       "infer_line). suppress=True: exactly as given, with none.");
-  cls.def("draw_tangent_arc", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_tangent_arc"); },
+  cls.def("draw_tangent_arc", &drawTangentArcMember,
       "from_end"_a, "to"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "An arc continuing smoothly out of an end of a line or an arc to (x, y): joined and tangent "
       "there.");
-  cls.def("draw_point", [](const PySketch&, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_point"); },
+  cls.def("draw_point", &drawPointMember,
       "at"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A point put down as by hand: within reach of a point, a line's middle or a curve it lands there "
       "and stays there.");
-  cls.def("draw_polygon", [](const PySketch&, py::object, py::object, std::int64_t, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_polygon"); },
+  cls.def("draw_polygon", &drawPolygonMember,
       "center"_a, "corner"_a, "sides"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A regular polygon drawn as by hand from its centre to a corner (see add_polygon): its lines, "
       "then the circle that holds it.");
-  cls.def("draw_slot", [](const PySketch&, py::object, py::object, double, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_slot"); },
+  cls.def("draw_slot", &drawSlotMember,
       "first"_a, "second"_a, "width"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A slot drawn as by hand between two centres (see add_slot): [line, arc, line, arc, the "
       "construction line between the centres].");
-  cls.def("draw_spline", [](const PySketch&, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_spline"); },
+  cls.def("draw_spline", &drawSplineMember,
       "points"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A spline through the points, drawn as by hand: each point within reach of something lands on it "
       "and stays there.");
-  cls.def("draw_rectangle", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_rectangle"); },
+  cls.def("draw_rectangle", &drawRectangleMember,
       "corner"_a, "opposite"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A rectangle drawn as by hand from one corner to the opposite one: a corner within reach of a "
       "point, a line's middle or a curve lands there and stays there. Its four lines: bottom, right, "
       "top, left.");
-  cls.def("draw_circle", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_circle"); },
+  cls.def("draw_circle", &drawCircleMember,
       "center"_a, "through"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A circle drawn as by hand from its centre out to a point of its rim: the centre lands on what "
       "is within reach and stays there, and a point the rim is put on stays on the circle.");
-  cls.def("draw_arc", [](const PySketch&, py::object, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_arc"); },
+  cls.def("draw_arc", &drawArcMember,
       "start"_a, "end"_a, "through"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "The arc from start to end that passes through a third point, drawn as by hand: its ends land on "
       "what is within reach and stay there.");
-  cls.def("auto_constrain", [](const PySketch&, py::object) -> py::list { notAvailableYet("Sketch.auto_constrain"); },
+  cls.def("auto_constrain", &autoConstrainMember,
       "tolerance"_a = py::none(),
       "Adds the constraints the geometry already satisfies within the tolerance (0.001 mm if not "
       "given): ends that meet, ends on curves, level and upright lines, tangent curves, one centre, "
@@ -198,12 +189,12 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "angle (in the corner at is in); a circle its diameter, an arc its radius; a point and a circle "
       "the near side, or the far side with at beyond the centre; three points an angle at the first. "
       "Without value it is given what it measures now.");
-  cls.def("project", [](const PySketch&, py::object) -> py::list { notAvailableYet("Sketch.project"); },
+  cls.def("project", &projectMember,
       "what"_a,
       "An edge, a vertex, or every edge of a face of a body of the sketch's component — or an entity "
       "of an earlier sketch — as seen on the sketch plane: reference geometry, which follows its "
       "source. Returns the entities made (none for what is projected already).");
-  cls.def("intersect", [](const PySketch&, const PyBody&) -> py::list { notAvailableYet("Sketch.intersect"); },
+  cls.def("intersect", &intersectMember,
       "body"_a,
       "The outline of where the sketch plane cuts a body, as reference geometry.");
   cls.def("add_rectangle", [](const PySketch&, py::object, py::object) -> py::list {
@@ -219,9 +210,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
         notAvailableYet("Sketch.add_three_point_rectangle"); },
       "first"_a, "second"_a, "third"_a,
       "A rectangle at any angle: one side from first to second, the opposite side through third.");
-  cls.def("add_text", [](const PySketch&, const std::string&, double, const std::string&, py::object, double,
-      py::object, bool, double) -> py::list {
-        notAvailableYet("Sketch.add_text"); },
+  cls.def("add_text", &addTextMember,
       "text"_a, "height"_a, "font"_a = "arial", "at"_a = py::none(), "angle"_a = 0.0, "along"_a = py::none(),
       "flipped"_a = false, "spacing"_a = 0.0,
       "Text as the outlines of its letters: lines and three-point splines, held where they are put "
@@ -315,7 +304,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def_property_readonly("free_entities", [](const PySketch&) -> py::object {
         notAvailableYet("Sketch.free_entities"); },
       "The entities that can still move.");
-  cls.def("drag", [](const PySketch&, py::object, py::object, py::object) -> bool { notAvailableYet("Sketch.drag"); },
+  cls.def("drag", &dragMember,
       "what"_a, "to"_a, "grab"_a = py::none(),
       "Drag a point (line.end_point, circle.center_point, a point entity) to (x, y), or an entity by "
       "its body: a line is carried by the way from grab (its middle if not given) to (x, y); a circle "

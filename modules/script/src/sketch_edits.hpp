@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+#include "torv/model/design.hpp"
+#include "torv/script/script_error.hpp"
+#include "torv/sketch/edit.hpp"
+#include "wrappers.hpp"
+
+// The Sketch members that change geometry already in a sketch or draw it as
+// a hand would: drawing with snapping, inference, text, moves and copies,
+// cuts and corners, projection and dragging, and patterns that stay ones.
+// Every change is one edit step under its label.
+namespace torv::kest::script {
+
+// Runs `operation` (Sketch& -> Result<Made>) on the sketch being edited and
+// gives back what it made; a refusal of the operation or of the edit is
+// raised with the message the design's edit composed.
+template <class Operation>
+sketch::Made madeInEdit(model::Design& design, model::FeatureId sketchId, Operation&& operation) {
+  sketch::Made made;
+  (void)script::valueOf(design.editSketch(sketchId, [&](sketch::Sketch& edit) -> core::Result<bool> {
+    auto result = operation(edit);
+    if (core::isError(result)) return core::errorOf(result);
+    const auto& got = std::get<0>(result);
+    made.entities.insert(made.entities.end(), got.entities.begin(), got.entities.end());
+    made.constraints.insert(made.constraints.end(), got.constraints.begin(), got.constraints.end());
+    return true;
+  }));
+  return made;
+}
+
+// Drawing as by hand.
+[[nodiscard]] pybind11::object drawLineMember(const PySketch& s, const pybind11::object& start,
+                                              const pybind11::object& to, double reach,
+                                              const pybind11::object& toward, bool suppress, bool construction);
+[[nodiscard]] pybind11::object drawTangentArcMember(const PySketch& s, const pybind11::object& fromEnd,
+                                                    const pybind11::object& to, double reach, bool suppress,
+                                                    bool construction);
+[[nodiscard]] pybind11::object drawPointMember(const PySketch& s, const pybind11::object& at, double reach,
+                                               bool suppress, bool construction);
+[[nodiscard]] pybind11::list drawPolygonMember(const PySketch& s, const pybind11::object& center,
+                                               const pybind11::object& corner, std::int64_t sides, double reach,
+                                               bool suppress, bool construction);
+[[nodiscard]] pybind11::list drawSlotMember(const PySketch& s, const pybind11::object& first,
+                                            const pybind11::object& second, double width, double reach,
+                                            bool suppress, bool construction);
+[[nodiscard]] pybind11::object drawSplineMember(const PySketch& s, const pybind11::object& points, double reach,
+                                                bool suppress, bool construction);
+[[nodiscard]] pybind11::list drawRectangleMember(const PySketch& s, const pybind11::object& corner,
+                                                 const pybind11::object& opposite, double reach, bool suppress,
+                                                 bool construction);
+[[nodiscard]] pybind11::object drawCircleMember(const PySketch& s, const pybind11::object& center,
+                                                const pybind11::object& through, double reach, bool suppress,
+                                                bool construction);
+[[nodiscard]] pybind11::object drawArcMember(const PySketch& s, const pybind11::object& start,
+                                             const pybind11::object& end, const pybind11::object& through,
+                                             double reach, bool suppress, bool construction);
+
+// Inference without drawing, and constraints found in the geometry.
+[[nodiscard]] pybind11::dict inferLineMember(const PySketch& s, const pybind11::object& start,
+                                             const pybind11::object& to, double reach,
+                                             const pybind11::object& toward, bool suppress);
+[[nodiscard]] pybind11::list autoConstrainMember(const PySketch& s, const pybind11::object& tolerance);
+
+// Text as outlines.
+[[nodiscard]] pybind11::list addTextMember(const PySketch& s, const std::string& text, double height,
+                                           const std::string& font, const pybind11::object& at, double angle,
+                                           const pybind11::object& along, bool flipped, double spacing);
+
+// Reaching beyond plain drawing: reference geometry from bodies and other
+// sketches, and geometry dragged while its constraints hold.
+[[nodiscard]] pybind11::list projectMember(const PySketch& s, const pybind11::object& what);
+[[nodiscard]] pybind11::list intersectMember(const PySketch& s, const PyBody& body);
+[[nodiscard]] bool dragMember(const PySketch& s, const pybind11::object& what, const pybind11::object& to,
+                              const pybind11::object& grab);
+
+}  // namespace torv::kest::script
