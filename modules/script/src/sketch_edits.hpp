@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "edit_step.hpp"
 #include "torv/model/design.hpp"
 #include "torv/script/script_error.hpp"
 #include "torv/sketch/edit.hpp"
@@ -30,6 +31,16 @@ sketch::Made madeInEdit(model::Design& design, model::FeatureId sketchId, Operat
     return true;
   }));
   return made;
+}
+
+// One edit step named `label` whose edit runs `operation` (Sketch& ->
+// Result<bool>) on the sketch: for operations that make nothing. A refusal
+// is raised as the design's edit composed it.
+template <class Operation>
+void reshaped(const PySketch& s, const std::string& label, Operation&& operation) {
+  edited(s.ref, label, [&](model::Design& design) {
+    return script::valueOf(design.editSketch(s.id, [&](sketch::Sketch& edit) { return operation(edit); }));
+  });
 }
 
 // Drawing as by hand.
@@ -69,6 +80,26 @@ sketch::Made madeInEdit(model::Design& design, model::FeatureId sketchId, Operat
 [[nodiscard]] pybind11::list addTextMember(const PySketch& s, const std::string& text, double height,
                                            const std::string& font, const pybind11::object& at, double angle,
                                            const pybind11::object& along, bool flipped, double spacing);
+
+// Moving, turning and scaling in place.
+void moveMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& by);
+void rotateMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& about, double angle);
+void scaleMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& about, double factor);
+
+// Cutting curves where they meet, rounding and cutting corners, offsets.
+[[nodiscard]] pybind11::list splitMember(const PySketch& s, const pybind11::object& entity,
+                                         const pybind11::object& at);
+[[nodiscard]] pybind11::list trimMember(const PySketch& s, const pybind11::object& entity,
+                                        const pybind11::object& pick);
+void extendMember(const PySketch& s, const pybind11::object& end);
+[[nodiscard]] PyEntity filletMember(const PySketch& s, const pybind11::object& first, const pybind11::object& second,
+                                    double radius);
+[[nodiscard]] PyEntity chamferMember(const PySketch& s, const pybind11::object& first,
+                                     const pybind11::object& second, double distance);
+[[nodiscard]] pybind11::list offsetMember(const PySketch& s, const pybind11::object& entities, double distance);
+[[nodiscard]] PyConstraint offsetDistanceMember(const PySketch& s, const pybind11::object& curve,
+                                                const pybind11::object& offset, const pybind11::object& value,
+                                                const pybind11::object& driven);
 
 // Reaching beyond plain drawing: reference geometry from bodies and other
 // sketches, and geometry dragged while its constraints hold.

@@ -235,13 +235,13 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "center"_a, "start"_a, "end"_a, "width"_a,
       "A slot bent round a centre, counter-clockwise from start: [outer arc, inner arc, the cap at the "
       "end, the cap at the start].");
-  cls.def("move", [](const PySketch&, py::object, py::object) -> void { notAvailableYet("Sketch.move"); },
+  cls.def("move", &moveMember,
       "entities"_a, "by"_a,
       "Moved by (dx, dy). What the sketch's constraints hold comes back when it is solved.");
-  cls.def("rotate", [](const PySketch&, py::object, py::object, double) -> void { notAvailableYet("Sketch.rotate"); },
+  cls.def("rotate", &rotateMember,
       "entities"_a, "about"_a, "angle"_a,
       "Turned counter-clockwise about a point.");
-  cls.def("scale", [](const PySketch&, py::object, py::object, double) -> void { notAvailableYet("Sketch.scale"); },
+  cls.def("scale", &scaleMember,
       "entities"_a, "about"_a, "factor"_a,
       "Scale entities about the point `about` by `factor` (their constraints kept where they still "
       "hold).");
@@ -262,37 +262,34 @@ void defineSketchMembers(Class<PySketch>& cls) {
         notAvailableYet("Sketch.pattern_circular"); },
       "entities"_a, "about"_a, "count"_a, "angle"_a = py::none(),
       "Copies round a point: count in all, evenly round a whole turn, or spread over angle.");
-  cls.def("split", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.split"); },
+  cls.def("split", &splitMember,
       "entity"_a, "at"_a,
       "Cut in two at the place on it nearest (x, y): the new piece is returned (none for a circle, "
       "which is opened into an arc).");
-  cls.def("trim", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.trim"); },
+  cls.def("trim", &trimMember,
       "entity"_a, "pick"_a,
       "The part of it near (x, y) is taken away, back to where it meets other curves; what is left "
       "ends on them. A second piece, if the middle was taken, is returned. A curve that meets nothing "
       "is removed.");
-  cls.def("extend", [](const PySketch&, py::object) -> void { notAvailableYet("Sketch.extend"); },
+  cls.def("extend", &extendMember,
       "end"_a,
       "That end is carried on to the first curve it comes to, and ends on it.");
-  cls.def("fillet", [](const PySketch&, py::object, py::object, double) -> PyEntity {
-        notAvailableYet("Sketch.fillet"); },
+  cls.def("fillet", &filletMember,
       "first"_a, "second"_a, "radius"_a,
       "The corner of two lines rounded: the arc, tangent to both, with its radius a dimension (see "
       "arc.constraints).");
-  cls.def("chamfer", [](const PySketch&, py::object, py::object, double) -> PyEntity {
-        notAvailableYet("Sketch.chamfer"); },
+  cls.def("chamfer", &chamferMember,
       "first"_a, "second"_a, "distance"_a,
       "The corner of two lines cut off that far back along each: the new line. The distances are "
       "dimensions, the second following the first, measured from a construction point kept where the "
       "corner was.");
-  cls.def("offset", [](const PySketch&, py::object, double) -> py::list { notAvailableYet("Sketch.offset"); },
+  cls.def("offset", &offsetMember,
       "entities"_a, "distance"_a,
       "Copies of lines, arcs and circles moved sideways: to the left of each as it runs for a positive "
       "distance (into an outline drawn counter-clockwise; toward the centre of an arc or a circle), to "
       "the right for a negative one. Each is held to its original by an offset dimension; the first is "
       "a parameter and the rest follow it.");
-  cls.def("offset_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.offset_distance"); },
+  cls.def("offset_distance", &offsetDistanceMember,
       "curve"_a, "offset"_a, "value"_a = py::none(), "driven"_a = false,
       "Two lines parallel and that far apart, or two circles or arcs about one centre with radii that "
       "differ by that much.");
