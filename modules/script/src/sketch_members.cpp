@@ -3,6 +3,7 @@
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
 #include "sketch_edits.hpp"
+#include "sketch_patterns.hpp"
 #include "sketch_placement.hpp"
 #include "sketch_readers.hpp"
 #include "torv/script/script_error.hpp"
@@ -113,21 +114,18 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "start"_a, "through"_a, "end"_a, "construction"_a = false,
       "An arc from `start` through `through` to `end` (either way round); refused if the three are in "
       "a line.");
-  cls.def("add_pattern", [](const PySketch&, py::object, py::object, py::object, py::object, py::object,
-      py::object, py::object) -> PyPattern {
-        notAvailableYet("Sketch.add_pattern"); },
+  cls.def("add_pattern", &addPatternMember,
       "entities"_a, "count"_a, "spacing"_a, "direction"_a = py::make_tuple(1.0, 0.0), "count2"_a = py::none(),
       "spacing2"_a = py::none(), "direction2"_a = py::make_tuple(0.0, 1.0),
       "A pattern that stays one: the entities repeated count times in all along direction, spacing "
       "apart (and count2 rows along direction2). count and spacing are expressions or numbers and "
       "become parameters of the design: pattern.count.expression = \"6\" adds two more. Its instances "
       "are reference entities. (pattern_rectangular makes plain copies instead.)");
-  cls.def("add_circular_pattern", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyPattern {
-        notAvailableYet("Sketch.add_circular_pattern"); },
+  cls.def("add_circular_pattern", &addCircularPatternMember,
       "entities"_a, "about"_a, "count"_a, "angle"_a = py::none(),
       "The same round a point of the sketch: count in all, evenly round a whole turn, or spread over "
       "angle with the last one at it.");
-  cls.def_property_readonly("patterns", [](const PySketch&) -> py::object { notAvailableYet("Sketch.patterns"); },
+  cls.def_property_readonly("patterns", &sketchPatternsMember,
       "Its patterns that stay patterns (add_pattern, add_circular_pattern).");
   cls.def("infer_line", &inferLineMember,
       "start"_a, "to"_a, "reach"_a = 1.0, "toward"_a = py::none(), "suppress"_a = false,
