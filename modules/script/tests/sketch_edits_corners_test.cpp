@@ -4,6 +4,7 @@
 #include <pybind11/embed.h>
 
 #include "sketch_scope_fixture.hpp"
+#include "torv/sketch/edit.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
@@ -86,6 +87,30 @@ TEST(SketchEditCorners, InInchesAFilletsRadiusDimensionReadsTheNumberGiven) {
   EXPECT_EQ(d.design.undoNames(), (std::vector<std::string>{"Fillet"}));
   EXPECT_EQ(d.raised("s.fillet(l1, l1, 1)"), "Error: \"Sketch1\": Fillet takes two lines that meet at a corner");
   EXPECT_EQ(d.raised("s.fillet(l1, 3, 1)"), "Error: Fillet takes two lines, not 3.");
+}
+
+TEST(SketchEditCorners, AFilletWhoseRadiusIsSetAlreadyLeavesNoArcEvenWhenTheScriptCatchesTheError) {
+  SketchEditCorners d;
+  // Lines that stop where a fillet of 5 would end, held there: the arc can
+  // be made, but its radius is then set already and its dimension refused.
+  const auto ids = d.draw(d.s, {sketch::Line{{5, 0}, {20, 0}}, sketch::Line{{0, 5}, {0, 20}}});
+  using sketch::ConstraintKind;
+  using sketch::PointRole;
+  for (const auto& c : {sketch::makeConstraint(ConstraintKind::fix, {{.entity = ids[0], .role = PointRole::start}}, {}),
+                        sketch::makeConstraint(ConstraintKind::fix, {{.entity = ids[1], .role = PointRole::start}}, {}),
+                        sketch::makeConstraint(ConstraintKind::horizontal, {}, {ids[0]}),
+                        sketch::makeConstraint(ConstraintKind::vertical, {}, {ids[1]})})
+    ASSERT_FALSE(core::isError(d.design.addSketchConstraint(d.s.id, c)));
+  d.scope["dd"] = py::cast(PyDesign{d.ref});
+  d.scope["l1"] = py::cast(PyEntity{d.ref, d.s.id, ids[0]});
+  d.scope["l2"] = py::cast(PyEntity{d.ref, d.s.id, ids[1]});
+  const auto constraints = d.stored().constraints.size();
+  d.run("said = ''\nwith dd.transaction('Round'):\n    try:\n        s.fillet(l1, l2, 5)\n"
+        "    except q.Error as e:\n        said = str(e)\n");
+  EXPECT_NE(d.eval("said").cast<std::string>().find("would over-constrain"), std::string::npos)
+      << d.eval("said").cast<std::string>();
+  EXPECT_EQ(d.stored().entities.size(), 2u);
+  EXPECT_EQ(d.stored().constraints.size(), constraints);
 }
 
 TEST(SketchEditCorners, AChamfersSecondDistanceFollowsTheFirst) {
