@@ -194,5 +194,15 @@ TEST(SketchEditMoves, RefusalsNameTheArgumentOrTheSketch) {
   EXPECT_TRUE(d.holds("l.start == (0.0, 0.0) and l.end == (1.0, 0.0)"));
 }
 
+TEST(SketchEditMoves, AnInstanceOfALastingPatternCannotBeMovedTurnedOrScaled) {
+  SketchEditCorners d;
+  d.run("c = s.add_circle((0, 0), 2)\np = s.add_pattern(c, 2, 10)\ni = p.instances[0][0]");
+  const char* says =
+      "Error: \"Sketch1\": Move: reference geometry is given from outside the sketch and cannot be changed in it";
+  EXPECT_EQ(d.raised("s.move(i, (1, 0))"), says);
+  EXPECT_EQ(d.raised("s.rotate(i, (0, 0), 1)"), says);
+  EXPECT_EQ(d.raised("s.scale(i, (0, 0), 2)"), says);
+}
+
 }  // namespace
 }  // namespace torv::kest::script
