@@ -4,6 +4,7 @@
 #include <pybind11/embed.h>
 
 #include "sketch_scope_fixture.hpp"
+#include "torv/sketch/edit.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
@@ -191,6 +192,26 @@ TEST(SketchEditAutoConstrain, TheToleranceIsInTheLengthUnitAndNeverBelowNothing)
   EXPECT_TRUE(d.holds("s.auto_constrain(-1) == []"));
   EXPECT_EQ(d.eval("[c.kind for c in s.auto_constrain(0.5)]").attr("__repr__")().cast<std::string>(), "['coincident']");
   EXPECT_EQ(d.raised("s.auto_constrain('x')"), "RuntimeError");
+}
+
+TEST(SketchEditDrawing, ALineBetweenTwoFixedPointsAtOneHeightIsNotMadeLevelAgain) {
+  SketchEditDrawing d;
+  const auto ids = d.draw(d.s, {sketch::Point{{0, 0}}, sketch::Point{{10, 0}}});
+  for (auto id : ids)
+    ASSERT_FALSE(core::isError(
+        d.design.addSketchConstraint(d.s.id, sketch::makeConstraint(sketch::ConstraintKind::fix, {}, {id}))));
+  const auto before = d.stored().constraints.size();
+  d.run("l = s.draw_line((0.2, 0.1), (9.9, -0.1))");
+  EXPECT_EQ(d.constraintKeysFrom(before), (std::vector<std::string>{"coincident", "coincident"}));
+}
+
+TEST(SketchEditDrawing, WithNoReachNothingLandsButTheDirectionStillHolds) {
+  SketchEditDrawing d;
+  d.run("p = s.add_point((0, 0))");
+  const auto before = d.stored().constraints.size();
+  d.run("l = s.draw_line((0.1, 0.1), (10, 0.2), reach=0)");
+  EXPECT_TRUE(d.holds("l.start == (0.1, 0.1) and near(l.end, (10, 0.1))"));
+  EXPECT_EQ(d.constraintKeysFrom(before), (std::vector<std::string>{"horizontal"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <pybind11/embed.h>
 
 #include "sketch_scope_fixture.hpp"
+#include "torv/sketch/font.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
@@ -117,6 +118,20 @@ TEST(SketchEditText, AFileThatIsNoTrueTypeFontIsRefusedWithoutTheSketchsName) {
   const auto said = d.raised("s.add_text('A', 5, font=bad)");
   std::filesystem::remove(path);
   EXPECT_EQ(said.rfind("Error: the font cannot be read: ", 0), 0u) << said;
+}
+
+TEST(SketchEditText, AFontIsFoundByNameInAnyCaseAndArialIsNeverSubstituted) {
+  SketchEditText d;
+  EXPECT_TRUE(d.holds("len(s.add_text('A', 5, font='dejavusans')) > 0"));
+  EXPECT_TRUE(d.holds("len(s.add_text('A', 5, font='DejaVuSans.TTF', at=(20, 0))) > 0"));
+  // The default font is used only where the system has it.
+  if (sketch::findFont("arial")) {
+    EXPECT_EQ(d.raised("s.add_text('A', 5, at=(40, 0))"), "");
+  } else {
+    EXPECT_EQ(d.raised("s.add_text('A', 5)"),
+              "Error: There is no font \"arial\": give a TrueType file (.ttf), or the name of one in the system's "
+              "font folder (\"arial\").");
+  }
 }
 
 }  // namespace

@@ -116,5 +116,23 @@ TEST(SketchEditReach, IntersectingABodyThePlaneMissesIsRefused) {
   EXPECT_TRUE(d.stored().entities.empty());
 }
 
+TEST(SketchEditReach, ADraggedEndKeepsItsLinesLengthAndStopsShortOfTooFar) {
+  SketchEditReach d;
+  d.run("l = s.add_line((0, 0), (10, 0))");
+  const auto id = d.eval("l.id").cast<std::uint64_t>();
+  using sketch::ConstraintKind;
+  using sketch::PointRole;
+  ASSERT_FALSE(core::isError(d.design.addSketchConstraint(
+      d.s.id, sketch::makeConstraint(ConstraintKind::fix, {{.entity = id, .role = PointRole::start}}, {}))));
+  ASSERT_FALSE(core::isError(d.design.addSketchDimension(
+      d.s.id, sketch::makeConstraint(ConstraintKind::distance,
+                                     {{.entity = id, .role = PointRole::start}, {.entity = id, .role = PointRole::end}}, {}),
+      "10", false)));
+  EXPECT_TRUE(d.holds("s.drag(l.end_point, (0, 10))"));
+  EXPECT_TRUE(d.holds("abs(l.length - 10) < 1e-6"));
+  EXPECT_TRUE(d.holds("s.drag(l.end_point, (0, 50)) is False"));
+  EXPECT_TRUE(d.holds("abs(l.length - 10) < 1e-6"));
+}
+
 }  // namespace
 }  // namespace torv::kest::script
