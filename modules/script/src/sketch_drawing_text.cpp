@@ -13,7 +13,7 @@ namespace py = pybind11;
 
 namespace {
 
-sketch::Font fontNamed(const std::string& font) {
+sketch::Font textFontNamed(const std::string& font) {
   const auto path = sketch::findFont(font);
   if (!path)
     raiseScriptError("There is no font " + core::quoted(font) +
@@ -46,7 +46,7 @@ void placeText(const PySketch& s, const py::object& at, double angle, const py::
 py::list addTextMember(const PySketch& s, const std::string& text, double height, const std::string& font,
                        const py::object& at, double angle, const py::object& along, bool flipped, double spacing) {
   const auto& design = designOf(s.ref);
-  const auto letters = fontNamed(font);
+  const auto letters = textFontNamed(font);
   sketch::TextOptions options;
   options.height = height * lengthFactor(design);
   options.spacing = spacing * lengthFactor(design);

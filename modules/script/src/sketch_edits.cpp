@@ -12,7 +12,7 @@ namespace py = pybind11;
 
 namespace {
 
-double radiansOf(const model::Design& design, double angle) {
+double editAngleRadians(const model::Design& design, double angle) {
   const auto* unit = design.settings.units.angle;
   return unit ? unit->toBase(angle) : angle;
 }
@@ -30,7 +30,7 @@ void rotateMember(const PySketch& s, const py::object& entities, const py::objec
   const auto ids = s.entityListArg(entities, "Rotate takes an entity or a list of them");
   const auto& design = designOf(s.ref);
   const auto centre = pointArg(design, about, "What to turn about");
-  const double turn = radiansOf(design, angle);
+  const double turn = editAngleRadians(design, angle);
   (void)s.sketch();
   reshaped(s, "Rotate", [&](sketch::Sketch& edit) { return sketch::rotateEntities(edit, ids, centre, turn); });
 }

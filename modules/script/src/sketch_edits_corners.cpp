@@ -34,7 +34,7 @@ auto cornerStep(const PySketch& s, const std::string& label, Change&& change) {
   return edited(s.ref, label, [&](model::Design& design) { return allOrNothing(design, change); });
 }
 
-sketch::PointRef pointOf(std::uint64_t entity, sketch::PointRole role) {
+sketch::PointRef cornerPointRef(std::uint64_t entity, sketch::PointRole role) {
   return sketch::PointRef{.entity = entity, .role = role};
 }
 
@@ -66,7 +66,8 @@ PyEntity filletMember(const PySketch& s, const py::object& first, const py::obje
   const auto b = s.entityArg(second, "Fillet takes two lines");
   const double across = radius * lengthFactor(designOf(s.ref));
   const auto arc = cornerStep(s, "Fillet", [&](model::Design& design) {
-    const auto made = madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::fillet(edit, a, b, across); });
+    const auto made =
+        madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::fillet(edit, a, b, across); });
     const auto id = made.entities.at(0);
     (void)addValueDimension(design, s.id, sketch::makeConstraint(sketch::ConstraintKind::radius, {}, {id}), radius);
     return id;
@@ -79,16 +80,16 @@ PyEntity chamferMember(const PySketch& s, const py::object& first, const py::obj
   const auto b = s.entityArg(second, "Chamfer takes two lines");
   const double back = distance * lengthFactor(designOf(s.ref));
   const auto line = cornerStep(s, "Chamfer", [&](model::Design& design) {
-    const auto made = madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::chamfer(edit, a, b, back); });
+    const auto made =
+        madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::chamfer(edit, a, b, back); });
     const auto cut = made.entities.at(0);
-    const auto corner = pointOf(made.entities.at(1), sketch::PointRole::point);
-    using sketch::ConstraintKind;
-    const auto toStart = addValueDimension(
-        design, s.id, sketch::makeConstraint(ConstraintKind::distance, {corner, pointOf(cut, sketch::PointRole::start)}, {}),
-        distance);
-    (void)addValueDimension(
-        design, s.id, sketch::makeConstraint(ConstraintKind::distance, {corner, pointOf(cut, sketch::PointRole::end)}, {}),
-        distance, toStart);
+    const auto corner = cornerPointRef(made.entities.at(1), sketch::PointRole::point);
+    // Measured from the corner left behind to each end of the new line.
+    auto fromCorner = [&](sketch::PointRole end) {
+      return sketch::makeConstraint(sketch::ConstraintKind::distance, {corner, cornerPointRef(cut, end)}, {});
+    };
+    const auto toStart = addValueDimension(design, s.id, fromCorner(sketch::PointRole::start), distance);
+    (void)addValueDimension(design, s.id, fromCorner(sketch::PointRole::end), distance, toStart);
     return cut;
   });
   return PyEntity{s.ref, s.id, line};

@@ -45,7 +45,7 @@ std::vector<std::uint64_t> projectedInto(model::Design& design, model::FeatureId
 
 // Where an entity is taken when no grab place is given: a line by its
 // middle as it is now, anything else at the target itself.
-math::Vector2 defaultGrab(const PyEntity& entity, math::Vector2 target) {
+math::Vector2 dragDefaultGrab(const PyEntity& entity, math::Vector2 target) {
   const auto* line = std::get_if<sketch::Line>(&entity.entity().geometry);
   if (!line) return target;
   return (line->start + line->end) * 0.5;
@@ -93,7 +93,7 @@ bool dragMember(const PySketch& s, const py::object& what, const py::object& to,
     const auto& entity = what.cast<const PyEntity&>();
     if (entity.ref != s.ref || entity.sketch != s.id) raiseScriptError("That entity is not of this sketch.");
     const auto from =
-        grab.is_none() ? defaultGrab(entity, target) : pointArg(designOf(s.ref), grab, "Where it is taken");
+        grab.is_none() ? dragDefaultGrab(entity, target) : pointArg(designOf(s.ref), grab, "Where it is taken");
     const auto report = edited(s.ref, "Drag", [&](model::Design& design) {
       return script::valueOf(design.dragSketchEntity(s.id, entity.id, from, target));
     });

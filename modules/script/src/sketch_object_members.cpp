@@ -193,7 +193,8 @@ void definePatternMembers(Class<PyPattern>& cls) {
       "A rectangular pattern's spacing along its second direction, as its parameter (None when it has "
       "one row).");
   cls.def_property_readonly("angle", &patternAngle,
-      "A circular pattern's angle between instances, as its parameter (None for a rectangular one).");
+      "A circular pattern's angle: the whole angle its instances are spread over, as its parameter (None "
+      "for a rectangular one).");
   cls.def("remove", &removePattern,
       "Its instances and its parameters go with it.");
   cls.def("__repr__", &patternRepr);

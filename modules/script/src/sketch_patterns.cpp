@@ -18,13 +18,13 @@ constexpr const char* kPatternTakes = "A pattern takes an entity or a list of th
 
 PyPattern patternAt(const PySketch& s, std::uint64_t place) { return PyPattern{s.ref, s.id, place}; }
 
-py::object parameterOrNone(const PyPattern& p, std::uint64_t id) {
+py::object patternParameterOrNone(const PyPattern& p, std::uint64_t id) {
   if (id == 0) return py::none();
   return py::cast(PyParameter{p.ref, id});
 }
 
 // The second row's two expressions, both empty when neither is given.
-std::pair<std::string, std::string> secondRow(const py::object& count2, const py::object& spacing2) {
+std::pair<std::string, std::string> patternSecondRow(const py::object& count2, const py::object& spacing2) {
   if (count2.is_none() && spacing2.is_none()) return {};
   if (count2.is_none() || spacing2.is_none()) raiseScriptError("A second row needs both count2 and spacing2.");
   return {expressionArg(count2, "Second count"), expressionArg(spacing2, "Second spacing")};
@@ -42,7 +42,7 @@ PyPattern addPatternMember(const PySketch& s, const py::object& entities, const 
   spec.spacing = expressionArg(spacing, "Spacing");
   const auto& design = designOf(s.ref);
   spec.direction = pointArg(design, direction, "A pattern's direction");
-  std::tie(spec.count2, spec.spacing2) = secondRow(count2, spacing2);
+  std::tie(spec.count2, spec.spacing2) = patternSecondRow(count2, spacing2);
   spec.direction2 = pointArg(design, direction2, "A pattern's second direction");
   const auto place = edited(s.ref, "Pattern", [&](model::Design& edit) {
     return script::valueOf(edit.addRectangularSketchPattern(s.id, spec));
@@ -85,10 +85,10 @@ py::list patternInstances(const PyPattern& p) {
   return instances;
 }
 
-py::object patternSpacing(const PyPattern& p) { return parameterOrNone(p, p.pattern().spacing); }
-py::object patternCount2(const PyPattern& p) { return parameterOrNone(p, p.pattern().count2); }
-py::object patternSpacing2(const PyPattern& p) { return parameterOrNone(p, p.pattern().spacing2); }
-py::object patternAngle(const PyPattern& p) { return parameterOrNone(p, p.pattern().angle); }
+py::object patternSpacing(const PyPattern& p) { return patternParameterOrNone(p, p.pattern().spacing); }
+py::object patternCount2(const PyPattern& p) { return patternParameterOrNone(p, p.pattern().count2); }
+py::object patternSpacing2(const PyPattern& p) { return patternParameterOrNone(p, p.pattern().spacing2); }
+py::object patternAngle(const PyPattern& p) { return patternParameterOrNone(p, p.pattern().angle); }
 
 void removePattern(const PyPattern& p) {
   (void)p.pattern();
