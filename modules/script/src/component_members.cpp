@@ -2,14 +2,17 @@
 
 #include "component_contents.hpp"
 #include "component_properties.hpp"
+#include "external_designs.hpp"
+#include "joint_adders.hpp"
 #include "joint_readers.hpp"
 #include "member_tables.hpp"
+#include "occurrence_members.hpp"
 #include "torv/core/error.hpp"
 #include "torv/script/script_error.hpp"
 
 // The Component and Occurrence classes' members in their order. What names
-// them and where joint origins lie is done here; the editing of components
-// and occurrences arrives with the assembly editing services.
+// them and where joint origins lie is done here; the editing of occurrences,
+// the assembly adders and the links to other files are in their own files.
 namespace torv::kest::script {
 
 namespace py = pybind11;
@@ -53,7 +56,7 @@ PyJointOrigin occurrenceOriginAt(const PyOccurrence& o, const std::string& snap,
 // in their place, then made again once both exist (resetComponentSignatures).
 // Setting an existing attribute keeps its place among the class's members.
 void defineComponentOpenFile(const py::handle& cls) {
-  py::cpp_function member([](const PyComponent&) -> PyDesign { notAvailableYet("Component.open_file"); },
+  py::cpp_function member(&openComponentFile,
       py::name("open_file"), py::is_method(cls), py::sibling(py::none()),
       "The design file placed here, opened to be changed (edit it, save it, then update() this "
       "component).");
@@ -128,22 +131,19 @@ void defineComponentMembers(Class<PyComponent>& cls) {
   cls.def("take", &takeBodies,
       "bodies"_a,
       "Move bodies into this component.");
-  cls.def("insert", [](const PyComponent&, const std::string&, py::object, const std::string&) -> PyOccurrence {
-        notAvailableYet("Component.insert"); },
+  cls.def("insert", &insertComponentFile,
       "path"_a, "at"_a = py::none(), "name"_a = "",
       "Place another design's file here as an external component: the design keeps a link to the file "
       "and the shapes it has now, not a copy of it. It cannot be changed here. Returns its occurrence.");
-  cls.def_property_readonly("external", [](const PyComponent&) -> py::object {
-        notAvailableYet("Component.external"); },
+  cls.def_property_readonly("external", &componentExternal,
       "For another design's file placed here: {path (as saved, relative to this design's folder), "
       "design (its identifier), stamp, found, resolved, out_of_date}. None for a component of this "
       "design's own.");
-  cls.def("update", [](const PyComponent&) -> void { notAvailableYet("Component.update"); },
+  cls.def("update", &updateComponentLink,
       "Take another design's file's shapes again (it has changed): what refers to its bodies follows.");
-  cls.def("break_link", [](const PyComponent&) -> void { notAvailableYet("Component.break_link"); },
+  cls.def("break_link", &breakComponentLink,
       "Make another design's file placed here this design's own, as it is now.");
-  cls.def("save_as_external", [](const PyComponent&, const std::string&) -> void {
-        notAvailableYet("Component.save_as_external"); },
+  cls.def("save_as_external", &saveComponentAsExternal,
       "path"_a,
       "Write this component - its features, sketches and the components in it - as a design file of "
       "its own, and place that file here instead: what refers to its bodies follows.");
@@ -151,43 +151,33 @@ void defineComponentMembers(Class<PyComponent>& cls) {
   cls.def("origin_at", &componentOriginAt,
       "snap"_a, "point"_a = py::none(),
       "A joint origin on this component itself (as occurrence.origin_at).");
-  cls.def("add_joint", [](const PyComponent&, const PyJointOrigin&, const PyJointOrigin&, const std::string&,
-      py::object, py::object, bool, const std::string&) -> PyJoint {
-        notAvailableYet("Component.add_joint"); },
+  cls.def("add_joint", &addJoint,
       "one"_a, "two"_a, "type"_a = "rigid", "offset"_a = py::none(), "angle"_a = py::none(), "flip"_a = false,
       "name"_a = "",
       "A joint of this component between two origins of what is placed in it "
       "(occurrence.origin_at(...)): the second side's component is moved so that its origin meets the "
       "first, face to face (flip=True: the same way), offset along the first's axes and turned by "
       "angle about its Z. A grounded component does not move.");
-  cls.def("add_as_built_joint", [](const PyComponent&, const PyJointOrigin&, const PyOccurrence&,
-      const std::string&, const std::string&) -> PyJoint {
-        notAvailableYet("Component.add_as_built_joint"); },
+  cls.def("add_as_built_joint", &addAsBuiltJoint,
       "one"_a, "two"_a, "type"_a = "revolute", "name"_a = "",
       "An as-built joint: `two` (an occurrence) stays where it is, related to the origin `one` - the "
       "axis of a revolute, for one; nothing moves.");
-  cls.def("add_rigid_group", [](const PyComponent&, py::list, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.add_rigid_group"); },
+  cls.def("add_rigid_group", &addRigidGroup,
       "occurrences"_a, "name"_a = "",
       "Occurrences placed here that move as one, keeping the places they have now. Returns its id.");
-  cls.def("add_component_pattern", [](const PyComponent&, py::object, py::object, py::object, py::object,
-      py::object, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.add_component_pattern"); },
+  cls.def("add_component_pattern", &addComponentPattern,
       "occurrences"_a, "axis"_a, "count"_a, "distance"_a = py::none(), "angle"_a = py::none(), "name"_a = "",
       "Occurrences placed here repeated: a row along an axis (distance: from one to the next) or a "
       "ring round it (angle: the whole of it; True or 360: evenly all round). count includes what is "
       "repeated. Returns its id; the instances follow it.");
-  cls.def("add_exploded_view", [](const PyComponent&, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.add_exploded_view"); },
+  cls.def("add_exploded_view", &addExplodedView,
       "name"_a = "",
       "A new, empty exploded view of this component; returns its id (design.explode adds its steps).");
-  cls.def("capture_position", [](const PyComponent&, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.capture_position"); },
+  cls.def("capture_position", &capturePosition,
       "name"_a = "",
       "A positional representation of every free motion of this component's joints as they are now; "
       "returns its id.");
-  cls.def("add_position", [](const PyComponent&, const std::string&, py::list) -> std::int64_t {
-        notAvailableYet("Component.add_position"); },
+  cls.def("add_position", &addPosition,
       "name"_a, "values"_a,
       "A positional representation: [(joint, \"angle\" | \"slide\" | \"x\" | \"y\", value), ...], a "
       "value typed or a number in the design's units. Returns its id.");
@@ -195,9 +185,7 @@ void defineComponentMembers(Class<PyComponent>& cls) {
       "occurrence"_a, "plane"_a, "name"_a = "",
       "A new component placed here holding the mirror image of the occurrence's bodies in the plane "
       "(an origin or work plane of this component): it follows the original. Returns its occurrence.");
-  cls.def("add_motion_link", [](const PyComponent&, const PyJoint&, const PyJoint&, const std::string&,
-      const std::string&, py::object, py::object, const std::string&) -> std::int64_t {
-        notAvailableYet("Component.add_motion_link"); },
+  cls.def("add_motion_link", &addMotionLink,
       "first"_a, "second"_a, "first_key"_a = "angle", "second_key"_a = "angle", "ratio"_a = 1.0,
       "offset"_a = py::none(), "name"_a = "",
       "The second joint's motion follows the first's: ratio times it, plus offset (a gear pair: angle "
@@ -205,9 +193,7 @@ void defineComponentMembers(Class<PyComponent>& cls) {
       "length). Returns its id.");
   cls.def_property_readonly("joints", [](const PyComponent&) -> py::object { notAvailableYet("Component.joints"); },
       "The joints that belong to it.");
-  cls.def("derive", [](const PyComponent&, const std::string&, py::object, py::object, py::object,
-      const std::string&, py::object, const std::string&) -> PyFeature {
-        notAvailableYet("Component.derive"); },
+  cls.def("derive", &deriveFromFile,
       "path"_a, "bodies"_a = true, "sketches"_a = false, "parameters"_a = false, "mirror"_a = "none",
       "scale"_a = "1", "name"_a = "",
       "A Derive feature: another design's bodies (True: all; a list of their names), sketches (True: "
@@ -249,42 +235,36 @@ void defineOccurrenceMembers(Class<PyOccurrence>& cls) {
   cls.def_property_readonly("parent",
       [](const PyOccurrence& o) -> py::object { return py::cast(PyComponent{o.ref, o.occurrence().parent}); },
       "Where it is placed.");
-  cls.def_property("transform", [](const PyOccurrence&) -> py::object { notAvailableYet("Occurrence.transform"); },
-      [](PyOccurrence&, py::object) { notAvailableYet("Occurrence.transform"); },
+  cls.def_property("transform", &occurrenceTransform, &setOccurrenceTransform,
       "Sixteen numbers, row by row; set it with those or with (x, y, z).");
-  cls.def_property("visible", [](const PyOccurrence&) -> py::object { notAvailableYet("Occurrence.visible"); },
-      [](PyOccurrence&, bool) { notAvailableYet("Occurrence.visible"); },
+  cls.def_property("visible", &occurrenceVisible, &setOccurrenceVisible,
       "Whether it is shown; set it to show or hide it (design state: saved and undone).");
-  cls.def_property("flexible", [](const PyOccurrence&) -> py::object { notAvailableYet("Occurrence.flexible"); },
-      [](PyOccurrence&, bool) { notAvailableYet("Occurrence.flexible"); },
+  cls.def_property("flexible", &occurrenceFlexible, &setOccurrenceFlexible,
       "A sub-assembly placed here that may move within itself independently of its other places "
       "(True), or as its component is (False).");
-  cls.def_property("grounded", [](const PyOccurrence&) -> py::object { notAvailableYet("Occurrence.grounded"); },
-      [](PyOccurrence&, bool) { notAvailableYet("Occurrence.grounded"); },
+  cls.def_property("grounded", &occurrenceGrounded, &setOccurrenceGrounded,
       "Whether it is fixed where it is (the assembly solver does not move it); set it to ground or "
       "free it.");
-  cls.def_property("appearance", [](const PyOccurrence&) -> py::object { notAvailableYet("Occurrence.appearance"); },
-      [](PyOccurrence&, py::object) { notAvailableYet("Occurrence.appearance"); },
+  cls.def_property("appearance", &occurrenceAppearance, &setOccurrenceAppearance,
       "A look of this occurrence's own, drawn instead of its bodies' (as Body.appearance is given); "
       "None for none.");
-  cls.def("remove", [](const PyOccurrence&) -> void { notAvailableYet("Occurrence.remove"); },
+  cls.def("remove", &removeOccurrence,
       "A component left with no occurrence goes with all it holds.");
-  cls.def("copy", [](const PyOccurrence&, py::object) -> PyOccurrence { notAvailableYet("Occurrence.copy"); },
+  cls.def("copy", &copyOccurrence,
       "at"_a = py::none(),
       "Another occurrence of the same component, beside this one (copy and paste): they share "
       "everything but their place.");
-  cls.def("copy_new", [](const PyOccurrence&, py::object, const std::string&) -> PyOccurrence {
-        notAvailableYet("Occurrence.copy_new"); },
+  cls.def("copy_new", &copyOccurrenceNew,
       "at"_a = py::none(), "name"_a = "",
       "An independent copy (Paste New): a new component with copies of this one's features, sketches "
       "and bodies. Changing one leaves the other.");
-  cls.def("move_to", [](const PyOccurrence&, std::int64_t) -> void { notAvailableYet("Occurrence.move_to"); },
+  cls.def("move_to", &moveOccurrenceTo,
       "place"_a,
       "Its place among its parent's occurrences (0 is the first).");
   cls.def("__eq__", [](const PyOccurrence& a, const PyOccurrence& b) { return a.ref == b.ref && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PyOccurrence& o) { return o.id.value; });
-  cls.def("__repr__", &plainRepr<PyOccurrence>);
+  cls.def("__repr__", &occurrenceRepr);
 }
 
 

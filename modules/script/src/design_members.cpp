@@ -1,6 +1,8 @@
 #include <pybind11/stl.h>
 
 #include "design_edits.hpp"
+#include "feature_timeline.hpp"
+#include "material_access.hpp"
 #include "member_stubs.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -53,16 +55,16 @@ void defineMaterialsAndMeasuring(Class<PyDesign>& c) {
         return PyParameters{d.ref};
       },
       "Its parameters: look one up by name (design.parameters[\"width\"]), add with add().");
-  c.def_property_readonly("materials", notYet<List, const PyDesign&>("Design.materials"),
+  c.def_property_readonly("materials", &designMaterials,
       "The materials the design has its own definition of, each a dict of its figures.");
-  c.def("material", notYet<Object, const PyDesign&, const Text&>("Design.material"),
+  c.def("material", &designMaterial,
       "The design's definition of a material, or None.");
   c.def("define_material", notYet<Dict, const PyDesign&, const Text&, Kwargs>("Design.define_material"),
       "A material of the design's own, or new figures for one it has: density (kg/m^3), youngs_modulus (GPa), "
       "poissons_ratio, yield_strength and ultimate_strength (MPa), thermal_expansion (um/(m K)), "
       "thermal_conductivity (W/(m K)), specific_heat (J/(kg K)), category, color (0xRRGGBB), metalness, "
       "roughness. It starts from what the design has, else from the libraries' material of that name.");
-  c.def("remove_material", notYet<void, const PyDesign&, const Text&>("Design.remove_material"),
+  c.def("remove_material", &removeDesignMaterial,
       "Refused while anything is made of it.");
   c.def("mass_properties", notYet<Dict, const PyDesign&, Object>("Design.mass_properties"),
       "bodies"_a = py::none(),
@@ -168,15 +170,13 @@ void defineDesignProtocolMembers(Class<PyDesign>& c) {
 }
 
 void defineGroupMembers(Class<PyGroup>& c) {
-  c.def_property("name", notYet<Text, const PyGroup&>("FeatureGroup.name"),
-      notYet<void, const PyGroup&, const Text&>("FeatureGroup.name"),
+  c.def_property("name", &groupName, &renameGroup,
       "Its name in the timeline; set it to rename the group.");
-  c.def_property("collapsed", notYet<bool, const PyGroup&>("FeatureGroup.collapsed"),
-      notYet<void, const PyGroup&, bool>("FeatureGroup.collapsed"),
+  c.def_property("collapsed", &groupCollapsed, &setGroupCollapsed,
       "Whether the timeline shows the group closed; set it to close or open it.");
   c.def_property_readonly("features", &groupFeatures,
       "In the timeline's order.");
-  c.def("remove", notYet<void, const PyGroup&>("FeatureGroup.remove"), "The group goes; its features stay.");
+  c.def("remove", &removeGroup, "The group goes; its features stay.");
   c.def("__repr__", &groupRepr);
 }
 

@@ -13,13 +13,12 @@ namespace torv::kest::script {
 
 namespace py = pybind11;
 
-namespace {
-
-// Kilograms in one mass unit of the design, read anew at every call.
 double massFactor(const model::Design& design) {
   const auto* unit = design.settings.units.mass;
   return unit ? unit->toBase(1.0) : 1.0;
 }
+
+namespace {
 
 py::object optionalFloat(const std::optional<double>& value) {
   return value ? py::object(py::float_(*value)) : py::object(py::none());

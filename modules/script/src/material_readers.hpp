@@ -11,6 +11,8 @@
 // design's units, and dicts given by scripts read back into the records.
 namespace torv::kest::script {
 
+// Kilograms in one mass unit of the design, read anew at every call.
+[[nodiscard]] double massFactor(const model::Design& design);
 // The mass keys stay present, as None, when the properties have no mass.
 [[nodiscard]] pybind11::dict massPropertiesDict(const model::Design& design, const model::PhysicalProperties& properties);
 [[nodiscard]] pybind11::dict materialDict(const model::Material& material);

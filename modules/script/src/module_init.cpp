@@ -4,6 +4,7 @@
 
 #include "design_opening.hpp"
 #include "error_class.hpp"
+#include "material_access.hpp"
 #include "member_tables.hpp"
 #include "torv/script/design_ref.hpp"
 #include "torv/script/module_entry.hpp"
@@ -77,7 +78,7 @@ void defineClassesUpToTransaction(py::module_& m) {
 }
 
 void defineMaterialFunctions(py::module_& m) {
-  m.def("material_libraries", []() -> py::list { notAvailableYet("quorvane.material_libraries"); },
+  m.def("material_libraries", &materialLibraryNames,
         "The names of the material libraries this program knows; the first is the one it comes with.");
   m.def("materials", [](py::object) -> py::list { notAvailableYet("quorvane.materials"); },
         "library"_a = py::none(), "The materials of a library (or of all), each a dict of its figures.");
@@ -85,8 +86,7 @@ void defineMaterialFunctions(py::module_& m) {
         notAvailableYet("quorvane.load_material_library"); },
         "Read a library file (JSON) and add it to those known, in the place of one of the same name. "
         "Returns its name.");
-  m.def("save_material_library", [](const std::string&, const std::string&) {
-        notAvailableYet("quorvane.save_material_library"); },
+  m.def("save_material_library", &saveMaterialLibraryAs,
         "Write a library as a file that can be edited and passed on.");
 }
 
@@ -109,7 +109,7 @@ void defineGeneralFunctions(py::module_& m) {
         "source"_a, "destination"_a, "project"_a,
         "Moves or renames a design file, and points every design under the project folder that places or "
         "derives from it at its new place (saving them). Returns those files.");
-  m.def("appearances", []() -> py::list { notAvailableYet("quorvane.appearances"); },
+  m.def("appearances", &appearanceNames,
         "The names of the appearances that come with the program, for body.appearance and "
         "body.set_face_appearance.");
   m.def("design", &currentDesign,

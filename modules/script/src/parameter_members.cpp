@@ -1,6 +1,7 @@
 #include <pybind11/stl.h>
 
 #include "member_stubs.hpp"
+#include "parameter_access.hpp"
 #include "torv/script/script_error.hpp"
 
 // Parameter: one named value of the design; Parameters: the design's table
@@ -15,28 +16,24 @@ namespace {
 
 void defineValue(Class<PyParameter>& c) {
   c.def_property_readonly("id", [](const PyParameter& p) { return p.parameter().id; }, "Its id in the design.");
-  c.def_property("name", notYet<Text, const PyParameter&>("Parameter.name"),
-      notYet<void, const PyParameter&, const Text&>("Parameter.name"),
+  c.def_property("name", &parameterName, &renameParameter,
       "Renaming rewrites every expression that reads it.");
-  c.def_property_readonly("used_by", notYet<List, const PyParameter&>("Parameter.used_by"),
+  c.def_property_readonly("used_by", &parameterUsedBy,
       "The features that use it: those one of whose values or dimensions is it or reads it, directly or "
       "through other parameters.");
-  c.def_property("expression", notYet<Text, const PyParameter&>("Parameter.expression"),
-      notYet<void, const PyParameter&, Object>("Parameter.expression"),
+  c.def_property("expression", &parameterExpression, &setParameterExpression,
       "As stored, with its units. Set it with text (\"width / 2\") or a number in the design's units.");
-  c.def_property_readonly("value", notYet<double, const PyParameter&>("Parameter.value"),
+  c.def_property_readonly("value", &parameterValue,
       "A number: in the parameter's own unit if it has one, else in the design's.");
   c.def_property_readonly("text",
-      [](const PyParameter& p) { return designOf(p.ref).parameters.valueText(p.parameter().id); },
+      // Not resolved: a removed parameter shows the empty text.
+      [](const PyParameter& p) { return designOf(p.ref).parameters.valueText(p.id); },
       "The value as shown: \"25 mm\".");
-  c.def_property("unit", notYet<Object, const PyParameter&>("Parameter.unit"),
-      notYet<void, const PyParameter&, Object>("Parameter.unit"),
+  c.def_property("unit", &parameterUnit, &setParameterUnit,
       "The unit its value is shown in; None for the design's.");
-  c.def_property("comment", notYet<Text, const PyParameter&>("Parameter.comment"),
-      notYet<void, const PyParameter&, const Text&>("Parameter.comment"),
+  c.def_property("comment", &parameterComment, &setParameterComment,
       "Its comment, shown beside it in the parameters table; set it to change it.");
-  c.def_property("favourite", notYet<bool, const PyParameter&>("Parameter.favourite"),
-      notYet<void, const PyParameter&, bool>("Parameter.favourite"),
+  c.def_property("favourite", &parameterFavourite, &setParameterFavourite,
       "Whether it is marked as a favourite (listed first); set it to mark or unmark it.");
 }
 
@@ -46,7 +43,7 @@ void defineState(Class<PyParameter>& c) {
       "\"user\", or \"model\" for a feature's value.");
   c.def_property_readonly("ok", [](const PyParameter& p) { return !p.parameter().error.has_value(); },
       "Whether it has a value (False when its expression is in error: see error).");
-  c.def_property_readonly("error", notYet<Object, const PyParameter&>("Parameter.error"),
+  c.def_property_readonly("error", &parameterError,
       "Why it has no value, or None.");
 }
 
@@ -56,18 +53,18 @@ void defineParameterMembers(Class<PyParameter>& c) {
   defineValue(c);
   defineState(c);
   // Another class is not equal rather than an error (see Design.__eq__).
-  c.def("__eq__",
-      [](const PyParameter& a, const PyParameter& b) { return a.parameter().id == b.id && a.ref == b.ref; },
+  // Neither looks the parameter up: a wrapper of a removed one still compares.
+  c.def("__eq__", [](const PyParameter& a, const PyParameter& b) { return a.id == b.id && a.ref == b.ref; },
       py::is_operator());
-  c.def("__hash__", [](const PyParameter& p) { return p.parameter().id; });
+  c.def("__hash__", [](const PyParameter& p) { return p.id; });
   c.def("__repr__", &plainRepr<PyParameter>);
 }
 
 void defineParametersMembers(Class<PyParameters>& c) {
-  c.def("__len__", notYet<std::size_t, const PyParameters&>("Parameters.__len__"));
+  c.def("__len__", &parameterCount);
   c.def("__iter__", notYet<py::iterator, const PyParameters&>("Parameters.__iter__"));
-  c.def("__contains__", notYet<bool, const PyParameters&, const Text&>("Parameters.__contains__"));
-  c.def("__getitem__", notYet<PyParameter, const PyParameters&, const Text&>("Parameters.__getitem__"));
+  c.def("__contains__", &hasParameter);
+  c.def("__getitem__", &parameterNamed);
   c.def("get", notYet<Object, const PyParameters&, const Text&>("Parameters.get"), "The parameter, or None.");
   c.def("add", notYet<PyParameter, const PyParameters&, const Text&, Object, const Text&, const Text&>("Parameters.add"),
       "name"_a, "expression"_a, "measures"_a = "length", "comment"_a = "",

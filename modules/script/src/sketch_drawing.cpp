@@ -23,7 +23,7 @@ namespace {
 template <class Draw>
 sketch::Made drawnByHand(const PySketch& s, const std::string& label, Draw&& draw) {
   (void)s.sketch();
-  return edited(s.ref, label, [&](model::Design& design) { return madeInEdit(design, s.id, draw); });
+  return edited(s.ref, label, [&](model::Design& design) { return applied(design, s.id, draw); });
 }
 
 // The curve a one-curve drawing made: the first entity it reports.

@@ -36,7 +36,7 @@ py::list autoConstrainMember(const PySketch& s, const py::object& tolerance) {
     within *= lengthFactor(designOf(s.ref));
   }
   const auto made = edited(s.ref, "Auto-constrain", [&](model::Design& design) {
-    return madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::autoConstrain(edit, within); });
+    return applied(design, s.id, [&](sketch::Sketch& edit) { return sketch::autoConstrain(edit, within); });
   });
   py::list constraints;
   for (auto id : made.constraints) constraints.append(py::cast(PyConstraint{s.ref, s.id, id}));

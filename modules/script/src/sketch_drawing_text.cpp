@@ -54,7 +54,7 @@ py::list addTextMember(const PySketch& s, const std::string& text, double height
   placeText(s, at, angle, along, options);
   (void)s.sketch();
   const auto made = edited(s.ref, "Text", [&](model::Design& edit) {
-    return madeInEdit(edit, s.id, [&](sketch::Sketch& sketch) -> core::Result<sketch::Made> {
+    return applied(edit, s.id, [&](sketch::Sketch& sketch) -> core::Result<sketch::Made> {
       auto ids = sketch::addText(sketch, letters, text, options);
       if (core::isError(ids)) return core::errorOf(ids);
       return sketch::Made{.entities = std::get<0>(ids), .constraints = {}};

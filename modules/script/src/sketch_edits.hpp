@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <pybind11/pybind11.h>
 
 #include "edit_step.hpp"
+#include "sketch_applied.hpp"
 #include "torv/model/design.hpp"
 #include "torv/script/script_error.hpp"
 #include "torv/sketch/edit.hpp"
@@ -15,23 +17,6 @@
 // cuts and corners, projection and dragging, and patterns that stay ones.
 // Every change is one edit step under its label.
 namespace torv::kest::script {
-
-// Runs `operation` (Sketch& -> Result<Made>) on the sketch being edited and
-// gives back what it made; a refusal of the operation or of the edit is
-// raised with the message the design's edit composed.
-template <class Operation>
-sketch::Made madeInEdit(model::Design& design, model::FeatureId sketchId, Operation&& operation) {
-  sketch::Made made;
-  (void)script::valueOf(design.editSketch(sketchId, [&](sketch::Sketch& edit) -> core::Result<bool> {
-    auto result = operation(edit);
-    if (core::isError(result)) return core::errorOf(result);
-    const auto& got = std::get<0>(result);
-    made.entities.insert(made.entities.end(), got.entities.begin(), got.entities.end());
-    made.constraints.insert(made.constraints.end(), got.constraints.begin(), got.constraints.end());
-    return true;
-  }));
-  return made;
-}
 
 // One edit step named `label` whose edit runs `operation` (Sketch& ->
 // Result<bool>) on the sketch: for operations that make nothing. A refusal
@@ -85,6 +70,18 @@ void reshaped(const PySketch& s, const std::string& label, Operation&& operation
 void moveMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& by);
 void rotateMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& about, double angle);
 void scaleMember(const PySketch& s, const pybind11::object& entities, const pybind11::object& about, double factor);
+
+// Plain copies: moved, mirrored, in rows or round a point.
+[[nodiscard]] pybind11::list copyMember(const PySketch& s, const pybind11::object& entities,
+                                        const pybind11::object& by);
+[[nodiscard]] pybind11::list mirrorMember(const PySketch& s, const pybind11::object& entities,
+                                          const pybind11::object& line);
+[[nodiscard]] pybind11::list patternRectangularMember(const PySketch& s, const pybind11::object& entities,
+                                                      const pybind11::object& step, std::int64_t count,
+                                                      const pybind11::object& step2, std::int64_t count2);
+[[nodiscard]] pybind11::list patternCircularMember(const PySketch& s, const pybind11::object& entities,
+                                                   const pybind11::object& about, std::int64_t count,
+                                                   const pybind11::object& angle);
 
 // Cutting curves where they meet, rounding and cutting corners, offsets.
 [[nodiscard]] pybind11::list splitMember(const PySketch& s, const pybind11::object& entity,

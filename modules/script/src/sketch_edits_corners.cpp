@@ -22,7 +22,7 @@ namespace {
 template <class Cut>
 py::list cutInStep(const PySketch& s, const std::string& label, Cut&& cut) {
   (void)s.sketch();
-  const auto made = edited(s.ref, label, [&](model::Design& design) { return madeInEdit(design, s.id, cut); });
+  const auto made = edited(s.ref, label, [&](model::Design& design) { return applied(design, s.id, cut); });
   return entityList(s, made.entities);
 }
 
@@ -67,7 +67,7 @@ PyEntity filletMember(const PySketch& s, const py::object& first, const py::obje
   const double across = radius * lengthFactor(designOf(s.ref));
   const auto arc = cornerStep(s, "Fillet", [&](model::Design& design) {
     const auto made =
-        madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::fillet(edit, a, b, across); });
+        applied(design, s.id, [&](sketch::Sketch& edit) { return sketch::fillet(edit, a, b, across); });
     const auto id = made.entities.at(0);
     (void)addValueDimension(design, s.id, sketch::makeConstraint(sketch::ConstraintKind::radius, {}, {id}), radius);
     return id;
@@ -81,7 +81,7 @@ PyEntity chamferMember(const PySketch& s, const py::object& first, const py::obj
   const double back = distance * lengthFactor(designOf(s.ref));
   const auto line = cornerStep(s, "Chamfer", [&](model::Design& design) {
     const auto made =
-        madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::chamfer(edit, a, b, back); });
+        applied(design, s.id, [&](sketch::Sketch& edit) { return sketch::chamfer(edit, a, b, back); });
     const auto cut = made.entities.at(0);
     const auto corner = cornerPointRef(made.entities.at(1), sketch::PointRole::point);
     // Measured from the corner left behind to each end of the new line.
@@ -100,7 +100,7 @@ py::list offsetMember(const PySketch& s, const py::object& entities, double dist
   const double sideways = distance * lengthFactor(designOf(s.ref));
   const auto copies = cornerStep(s, "Offset", [&](model::Design& design) {
     const auto made =
-        madeInEdit(design, s.id, [&](sketch::Sketch& edit) { return sketch::offset(edit, ids, sideways, false); });
+        applied(design, s.id, [&](sketch::Sketch& edit) { return sketch::offset(edit, ids, sideways, false); });
     // Every later copy follows the first one's distance.
     std::optional<std::uint64_t> first;
     for (std::size_t i = 0; i < ids.size() && i < made.entities.size(); ++i) {

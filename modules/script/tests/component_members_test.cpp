@@ -110,7 +110,7 @@ TEST(ClassesTwoAssemblySurface, SignaturesNameTheClassesTheMembersTake) {
     auto doc = a.text(std::string("q.Component.") + row.member + ".__doc__");
     EXPECT_EQ(doc.substr(0, doc.find('\n')), row.signature);
   }
-  EXPECT_EQ(a.raised("bracket.open_file()"), "Error: Component.open_file is not available yet.");
+  EXPECT_EQ(a.raised("bracket.open_file()"), "Error: \"Bracket\" is this design's own: it has no file of its own.");
 }
 
 TEST(ClassesTwoComponent, IdRootAndEquality) {
@@ -136,7 +136,7 @@ TEST(ClassesTwoOccurrence, NameWhatAndWhereItIsPlaced) {
   EXPECT_TRUE(a.holds("second == again and hash(second) == hash(again) and second != first"));
   a.scope["gone"] = py::cast(PyOccurrence{a.ref, OccurrenceId{999}});
   EXPECT_EQ(a.raised("gone.name"), "Error: This occurrence is no longer in the design.");
-  EXPECT_EQ(a.raised("second.visible"), "Error: Occurrence.visible is not available yet.");
+  EXPECT_TRUE(a.holds("second.visible"));
 }
 
 TEST(ClassesTwoOrigins, TheWordThePicksAndThePathDownToThem) {
@@ -177,7 +177,7 @@ TEST(ClassesTwoJoint, WhatItIsAndItsSides) {
   EXPECT_TRUE(a.holds("joint.two['occurrence'] == second"));
   EXPECT_TRUE(a.holds("joint == again and joint != 1"));
   EXPECT_EQ(a.raised("{joint}"), "TypeError");
-  EXPECT_EQ(a.raised("joint.type"), "Error: Joint.type is not available yet.");
+  EXPECT_EQ(a.text("joint.type"), "rigid");
   a.scope["gone"] = py::cast(PyJoint{a.ref, id + 100});
   EXPECT_EQ(a.raised("gone.one"), "Error: This joint is no longer in the design.");
 }

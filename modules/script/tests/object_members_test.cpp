@@ -25,12 +25,12 @@ TEST(ClassesOneFeature, ReadsItsRecord) {
   EXPECT_FALSE(f.attr("rolled_back").cast<bool>());
 }
 
-// A refusal that quotes a wrapper must stay readable until the classes get
-// texts of their own, so their repr is the interpreter's plain one.
-TEST(ClassesOneFeature, ReprIsThePlainOne) {
+// A refusal that quotes a wrapper stays readable: a feature prints its name,
+// type and health.
+TEST(ClassesOneFeature, ReprNamesItsTypeAndHealth) {
   ClassesOneDesign d;
   const auto text = py::repr(d.object(d.extrude.value)).cast<std::string>();
-  EXPECT_EQ(text.rfind("<quorvane.Feature object at ", 0), 0u) << text;
+  EXPECT_EQ(text, "<Feature Extrude1 (extrude, ok)>");
 }
 
 TEST(ClassesOneFeature, OkIsComputedWithOrWithoutWarning) {
@@ -69,7 +69,8 @@ TEST(ClassesOneFeature, AGoneFeatureSaysSo) {
   py::object gone = py::cast(PyFeature{d.ref, model::FeatureId(987654)});
   for (const char* member : {"id", "type", "ok", "skipped", "rolled_back"})
     EXPECT_EQ(classesOneRaised([&] { return gone.attr(member); }), "This feature is no longer in the design.");
-  EXPECT_EQ(classesOneRaised([&] { return py::int_(py::hash(gone)); }), "This feature is no longer in the design.");
+  // Hashing reads the wrapper alone, so a kept wrapper still hashes to its id.
+  EXPECT_EQ(py::hash(gone), 987654);
 }
 
 TEST(ClassesOneParameter, TextKindAndState) {
@@ -140,11 +141,11 @@ TEST(ClassesOneBody, ReadsItsRecordAndCountsItsShape) {
 TEST(ClassesOneBody, MembersStillToComeSaySo) {
   ClassesOneDesign d;
   py::object body = d.object(d.plate().value);
-  EXPECT_EQ(classesOneRaised([&] { return body.attr("face")(0); }), "Body.face is not available yet.");
+  EXPECT_EQ(classesOneRaised([&] { return body.attr("created_by"); }), "Body.created_by is not available yet.");
   EXPECT_EQ(classesOneRaised([&] { return body.attr("face")(py::arg("index") = 0); }), "TypeError");
   EXPECT_EQ(classesOneRaised([&] { return body.attr("face")(0.5); }), "TypeError");
-  EXPECT_EQ(classesOneRaised([&] { body.attr("name") = "Plate"; return py::none(); }),
-            "Body.name is not available yet.");
+  EXPECT_EQ(classesOneRaised([&] { body.attr("material") = "Steel"; return py::none(); }),
+            "Body.material is not available yet.");
 }
 
 TEST(ClassesOneName, KindBodyAndEqualityWithoutHash) {
