@@ -6,7 +6,6 @@
 // linearly with the entities the text made.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -85,11 +84,11 @@ void profilesOfText(benchmark::State& state) {
   if (!started(state)) return;
   EmptySketch filled;
   filled.run(addTextCall(state.range(0)));
+  py::object profiles = py::eval("lambda: s.profiles", filled.scope);
   std::size_t regions = 0;
   for (auto _ : state) {
-    auto profiles = filled.design.sketchProfiles(filled.sketch);
-    if (torv::core::isError(profiles)) throw std::runtime_error(torv::core::errorOf(profiles).message);
-    regions = std::get<0>(profiles).regions.size();
+    py::list got = profiles();
+    regions = got.size();
     benchmark::DoNotOptimize(regions);
   }
   state.counters["entities"] = filled.entities();
