@@ -83,6 +83,8 @@ TEST(SketchEditCorners, InInchesAFilletsRadiusDimensionReadsTheNumberGiven) {
   ASSERT_EQ(radii.size(), 1u);
   // The number given, which the parameter table keeps with the design's unit.
   EXPECT_EQ(d.expressionOf(*radii[0]), "5 in");
+  EXPECT_EQ(py::repr(d.eval("[c.expression for c in s.constraints if c.kind == 'radius']")).cast<std::string>(),
+            "['5 in']");
   EXPECT_NEAR(std::get<sketch::Arc>(d.stored().findEntity(radii[0]->entities[0])->geometry).radius, 127.0, 1e-9);
   EXPECT_EQ(d.design.undoNames(), (std::vector<std::string>{"Fillet"}));
   EXPECT_EQ(d.raised("s.fillet(l1, l1, 1)"), "Error: \"Sketch1\": Fillet takes two lines that meet at a corner");
