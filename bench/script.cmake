@@ -9,6 +9,11 @@ target_include_directories(script_member_calls_bench PRIVATE ${PROJECT_SOURCE_DI
 quorvane_bench(script_sketch_lines_bench SOURCES script_sketch_lines_bench.cpp LINKS torv_script pybind11::embed)
 target_include_directories(script_sketch_lines_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)
 
+# Sketch.add_text of 25, 50 and 100 characters, then the sketch's profiles
+# and one more line.
+quorvane_bench(script_sketch_text_bench SOURCES script_sketch_text_bench.cpp LINKS torv_script pybind11::embed)
+target_include_directories(script_sketch_text_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)
+
 # Sketch.profiles on sketches of many rectangles, and the area of each profile.
 quorvane_bench(script_sketch_profiles_bench SOURCES script_sketch_profiles_bench.cpp LINKS torv_script pybind11::embed)
 target_include_directories(script_sketch_profiles_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)

@@ -3,6 +3,8 @@
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
 #include "sketch_constraints.hpp"
+#include "sketch_edits.hpp"
+#include "sketch_patterns.hpp"
 #include "sketch_placement.hpp"
 #include "sketch_profiles.hpp"
 #include "sketch_readers.hpp"
@@ -115,77 +117,64 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "start"_a, "through"_a, "end"_a, "construction"_a = false,
       "An arc from `start` through `through` to `end` (either way round); refused if the three are in "
       "a line.");
-  cls.def("add_pattern", [](const PySketch&, py::object, py::object, py::object, py::object, py::object,
-      py::object, py::object) -> PyPattern {
-        notAvailableYet("Sketch.add_pattern"); },
+  cls.def("add_pattern", &addPatternMember,
       "entities"_a, "count"_a, "spacing"_a, "direction"_a = py::make_tuple(1.0, 0.0), "count2"_a = py::none(),
       "spacing2"_a = py::none(), "direction2"_a = py::make_tuple(0.0, 1.0),
       "A pattern that stays one: the entities repeated count times in all along direction, spacing "
       "apart (and count2 rows along direction2). count and spacing are expressions or numbers and "
       "become parameters of the design: pattern.count.expression = \"6\" adds two more. Its instances "
       "are reference entities. (pattern_rectangular makes plain copies instead.)");
-  cls.def("add_circular_pattern", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyPattern {
-        notAvailableYet("Sketch.add_circular_pattern"); },
+  cls.def("add_circular_pattern", &addCircularPatternMember,
       "entities"_a, "about"_a, "count"_a, "angle"_a = py::none(),
       "The same round a point of the sketch: count in all, evenly round a whole turn, or spread over "
       "angle with the last one at it.");
-  cls.def_property_readonly("patterns", [](const PySketch&) -> py::object { notAvailableYet("Sketch.patterns"); },
+  cls.def_property_readonly("patterns", &sketchPatternsMember,
       "Its patterns that stay patterns (add_pattern, add_circular_pattern).");
-  cls.def("infer_line", [](const PySketch&, py::object, py::object, double, py::object, bool) -> py::dict {
-        notAvailableYet("Sketch.infer_line"); },
+  cls.def("infer_line", &inferLineMember,
       "start"_a, "to"_a, "reach"_a = 1.0, "toward"_a = py::none(), "suppress"_a = false,
       "What a line drawn from start to (x, y) would be given, without drawing it: where its ends would "
       "land and why (\"coincident\", \"midpoint\", \"on_curve\" for an end; \"horizontal\", "
       "\"vertical\", \"parallel\", \"perpendicular\", \"tangent\" for the line). reach: how near "
       "counts as on. toward: lines it may be parallel or square to besides those it starts on.");
-  cls.def("draw_line", [](const PySketch&, py::object, py::object, double, py::object, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_line"); },
+  cls.def("draw_line", &drawLineMember,
       "start"_a, "to"_a, "reach"_a = 1.0, "toward"_a = py::none(), "suppress"_a = false, "construction"_a = false,
       "A line drawn as by hand: its ends land on what is within reach, it is made level, upright, "
       "parallel, square or tangent if it nearly is, and all of that is added as constraints (see "
       "infer_line). suppress=True: exactly as given, with none.");
-  cls.def("draw_tangent_arc", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_tangent_arc"); },
+  cls.def("draw_tangent_arc", &drawTangentArcMember,
       "from_end"_a, "to"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "An arc continuing smoothly out of an end of a line or an arc to (x, y): joined and tangent "
       "there.");
-  cls.def("draw_point", [](const PySketch&, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_point"); },
+  cls.def("draw_point", &drawPointMember,
       "at"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A point put down as by hand: within reach of a point, a line's middle or a curve it lands there "
       "and stays there.");
-  cls.def("draw_polygon", [](const PySketch&, py::object, py::object, std::int64_t, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_polygon"); },
+  cls.def("draw_polygon", &drawPolygonMember,
       "center"_a, "corner"_a, "sides"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A regular polygon drawn as by hand from its centre to a corner (see add_polygon): its lines, "
       "then the circle that holds it.");
-  cls.def("draw_slot", [](const PySketch&, py::object, py::object, double, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_slot"); },
+  cls.def("draw_slot", &drawSlotMember,
       "first"_a, "second"_a, "width"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A slot drawn as by hand between two centres (see add_slot): [line, arc, line, arc, the "
       "construction line between the centres].");
-  cls.def("draw_spline", [](const PySketch&, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_spline"); },
+  cls.def("draw_spline", &drawSplineMember,
       "points"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A spline through the points, drawn as by hand: each point within reach of something lands on it "
       "and stays there.");
-  cls.def("draw_rectangle", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::list {
-        notAvailableYet("Sketch.draw_rectangle"); },
+  cls.def("draw_rectangle", &drawRectangleMember,
       "corner"_a, "opposite"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A rectangle drawn as by hand from one corner to the opposite one: a corner within reach of a "
       "point, a line's middle or a curve lands there and stays there. Its four lines: bottom, right, "
       "top, left.");
-  cls.def("draw_circle", [](const PySketch&, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_circle"); },
+  cls.def("draw_circle", &drawCircleMember,
       "center"_a, "through"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "A circle drawn as by hand from its centre out to a point of its rim: the centre lands on what "
       "is within reach and stays there, and a point the rim is put on stays on the circle.");
-  cls.def("draw_arc", [](const PySketch&, py::object, py::object, py::object, double, bool, bool) -> py::object {
-        notAvailableYet("Sketch.draw_arc"); },
+  cls.def("draw_arc", &drawArcMember,
       "start"_a, "end"_a, "through"_a, "reach"_a = 1.0, "suppress"_a = false, "construction"_a = false,
       "The arc from start to end that passes through a third point, drawn as by hand: its ends land on "
       "what is within reach and stay there.");
-  cls.def("auto_constrain", [](const PySketch&, py::object) -> py::list { notAvailableYet("Sketch.auto_constrain"); },
+  cls.def("auto_constrain", &autoConstrainMember,
       "tolerance"_a = py::none(),
       "Adds the constraints the geometry already satisfies within the tolerance (0.001 mm if not "
       "given): ends that meet, ends on curves, level and upright lines, tangent curves, one centre, "
@@ -200,12 +189,12 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "angle (in the corner at is in); a circle its diameter, an arc its radius; a point and a circle "
       "the near side, or the far side with at beyond the centre; three points an angle at the first. "
       "Without value it is given what it measures now.");
-  cls.def("project", [](const PySketch&, py::object) -> py::list { notAvailableYet("Sketch.project"); },
+  cls.def("project", &projectMember,
       "what"_a,
       "An edge, a vertex, or every edge of a face of a body of the sketch's component — or an entity "
       "of an earlier sketch — as seen on the sketch plane: reference geometry, which follows its "
       "source. Returns the entities made (none for what is projected already).");
-  cls.def("intersect", [](const PySketch&, const PyBody&) -> py::list { notAvailableYet("Sketch.intersect"); },
+  cls.def("intersect", &intersectMember,
       "body"_a,
       "The outline of where the sketch plane cuts a body, as reference geometry.");
   cls.def("add_rectangle", &addRectangle,
@@ -218,9 +207,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("add_three_point_rectangle", &addThreePointRectangle,
       "first"_a, "second"_a, "third"_a,
       "A rectangle at any angle: one side from first to second, the opposite side through third.");
-  cls.def("add_text", [](const PySketch&, const std::string&, double, const std::string&, py::object, double,
-      py::object, bool, double) -> py::list {
-        notAvailableYet("Sketch.add_text"); },
+  cls.def("add_text", &addTextMember,
       "text"_a, "height"_a, "font"_a = "arial", "at"_a = py::none(), "angle"_a = 0.0, "along"_a = py::none(),
       "flipped"_a = false, "spacing"_a = 0.0,
       "Text as the outlines of its letters: lines and three-point splines, held where they are put "
@@ -242,64 +229,58 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "center"_a, "start"_a, "end"_a, "width"_a,
       "A slot bent round a centre, counter-clockwise from start: [outer arc, inner arc, the cap at the "
       "end, the cap at the start].");
-  cls.def("move", [](const PySketch&, py::object, py::object) -> void { notAvailableYet("Sketch.move"); },
+  cls.def("move", &moveMember,
       "entities"_a, "by"_a,
       "Moved by (dx, dy). What the sketch's constraints hold comes back when it is solved.");
-  cls.def("rotate", [](const PySketch&, py::object, py::object, double) -> void { notAvailableYet("Sketch.rotate"); },
+  cls.def("rotate", &rotateMember,
       "entities"_a, "about"_a, "angle"_a,
       "Turned counter-clockwise about a point.");
-  cls.def("scale", [](const PySketch&, py::object, py::object, double) -> void { notAvailableYet("Sketch.scale"); },
+  cls.def("scale", &scaleMember,
       "entities"_a, "about"_a, "factor"_a,
       "Scale entities about the point `about` by `factor` (their constraints kept where they still "
       "hold).");
-  cls.def("copy", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.copy"); },
+  cls.def("copy", &copyMember,
       "entities"_a, "by"_a,
       "Copies (dx, dy) away, with the constraints that were among the originals (not their dimensions).");
-  cls.def("mirror", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.mirror"); },
+  cls.def("mirror", &mirrorMember,
       "entities"_a, "line"_a,
       "Mirror images in a line, each held to its original by symmetry.");
-  cls.def("pattern_rectangular", [](const PySketch&, py::object, py::object, std::int64_t, py::object,
-      std::int64_t) -> py::list {
-        notAvailableYet("Sketch.pattern_rectangular"); },
+  cls.def("pattern_rectangular", &patternRectangularMember,
       "entities"_a, "step"_a, "count"_a, "step2"_a = py::none(), "count2"_a = 1,
       "Copies in rows: count along step (dx, dy) and count2 along step2, the originals being the "
       "first. Copied lines stay parallel to and as long as their originals, circles and arcs the same "
       "radius. The count is fixed once made.");
-  cls.def("pattern_circular", [](const PySketch&, py::object, py::object, std::int64_t, py::object) -> py::list {
-        notAvailableYet("Sketch.pattern_circular"); },
+  cls.def("pattern_circular", &patternCircularMember,
       "entities"_a, "about"_a, "count"_a, "angle"_a = py::none(),
       "Copies round a point: count in all, evenly round a whole turn, or spread over angle.");
-  cls.def("split", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.split"); },
+  cls.def("split", &splitMember,
       "entity"_a, "at"_a,
       "Cut in two at the place on it nearest (x, y): the new piece is returned (none for a circle, "
       "which is opened into an arc).");
-  cls.def("trim", [](const PySketch&, py::object, py::object) -> py::list { notAvailableYet("Sketch.trim"); },
+  cls.def("trim", &trimMember,
       "entity"_a, "pick"_a,
       "The part of it near (x, y) is taken away, back to where it meets other curves; what is left "
       "ends on them. A second piece, if the middle was taken, is returned. A curve that meets nothing "
       "is removed.");
-  cls.def("extend", [](const PySketch&, py::object) -> void { notAvailableYet("Sketch.extend"); },
+  cls.def("extend", &extendMember,
       "end"_a,
       "That end is carried on to the first curve it comes to, and ends on it.");
-  cls.def("fillet", [](const PySketch&, py::object, py::object, double) -> PyEntity {
-        notAvailableYet("Sketch.fillet"); },
+  cls.def("fillet", &filletMember,
       "first"_a, "second"_a, "radius"_a,
       "The corner of two lines rounded: the arc, tangent to both, with its radius a dimension (see "
       "arc.constraints).");
-  cls.def("chamfer", [](const PySketch&, py::object, py::object, double) -> PyEntity {
-        notAvailableYet("Sketch.chamfer"); },
+  cls.def("chamfer", &chamferMember,
       "first"_a, "second"_a, "distance"_a,
       "The corner of two lines cut off that far back along each: the new line. The distances are "
       "dimensions, the second following the first, measured from a construction point kept where the "
       "corner was.");
-  cls.def("offset", [](const PySketch&, py::object, double) -> py::list { notAvailableYet("Sketch.offset"); },
+  cls.def("offset", &offsetMember,
       "entities"_a, "distance"_a,
       "Copies of lines, arcs and circles moved sideways: to the left of each as it runs for a positive "
       "distance (into an outline drawn counter-clockwise; toward the centre of an arc or a circle), to "
       "the right for a negative one. Each is held to its original by an offset dimension; the first is "
       "a parameter and the rest follow it.");
-  cls.def("offset_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.offset_distance"); },
+  cls.def("offset_distance", &offsetDistanceMember,
       "curve"_a, "offset"_a, "value"_a = py::none(), "driven"_a = false,
       "Two lines parallel and that far apart, or two circles or arcs about one centre with radii that "
       "differ by that much.");
@@ -309,7 +290,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "Whether nothing in the sketch can move any more (no freedom left).");
   cls.def_property_readonly("free_entities", &sketchFreeEntities,
       "The entities that can still move.");
-  cls.def("drag", [](const PySketch&, py::object, py::object, py::object) -> bool { notAvailableYet("Sketch.drag"); },
+  cls.def("drag", &dragMember,
       "what"_a, "to"_a, "grab"_a = py::none(),
       "Drag a point (line.end_point, circle.center_point, a point entity) to (x, y), or an entity by "
       "its body: a line is carried by the way from grab (its middle if not given) to (x, y); a circle "

@@ -4,6 +4,7 @@
 #include "member_tables.hpp"
 #include "sketch_constraints.hpp"
 #include "sketch_entity_reads.hpp"
+#include "sketch_patterns.hpp"
 #include "sketch_profiles.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -178,30 +179,27 @@ void definePointMembers(Class<PyPoint>& cls) {
 void definePatternMembers(Class<PyPattern>& cls) {
   cls.def_property_readonly("kind", &patternKind,
       "\"rectangular\" or \"circular\".");
-  cls.def_property_readonly("sources", [](const PyPattern&) -> py::object {
-        notAvailableYet("SketchPattern.sources"); },
+  cls.def_property_readonly("sources", &patternSources,
       "What it repeats.");
-  cls.def_property_readonly("instances", [](const PyPattern&) -> py::object {
-        notAvailableYet("SketchPattern.instances"); },
+  cls.def_property_readonly("instances", &patternInstances,
       "The instances after the original, in order: for each, the entity made of each source.");
   cls.def_property_readonly("count", &patternCount,
       "The parameter that says how many (in all).");
-  cls.def_property_readonly("spacing", [](const PyPattern&) -> py::object {
-        notAvailableYet("SketchPattern.spacing"); },
+  cls.def_property_readonly("spacing", &patternSpacing,
       "A rectangular pattern's spacing along its first direction, as its parameter (None for a "
       "circular one).");
-  cls.def_property_readonly("count2", [](const PyPattern&) -> py::object { notAvailableYet("SketchPattern.count2"); },
+  cls.def_property_readonly("count2", &patternCount2,
       "A rectangular pattern's count along its second direction, as its parameter (None when it has "
       "one row).");
-  cls.def_property_readonly("spacing2", [](const PyPattern&) -> py::object {
-        notAvailableYet("SketchPattern.spacing2"); },
+  cls.def_property_readonly("spacing2", &patternSpacing2,
       "A rectangular pattern's spacing along its second direction, as its parameter (None when it has "
       "one row).");
-  cls.def_property_readonly("angle", [](const PyPattern&) -> py::object { notAvailableYet("SketchPattern.angle"); },
-      "A circular pattern's angle between instances, as its parameter (None for a rectangular one).");
-  cls.def("remove", [](const PyPattern&) -> void { notAvailableYet("SketchPattern.remove"); },
+  cls.def_property_readonly("angle", &patternAngle,
+      "A circular pattern's angle: the whole angle its instances are spread over, as its parameter (None "
+      "for a rectangular one).");
+  cls.def("remove", &removePattern,
       "Its instances and its parameters go with it.");
-  cls.def("__repr__", &plainRepr<PyPattern>);
+  cls.def("__repr__", &patternRepr);
 }
 
 

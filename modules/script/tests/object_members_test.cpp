@@ -1,4 +1,5 @@
 #include <pybind11/embed.h>
+#include <pybind11/stl.h>
 
 #include "classes_one_fixtures.hpp"
 #include "torv/geom/primitives.hpp"
