@@ -161,3 +161,42 @@ TEST(DesignCoreListings, EveryMemberRaisesOnAClosedDesign) {
 
 }  // namespace
 }  // namespace torv::kest::script
+
+namespace torv::kest::script {
+namespace {
+
+// The members that change the timeline's features and groups one step each.
+TEST(DesignCoreTimeline, FeatureAndGroupEditsAreLabelledSteps) {
+  struct Row {
+    const char* script;
+    const char* output;
+    std::vector<std::string> added;  // newest first
+  };
+  const Row rows[] = {
+      {"g = d.add_group([d.features[0], f])\nprint(repr(g), [x.name for x in g.features])\n"
+       "print([x.name for x in d.groups])\n",
+       "<FeatureGroup Group1> ['Sketch1', 'Extrude1']\n['Group1']\n", {"Group"}},
+      {"attempt(lambda: d.add_group([]))\nattempt(lambda: d.add_group((f,)))\n",
+       "A group needs at least one feature\nTypeError\n", {}},
+      {"f.suppressed = True\nf.suppressed = True\nprint(f.suppressed, d.bodies[0].exists)\n",
+       "True False\n", {"Suppress Extrude1", "Suppress Extrude1"}},
+      {"f.skip(3)\nf.skip('3')\nf.skip(3, skipped=False)\n", "",
+       {"Put back instance 3", "Leave out instance 3", "Leave out instance 3"}},
+      {"print(d.freezable, f.derived)\nattempt(lambda: d.freeze(f))\nattempt(f.unfreeze)\nattempt(f.update)\n",
+       "[] None\n\"Extrude1\" cannot be frozen: only a feature that computed when its file was saved, and fails "
+       "now, keeps what it made then.\n\"Extrude1\" is not frozen.\n\"Extrude1\" takes nothing from another "
+       "design.\n",
+       {}},
+  };
+  for (const auto& row : rows) {
+    ClassesOneDesign d;
+    EXPECT_EQ(designCoreRunOk(d.design, std::string("f = d.feature('Extrude1')\n") + row.script), row.output)
+        << row.script;
+    auto names = d.design.undoNames();
+    EXPECT_EQ(names, row.added) << row.script;
+    EXPECT_FALSE(d.design.inTransaction());
+  }
+}
+
+}  // namespace
+}  // namespace torv::kest::script
