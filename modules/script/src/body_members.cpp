@@ -1,6 +1,7 @@
 #include <pybind11/stl.h>
 
 #include "body_access.hpp"
+#include "design_core.hpp"
 #include "member_stubs.hpp"
 #include "torv/geom/mass_properties.hpp"
 #include "torv/model/subshape_json.hpp"
@@ -28,8 +29,8 @@ void defineIdentityAndLook(Class<PyBody>& c) {
       "False while its feature is suppressed or in error, or after it was used up.");
   c.def_property("visible", [](const PyBody& b) { return b.body().visible; }, &setBodyVisible,
       "Whether it is shown; set it to show or hide the body (design state: saved and undone).");
-  c.def_property("material", notYet<Text, const PyBody&>("Body.material"),
-      notYet<void, const PyBody&, Object>("Body.material"),
+  c.def_property("material", &bodyMaterial,
+      &setBodyMaterial,
       "Its own, else its component's. Set None for the component's. A name the design does not have yet is "
       "taken from the material libraries.");
   c.def_property_readonly("mass", &bodyMass,
@@ -42,13 +43,13 @@ void defineIdentityAndLook(Class<PyBody>& c) {
       "How the body looks, apart from its material: {color, opacity, metalness, roughness, name}. Set it to the "
       "name of one of quorvane.appearances() (\"Aluminium - Anodised Blue\"), to a dict of any of those figures, "
       "or to None for the material's look.");
-  c.def("set_face_appearance", notYet<void, const PyBody&, const PyName&, Object>("Body.set_face_appearance"),
+  c.def("set_face_appearance", &setFaceAppearance,
       "face"_a, "appearance"_a,
       "A face's own look (a name, a dict, as for appearance), or None for the body's again. The face is kept by "
       "name: it is the same face after the model changes.");
-  c.def_property_readonly("face_appearances", notYet<List, const PyBody&>("Body.face_appearances"),
+  c.def_property_readonly("face_appearances", &bodyFaceAppearances,
       "The faces with a look of their own: (face name, appearance) each.");
-  c.def_property_readonly("created_by", notYet<Object, const PyBody&>("Body.created_by"),
+  c.def_property_readonly("created_by", &bodyCreatedBy,
       "The feature that makes it; None for a body given as a shape.");
 }
 
@@ -59,7 +60,7 @@ void defineMeasures(Class<PyBody>& c) {
       "Its surface area, in the design's length unit squared.");
   c.def_property_readonly("centroid", &bodyCentroid,
       "The centre of its volume (of its area for a surface), (x, y, z) in its component's coordinates.");
-  c.def_property_readonly("bounds", notYet<Tuple, const PyBody&>("Body.bounds"),
+  c.def_property_readonly("bounds", &bodyBounds,
       "((x, y, z) lowest, (x, y, z) highest).");
   c.def_property_readonly("kind", &bodyKind,
       "\"solid\", or \"surface\": faces with no inside (Extrude Surface, Patch; Stitch and Thicken make solids "
@@ -89,7 +90,7 @@ void defineSubshapes(Class<PyBody>& c) {
       "direction=(x, y, z) (a line's, or a circle's axis; either way), radius=, length=, closed=, "
       "convexity=\"convex\" | \"concave\" | \"smooth\", on=a face or faces (edges on all of them), between=(face, "
       "face), made_by=feature (one of the edge's faces is its; with role= and of=), nearest=(x, y, z).");
-  c.def("vertices", notYet<List, const PyBody&, Kwargs>("Body.vertices"),
+  c.def("vertices", &bodyVertices,
       "Its corners as Names: all, those on=every one of some faces and edges, or the nearest=(x, y, z).");
   c.def("remove", &removeBody,
       "A body given as a shape only; a feature's body goes with its feature.");
@@ -106,7 +107,7 @@ void defineBodyMembers(Class<PyBody>& c) {
   c.def("__eq__", [](const PyBody& a, const PyBody& b) { return a.id == b.id && a.ref == b.ref; },
       py::is_operator());
   c.def("__hash__", [](const PyBody& b) { return b.id.value; });
-  c.def("__repr__", &plainRepr<PyBody>);
+  c.def("__repr__", &bodyRepr);
 }
 
 void defineNameMembers(Class<PyName>& c) {

@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_core.hpp"
 #include "design_edits.hpp"
 #include "member_tables.hpp"
 #include "torv/script/script_error.hpp"
@@ -14,7 +15,7 @@ namespace py = pybind11;
 using namespace py::literals;
 
 void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
-  cls.def_property_readonly("joints", [](const PyDesign&) -> py::object { notAvailableYet("Design.joints"); },
+  cls.def_property_readonly("joints", &designJoints,
       "Every joint, of every component.");
   cls.def("interference", [](const PyDesign&, bool, bool) -> py::list { notAvailableYet("Design.interference"); },
       "skip_threads"_a = true, "make_bodies"_a = false,

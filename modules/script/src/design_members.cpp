@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_core.hpp"
 #include "design_edits.hpp"
 #include "feature_timeline.hpp"
 #include "material_access.hpp"
@@ -19,9 +20,9 @@ namespace {
 void defineDocument(Class<PyDesign>& c) {
   c.def_property_readonly("identifier", [](const PyDesign& d) { return designOf(d.ref).identifier; },
       "The identifier the design keeps across saves and renames (how external links know it).");
-  c.def_property_readonly("path", notYet<Object, const PyDesign&>("Design.path"),
+  c.def_property_readonly("path", &designPath,
       "The file it was opened from or last saved to; None for a design never saved.");
-  c.def_property_readonly("freezable", notYet<List, const PyDesign&>("Design.freezable"),
+  c.def_property_readonly("freezable", &designFreezable,
       "The features that fail now and computed when the file was saved by another geometry kernel: what "
       "freeze() can keep (KEST-04-08-003).");
   c.def("freeze", &freezeFeature, "feature"_a,
@@ -35,7 +36,7 @@ void defineDocument(Class<PyDesign>& c) {
       "What opening its file said, in sentences: what could not be read or found, and - when its results were "
       "made by another kernel - every feature whose health and every body whose mass properties differ now "
       "(Phase 116). Empty for a design not opened from a file.");
-  c.def_property_readonly("units", notYet<Dict, const PyDesign&>("Design.units"),
+  c.def_property_readonly("units", &designUnits,
       "The design's units: a dict of length, angle, mass and time symbols, and the precision shown.");
   c.def("set_units", &setDesignUnits,
       "length"_a = py::none(), "angle"_a = py::none(), "mass"_a = py::none(), "time"_a = py::none(),
@@ -59,18 +60,18 @@ void defineMaterialsAndMeasuring(Class<PyDesign>& c) {
       "The materials the design has its own definition of, each a dict of its figures.");
   c.def("material", &designMaterial,
       "The design's definition of a material, or None.");
-  c.def("define_material", notYet<Dict, const PyDesign&, const Text&, Kwargs>("Design.define_material"),
+  c.def("define_material", &defineMaterial,
       "A material of the design's own, or new figures for one it has: density (kg/m^3), youngs_modulus (GPa), "
       "poissons_ratio, yield_strength and ultimate_strength (MPa), thermal_expansion (um/(m K)), "
       "thermal_conductivity (W/(m K)), specific_heat (J/(kg K)), category, color (0xRRGGBB), metalness, "
       "roughness. It starts from what the design has, else from the libraries' material of that name.");
   c.def("remove_material", &removeDesignMaterial,
       "Refused while anything is made of it.");
-  c.def("mass_properties", notYet<Dict, const PyDesign&, Object>("Design.mass_properties"),
+  c.def("mass_properties", &designMassProperties,
       "bodies"_a = py::none(),
       "Of the whole design as it is assembled, or of the bodies given (each in its own component's "
       "coordinates). See Body.mass_properties.");
-  c.def("measure", notYet<Dict, const PyDesign&, Object, Object, Object, Object>("Design.measure"), "a"_a,
+  c.def("measure", &designMeasure, "a"_a,
       "b"_a = py::none(), "a_in"_a = py::none(), "b_in"_a = py::none(),
       "Measure a face, an edge or a corner (a Name), or a plane, an axis or a point: {'a': {kind, what, point, "
       "area / length / radius / diameter / direction}}; with a second thing also 'b', 'distance' (the least), "
@@ -81,27 +82,27 @@ void defineMaterialsAndMeasuring(Class<PyDesign>& c) {
 void defineStructure(Class<PyDesign>& c) {
   c.def_property_readonly("root", [](const PyDesign& d) { return PyComponent{d.ref, designOf(d.ref).root}; },
       "The top component.");
-  c.def_property_readonly("components", notYet<List, const PyDesign&>("Design.components"),
+  c.def_property_readonly("components", &designComponents,
       "Every component, the root first.");
-  c.def_property_readonly("bodies", notYet<List, const PyDesign&>("Design.bodies"),
+  c.def_property_readonly("bodies", &designBodies,
       "Every body of every component.");
-  c.def_property_readonly("features", notYet<List, const PyDesign&>("Design.features"), "The timeline.");
+  c.def_property_readonly("features", &designFeatures, "The timeline.");
   c.def_property_readonly("groups", &designGroups,
       "The groups of features in the timeline.");
   c.def("add_group", &addGroup, "features"_a,
       "name"_a = "",
       "Make a group of features that follow one another in the timeline (none in a group already). Without a "
       "name: Group1, Group2, ...");
-  c.def_property_readonly("cross_references", notYet<List, const PyDesign&>("Design.cross_references"),
+  c.def_property_readonly("cross_references", &designCrossReferences,
       "Every reference from a feature of one component to something of another, in the timeline's order.");
   c.def_property_readonly("views", &viewNames,
       "The names of the views kept with the design (design.view(name) for one).");
-  c.def("view", notYet<Dict, const PyDesign&, const Text&>("Design.view"),
+  c.def("view", &designView,
       "A kept view as a dict: eye (the direction from the model to the eye), up, target, centre (the middle of "
       "the picture in the camera's own coordinates), height (how much of the model the picture shows, bottom "
       "to top) and perspective.");
   c.def("save_view",
-      notYet<void, const PyDesign&, const Text&, Object, Object, Object, Object, double, bool>("Design.save_view"),
+      &saveDesignView,
       "name"_a, "eye"_a, "up"_a = py::make_tuple(0.0, 0.0, 1.0), "target"_a = py::make_tuple(0.0, 0.0, 0.0),
       "centre"_a = py::make_tuple(0.0, 0.0), "height"_a = 100.0, "perspective"_a = false,
       "Keep a view with the design under a name (a view of that name is replaced). Lengths are in the design's "
@@ -110,7 +111,7 @@ void defineStructure(Class<PyDesign>& c) {
 }
 
 void defineTimeline(Class<PyDesign>& c) {
-  c.def_property_readonly("marker", notYet<Object, const PyDesign&>("Design.marker"),
+  c.def_property_readonly("marker", &designMarker,
       "The feature the timeline's marker stands before; None when it is at the end (nothing rolled back).");
   c.def("roll_to", &rollTo,
       "Roll the timeline back (or forward) to just after a feature: the design is as it was there, the later "
@@ -120,8 +121,8 @@ void defineTimeline(Class<PyDesign>& c) {
   c.def("roll_to_end", &rollToEnd,
       "The marker back to the end of the timeline: everything is computed again.");
   c.def("feature", &featureNamed, "A feature by its name.");
-  c.def_property_readonly("errors", notYet<List, const PyDesign&>("Design.errors"), "The features in error.");
-  c.def_property_readonly("feature_types", notYet<Object, const PyDesign&>("Design.feature_types"),
+  c.def_property_readonly("errors", &designErrors, "The features in error.");
+  c.def_property_readonly("feature_types", &designFeatureTypes,
       "The feature types and their inputs: the schema add_feature() goes by.");
   defineDesignAddFeature(c);
 }
@@ -143,7 +144,7 @@ void defineUndo(Class<PyDesign>& c) {
       "Do again what undo last undid; False if there is nothing to redo.");
   c.def_property_readonly("undo_names", [](const PyDesign& d) { return designOf(d.ref).undoNames(); },
       "What undo would undo, most recent first.");
-  c.def("save", notYet<void, const PyDesign&, Object>("Design.save"), "path"_a = py::none(),
+  c.def("save", &saveDesignFile, "path"_a = py::none(),
       "Write the design to its file, or to `path` (which becomes its file).");
 }
 
@@ -166,7 +167,7 @@ void defineDesignProtocolMembers(Class<PyDesign>& c) {
         return a.ref == b.ref;
       },
       py::is_operator());
-  c.def("__repr__", &plainRepr<PyDesign>);
+  c.def("__repr__", &designRepr);
 }
 
 void defineGroupMembers(Class<PyGroup>& c) {

@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "design_core.hpp"
 #include "design_opening.hpp"
 #include "error_class.hpp"
 #include "material_access.hpp"
@@ -80,10 +81,9 @@ void defineClassesUpToTransaction(py::module_& m) {
 void defineMaterialFunctions(py::module_& m) {
   m.def("material_libraries", &materialLibraryNames,
         "The names of the material libraries this program knows; the first is the one it comes with.");
-  m.def("materials", [](py::object) -> py::list { notAvailableYet("quorvane.materials"); },
+  m.def("materials", &libraryMaterials,
         "library"_a = py::none(), "The materials of a library (or of all), each a dict of its figures.");
-  m.def("load_material_library", [](const std::string&) -> std::string {
-        notAvailableYet("quorvane.load_material_library"); },
+  m.def("load_material_library", &loadMaterialLibraryFile,
         "Read a library file (JSON) and add it to those known, in the place of one of the same name. "
         "Returns its name.");
   m.def("save_material_library", &saveMaterialLibraryAs,

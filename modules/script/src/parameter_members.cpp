@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_core.hpp"
 #include "member_stubs.hpp"
 #include "parameter_access.hpp"
 #include "torv/script/script_error.hpp"
@@ -57,19 +58,19 @@ void defineParameterMembers(Class<PyParameter>& c) {
   c.def("__eq__", [](const PyParameter& a, const PyParameter& b) { return a.id == b.id && a.ref == b.ref; },
       py::is_operator());
   c.def("__hash__", [](const PyParameter& p) { return p.id; });
-  c.def("__repr__", &plainRepr<PyParameter>);
+  c.def("__repr__", &parameterRepr);
 }
 
 void defineParametersMembers(Class<PyParameters>& c) {
   c.def("__len__", &parameterCount);
-  c.def("__iter__", notYet<py::iterator, const PyParameters&>("Parameters.__iter__"));
+  c.def("__iter__", &parameterIterator);
   c.def("__contains__", &hasParameter);
   c.def("__getitem__", &parameterNamed);
-  c.def("get", notYet<Object, const PyParameters&, const Text&>("Parameters.get"), "The parameter, or None.");
-  c.def("add", notYet<PyParameter, const PyParameters&, const Text&, Object, const Text&, const Text&>("Parameters.add"),
+  c.def("get", &parameterOrNone, "The parameter, or None.");
+  c.def("add", &addParameter,
       "name"_a, "expression"_a, "measures"_a = "length", "comment"_a = "",
       "A new user parameter. `measures`: length, angle, number, mass, time, area or volume.");
-  c.def("remove", notYet<void, const PyParameters&, const Text&>("Parameters.remove"),
+  c.def("remove", &removeParameter,
       "Refused while anything reads it.");
 }
 

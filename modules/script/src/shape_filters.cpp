@@ -80,24 +80,29 @@ bool readMadeByRoleOf(const std::string& key, const py::handle& value, model::Fa
   return readFeatureFilter(key, value, query);
 }
 
-std::vector<std::int32_t> facesOnBody(const model::Design& design, model::BodyId body, const py::handle& value,
-                                      const std::string& key) {
-  std::vector<std::int32_t> faces;
+std::vector<std::int32_t> subshapeIndicesArg(const model::Design& design, model::BodyId body,
+                                             const py::handle& value, const std::string& key, std::int32_t kind) {
+  std::vector<std::int32_t> indices;
   forEachItem(value, [&](const py::handle& item) {
     if (!py::isinstance<PyName>(item))
       raiseScriptError(key + " takes names of faces or edges (as body.faces() gives them), not " +
                        py::repr(item).cast<std::string>() + ".");
     const auto& name = item.cast<const PyName&>().name;
-    if (name.kind != static_cast<std::int32_t>(model::SubshapeKind::face)) return;
+    if (name.kind != kind) return;
     bool found = false;
     for (const auto& [onBody, index] : design.findSubshapes(name)) {
       if (onBody != body) continue;
-      faces.push_back(index);
+      indices.push_back(index);
       found = true;
     }
-    if (!found) faces.push_back(-1);
+    if (!found) indices.push_back(-1);
   });
-  return faces;
+  return indices;
+}
+
+std::vector<std::int32_t> facesOnBody(const model::Design& design, model::BodyId body, const py::handle& value,
+                                      const std::string& key) {
+  return subshapeIndicesArg(design, body, value, key, static_cast<std::int32_t>(model::SubshapeKind::face));
 }
 
 model::EdgeQuery edgeFilterFrom(const model::Design& design, model::BodyId body, const py::dict& filters) {

@@ -32,6 +32,11 @@ extern const NameTable convexities;
 // name found on no face of the body gives -1, which no edge has.
 [[nodiscard]] std::vector<std::int32_t> facesOnBody(const model::Design& design, model::BodyId body,
                                                     const pybind11::handle& value, const std::string& key);
+// The same for names of one kind (face or edge); names of other kinds are
+// passed over.
+[[nodiscard]] std::vector<std::int32_t> subshapeIndicesArg(const model::Design& design, model::BodyId body,
+                                                           const pybind11::handle& value, const std::string& key,
+                                                           std::int32_t kind);
 // False, leaving the query alone, for a key other than made_by, role and of.
 bool readMadeByRoleOf(const std::string& key, const pybind11::handle& value, model::EdgeQuery& query);
 bool readMadeByRoleOf(const std::string& key, const pybind11::handle& value, model::FaceQuery& query);

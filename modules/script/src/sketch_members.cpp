@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "design_core.hpp"
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
 #include "sketch_constraints.hpp"
@@ -400,7 +401,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("__eq__", [](const PySketch& a, const PySketch& b) { return a.ref == b.ref && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PySketch& s) { return s.id.value; });
-  cls.def("__repr__", &plainRepr<PySketch>);
+  cls.def("__repr__", &sketchRepr);
 }
 
 

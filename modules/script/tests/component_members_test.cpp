@@ -198,7 +198,7 @@ TEST(ClassesTwoDesign, AssemblyDrawingAndExchangeMembersRunTogether) {
                    Row{18, "exploded_views"}, Row{38, "resolve_externals"}, Row{39, "export"}, Row{51, "render"}}) {
     EXPECT_EQ(run[row.index], row.name) << row.index;
   }
-  EXPECT_EQ(a.raised("d.joints"), "Error: Design.joints is not available yet.");
+  EXPECT_EQ(a.raised("j = d.joints"), "");
   EXPECT_EQ(a.raised("d.export('x.step')"), "Error: Design.export is not available yet.");
   EXPECT_EQ(a.raised("q.add_note('a.dwg', 'Note', (10, 10))"), "Error: quorvane.add_note is not available yet.");
   EXPECT_EQ(a.text("q.new_drawing.__doc__").rfind(

@@ -138,14 +138,14 @@ TEST(ClassesOneBody, ReadsItsRecordAndCountsItsShape) {
   EXPECT_FALSE(body.attr("visible").cast<bool>());
 }
 
-TEST(ClassesOneBody, MembersStillToComeSaySo) {
+TEST(ClassesOneBody, MakerMaterialAndArgumentTypes) {
   ClassesOneDesign d;
   py::object body = d.object(d.plate().value);
-  EXPECT_EQ(classesOneRaised([&] { return body.attr("created_by"); }), "Body.created_by is not available yet.");
+  EXPECT_EQ(body.attr("created_by").cast<PyFeature>().id, d.extrude);
   EXPECT_EQ(classesOneRaised([&] { return body.attr("face")(py::arg("index") = 0); }), "TypeError");
   EXPECT_EQ(classesOneRaised([&] { return body.attr("face")(0.5); }), "TypeError");
-  EXPECT_EQ(classesOneRaised([&] { body.attr("material") = "Steel"; return py::none(); }),
-            "Body.material is not available yet.");
+  EXPECT_EQ(classesOneRaised([&] { body.attr("material") = "Steel"; return py::none(); }), "");
+  EXPECT_EQ(d.design.materialOfBody(d.plate()), "Steel");
 }
 
 TEST(ClassesOneName, KindBodyAndEqualityWithoutHash) {

@@ -103,10 +103,8 @@ TEST(ClassesTwoSketchItself, FeatureNameLengthAndEquality) {
   d.scope["again"] = py::cast(PySketch{d.ref, d.s.id});
   EXPECT_TRUE(d.eval("s == again and hash(s) == hash(again) and len({s, again}) == 1").cast<bool>());
   EXPECT_TRUE(d.eval("s != s2 and s != 5 and s != a").cast<bool>());
-  // A wrapper without a text of its own is still quoted readably.
-  EXPECT_EQ(d.text("repr(s)").rfind("<quorvane.Sketch object at ", 0), 0u);
-  EXPECT_EQ(d.raised("s.vertical(s2)").rfind("Error: Vertical takes a line or two points, not <quorvane.Sketch", 0),
-            0u);
+  EXPECT_EQ(d.text("repr(s)"), "<Sketch S1: 6 entities>");
+  EXPECT_EQ(d.raised("s.vertical(s2)").rfind("Error: Vertical takes a line or two points, not <Sketch ", 0), 0u);
 
   ASSERT_FALSE(core::isError(d.design.deleteFeature(d.s.id)));
   EXPECT_EQ(d.raised("s.name"), "Error: This sketch is no longer in the design.");
