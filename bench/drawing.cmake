@@ -4,3 +4,6 @@ quorvane_bench(pdf_export_bench SOURCES pdf_export_bench.cpp LINKS torv_drawing)
 # A view's computation on plates of 1k to 10k faces and a 50-part assembly,
 # and moving the computed view.
 quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_drawing)
+# Parts lists of 500 and 2,000 rows: added sorted and renumbered, and
+# refreshed.
+quorvane_bench(drawing_partslist_bench SOURCES drawing_partslist_bench.cpp LINKS torv_drawing)
