@@ -7,3 +7,5 @@ quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_draw
 # Parts lists of 500 and 2,000 rows: added sorted and renumbered, and
 # refreshed.
 quorvane_bench(drawing_partslist_bench SOURCES drawing_partslist_bench.cpp LINKS torv_drawing)
+# Changing a view that carries 125, 250 and 500 dimensions.
+quorvane_bench(drawing_annotation_bench SOURCES drawing_annotation_bench.cpp LINKS torv_drawing)

@@ -8,3 +8,7 @@ target_include_directories(script_member_calls_bench PRIVATE ${PROJECT_SOURCE_DI
 # Sketch.add_line made one by one against inside one transaction.
 quorvane_bench(script_sketch_lines_bench SOURCES script_sketch_lines_bench.cpp LINKS torv_script pybind11::embed)
 target_include_directories(script_sketch_lines_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)
+
+# Sketch.profiles on sketches of many rectangles, and the area of each profile.
+quorvane_bench(script_sketch_profiles_bench SOURCES script_sketch_profiles_bench.cpp LINKS torv_script pybind11::embed)
+target_include_directories(script_sketch_profiles_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)

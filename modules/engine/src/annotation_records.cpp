@@ -32,7 +32,7 @@ void ToleranceEntity::moveGrip(std::size_t index, Vector2 target) {
 }
 
 MLeaderEntity::MLeaderEntity(std::vector<Vector2> vertices, std::string text) : textContent(std::move(text)) {
-  leaderLines.push_back(std::move(vertices));
+  if (!vertices.empty()) leaderLines.push_back(std::move(vertices));
   if (!textContent.empty()) contentType = kMTextContent;
 }
 
@@ -60,13 +60,41 @@ void MLeaderEntity::setMeasuredTextSize(std::pair<double, double> ratios, std::s
   measuredFontKey = std::move(fontKey);
 }
 
-math::Bounds2 MLeaderEntity::bounds() const { return boxOfPoints(gripPoints()); }
+math::Bounds2 MLeaderEntity::bounds() const {
+  math::Bounds2 box;
+  for (const auto& line : leaderLines)
+    for (const Vector2& p : line) box.add(p);
+  const Vector2 c = contentPosition();
+  box.add(c);
+  const double h = textHeight;
+  if (contentType == kMTextContent && !textContent.empty()) {
+    if (const auto size = cachedTextSize()) {
+      box.add(c + Vector2{h * size->first, h});
+      box.add(c + Vector2{0, h - h * size->second});
+    } else {
+      // Unmeasured: 0.6 of the height per byte, half a height below.
+      box.add(c + Vector2{static_cast<double>(textContent.size()) * h * 0.6, h});
+      box.add(c - Vector2{0, h * 0.5});
+    }
+  }
+  for (const auto& line : leaderLines) {
+    if (line.empty()) continue;
+    box.add(line.front() + Vector2{arrowSize, arrowSize});
+    box.add(line.front() - Vector2{arrowSize, arrowSize});
+  }
+  return box;
+}
 
 void MLeaderEntity::transform(const math::Matrix4& m) {
   for (auto& line : leaderLines) mapPoints(m, line);
   const Vector2 content = mapPoint(m, contentPosition());
   contentPosX = content.x;
   contentPosY = content.y;
+  const double g = inPlaneScale(m);
+  arrowSize *= g;
+  textHeight *= g;
+  landingGap *= g;
+  landingDistance *= g;
 }
 
 std::unique_ptr<Entity> MLeaderEntity::clone() const {
@@ -86,17 +114,28 @@ std::unique_ptr<Entity> MLeaderEntity::clone() const {
   copy->styleName = styleName;
   copy->propertyOverrideFlags = propertyOverrideFlags;
   copy->textColor = textColor;
-  copy->measuredWidthRatio = measuredWidthRatio;
-  copy->measuredHeightRatio = measuredHeightRatio;
-  copy->measuredText = measuredText;
-  copy->measuredStyle = measuredStyle;
-  copy->measured = measured;
-  copy->measuredFontKey = measuredFontKey;
+  if (measured) {
+    copy->setMeasuredTextSize({measuredWidthRatio, measuredHeightRatio}, measuredFontKey);
+  }
   copy->copyPropertiesFrom(*this, true);
   return copy;
 }
 
-Vector2 MLeaderEntity::closestPoint(Vector2 p) const { return nearestOfPoints(gripPoints(), p); }
+Vector2 MLeaderEntity::closestPoint(Vector2 p) const {
+  Vector2 best = contentPosition();
+  double bestDistance = math::distance(p, best);
+  for (const auto& line : leaderLines) {
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      const Vector2 candidate = nearestOnSegment(line[i - 1], line[i], p, 1e-20);
+      const double d = math::distance(p, candidate);
+      if (d < bestDistance) {
+        best = candidate;
+        bestDistance = d;
+      }
+    }
+  }
+  return best;
+}
 
 std::vector<Vector2> MLeaderEntity::gripPoints() const {
   std::vector<Vector2> points;

@@ -29,6 +29,8 @@ Vector2 automaticLinearDirection(Vector2 def1, Vector2 def2, Vector2 dimLine) no
 
 Vector2 middleOf(Vector2 a, Vector2 b) noexcept { return (a + b) * 0.5; }
 
+Vector2 mappedDirection(const math::Matrix4& m, Vector2 d) noexcept { return mapPoint(m, d) - mapPoint(m, {0, 0}); }
+
 }  // namespace
 
 const DimStyle* DimensionEntity::effectiveStyle(const DimStyleTable& styles, DimStyle& storage) const {
@@ -122,10 +124,26 @@ math::Bounds2 DimensionEntity::bounds() const {
   const auto [a, b] = lineEnds();
   box.add(a);
   box.add(b);
+  // The text box is an estimate at 0.6 of the height per byte: no font is at
+  // hand here, and a box a little too wide only widens the extents.
+  const Vector2 at = textPosition();
+  const double halfWidth = static_cast<double>(defaultText().size()) * textHeight * 0.6 * 0.5;
+  box.add(at + Vector2{halfWidth, textHeight});
+  box.add(at - Vector2{halfWidth, 0});
   return box;
 }
 
 void DimensionEntity::transform(const math::Matrix4& m) {
+  // An automatic horizontal or vertical dimension stays automatic under
+  // moves, scalings and quarter turns; any other turn fixes its rotation.
+  if (subType == 0) {
+    const Vector2 d = mappedDirection(m, lineDirection());
+    const double length = d.length();
+    if (length * length > 1e-20) {
+      const bool axisAligned = length * 1e-9 > std::fabs(d.x) || length * 1e-9 > std::fabs(d.y);
+      if (linearRotation || !axisAligned) linearRotation = angleOf(d);
+    }
+  }
   def1 = mapPoint(m, def1);
   def2 = mapPoint(m, def2);
   dimLine = mapPoint(m, dimLine);
@@ -136,6 +154,15 @@ void DimensionEntity::transform(const math::Matrix4& m) {
   if (userText) *userText = mapPoint(m, *userText);
   if (angularLines)
     for (Vector2& p : *angularLines) p = mapPoint(m, p);
+  const double g = inPlaneScale(m);
+  textHeight *= g;
+  arrowSize *= g;
+  extGap *= g;
+  extExtension *= g;
+  if (textRotation) {
+    const Vector2 d = mappedDirection(m, Vector2::fromAngle(*textRotation));
+    if (math::dot(d, d) > 1e-20) textRotation = angleOf(d);
+  }
 }
 
 std::unique_ptr<Entity> DimensionEntity::clone() const {
@@ -168,9 +195,9 @@ std::unique_ptr<Entity> DimensionEntity::clone() const {
 
 Vector2 DimensionEntity::closestPoint(Vector2 p) const {
   const auto [e0, e1] = lineEnds();
-  Vector2 best = nearestOnSegment(e0, e1, p, 1e-24);
+  Vector2 best = closestOnSegment(e0, e1, p);
   double bestDistance = math::distance(p, best);
-  for (const Vector2 candidate : {nearestOnSegment(def1, e0, p, 1e-24), nearestOnSegment(def2, e1, p, 1e-24)}) {
+  for (const Vector2 candidate : {closestOnSegment(def1, e0, p), closestOnSegment(def2, e1, p)}) {
     const double d = math::distance(p, candidate);
     if (d < bestDistance) {
       best = candidate;

@@ -14,6 +14,7 @@ namespace {
 using math::Vector2;
 
 constexpr const char* kDiameterSign = "\xE2\x88\x85";  // U+2205
+constexpr const char* kTolerancePlusMinus = "\xC2\xB1";     // U+00B1
 
 // Halves away from zero, as the rounding of dimension values goes.
 double roundedTo(double value, double step) {
@@ -21,38 +22,9 @@ double roundedTo(double value, double step) {
   return step * std::round(value / step);
 }
 
-std::string withoutNegativeZero(std::string text) {
-  if (text.size() > 1 && text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
-
-std::string angleText(double radians, int decimals) {
-  return withoutNegativeZero(core::fixedText(radians * 57.29577951308232, decimals)) + "\xC2\xB0";
-}
-
-// The override with its "<>" standing for the number; the number alone
-// when there is no override.
-std::string withUserText(const std::string& override, const std::string& number) {
-  if (override.empty()) return number;
-  const auto at = override.find("<>");
-  if (at == std::string::npos) return override;
-  return override.substr(0, at) + number + override.substr(at + 2);
-}
-
-std::string dimensionNumber(const DimensionEntity& dimension, const DimStyle& style, bool withStyle) {
-  if (dimension.subType == 3) {
-    return withStyle ? angleText(dimension.measurement(), std::max(style.angularDecimals, 0))
-                     : angleText(dimension.measurement(), 1);
-  }
-  return dimension.textPrefix() + formatLength(dimension.scaledMeasurement(style), style, style.decimalPlaces);
-}
+std::string signedToleranceText(double x, const std::string& magnitude) { return (x < 0 ? "-" : "+") + magnitude; }
 
 }  // namespace
-
-std::string formatLength(double value, const DimStyle&, int decimals) {
-  if (!std::isfinite(value)) return core::fixedText(value, 0);
-  return withoutNegativeZero(core::fixedText(value, std::clamp(decimals, 0, 8)));
-}
 
 std::string signedTolerance(double x, const DimStyle& style) {
   return std::string(x < 0 ? "-" : "+") + formatLength(std::fabs(x), style, style.toleranceDecimals);
@@ -98,11 +70,78 @@ std::string DimensionEntity::textPrefix() const {
 std::string DimensionEntity::displayText(const DimStyleTable* styles) const {
   DimStyle storage;
   const DimStyle* style = styles != nullptr ? effectiveStyle(*styles, storage) : nullptr;
-  if (style == nullptr) {
-    const DimStyle defaults;
-    return withUserText(textOverride, dimensionNumber(*this, defaults, false));
+  if (style == nullptr) return defaultText();
+  const std::string shown = withUserText(numberText(*style, nullptr));
+  if (!textOverride.empty() || subType == 3) return shown;
+  const std::string main = style->showTolerance || style->showLimits ? toleranceText(*style) : shown;
+  if (!style->altUnits) return main;
+  return main + " [" + alternateText(*style) + "]";
+}
+
+std::string DimensionEntity::defaultText() const { return withUserText(plainNumberText(2, false, false, 1, 0)); }
+
+std::string DimensionEntity::numberText(const DimStyle& style, FractionParts* parts) const {
+  if (subType == 3) {
+    if (parts != nullptr) *parts = FractionParts{};
+    const int decimals = style.angularDecimals >= 0 ? style.angularDecimals : style.decimalPlaces;
+    return formatAngle(measurement(), style.angularUnitFormat, decimals, style.angularZeroSuppression);
   }
-  return withUserText(textOverride, dimensionNumber(*this, *style, true));
+  const std::string prefix = textPrefix();
+  const std::string number = formatLength(scaledMeasurement(style), style, style.decimalPlaces, parts);
+  if (parts != nullptr && !parts->numerator.empty()) parts->before.insert(0, prefix);
+  return prefix + number;
+}
+
+std::string DimensionEntity::withUserText(const std::string& number) const {
+  if (textOverride.empty()) return number;
+  std::string text = textOverride;
+  if (text.size() < 2) return text;
+  // The search goes on after the inserted number, so a "<>" inside it stays.
+  for (std::size_t at = text.find("<>"); at != std::string::npos; at = text.find("<>", at + number.size())) {
+    text.replace(at, 2, number);
+  }
+  return text;
+}
+
+std::string DimensionEntity::toleranceText(const DimStyle& style) const {
+  const double v = scaledMeasurement(style);
+  const std::string p = textPrefix();
+  auto fmt = [&](double x, int decimals) { return formatLength(x, style, decimals); };
+  if (style.showLimits) {
+    return p + fmt(v + style.tolerancePlus, style.decimalPlaces) + "/" +
+           fmt(v - style.toleranceMinus, style.decimalPlaces);
+  }
+  const std::string main = p + fmt(v, style.decimalPlaces);
+  const int d = style.toleranceDecimals;
+  if (std::fabs(style.tolerancePlus - style.toleranceMinus) < 1e-12) {
+    return main + kTolerancePlusMinus + fmt(style.tolerancePlus, d);
+  }
+  return main + " " + signedToleranceText(style.tolerancePlus, fmt(std::fabs(style.tolerancePlus), d)) + "/" +
+         signedToleranceText(-style.toleranceMinus, fmt(std::fabs(style.toleranceMinus), d));
+}
+
+std::string DimensionEntity::alternateText(const DimStyle& style) const {
+  const double f = style.altFactor > 0 ? style.altFactor : 25.4;
+  const double t = f * scaledMeasurement(style);
+  const double up = f * style.tolerancePlus, down = f * style.toleranceMinus;
+  const int u = style.altFormat;
+  auto fmt = [&](double x, int decimals) {
+    if (u == 1 || (u >= 3 && u <= 7)) return formatAlternate(x, u == 6 ? 4 : (u == 7 ? 5 : u), decimals);
+    return formatDecimal(x, decimals, style.suppressLeadingZeros, style.suppressTrailingZeros, false);
+  };
+  if (style.showLimits) return fmt(t + up, style.altDecimals) + "/" + fmt(t - down, style.altDecimals);
+  const std::string main = fmt(t, style.altDecimals);
+  if (!style.showTolerance) return main;
+  const int d = style.altToleranceDecimals;
+  if (std::fabs(up - down) < 1e-12) return main + kTolerancePlusMinus + fmt(up, d);
+  return main + " " + signedToleranceText(up, fmt(std::fabs(up), d)) + "/" + signedToleranceText(-down, fmt(std::fabs(down), d));
+}
+
+std::string DimensionEntity::plainNumberText(int decimals, bool noLeadingZero, bool noTrailingZeros, double factor,
+                                             double step) const {
+  if (subType == 3) return core::fixedText(measurement() * 57.29577951308232, 1) + "\xC2\xB0";
+  const double v = roundedTo(measurement() * factor, step);
+  return textPrefix() + formatDecimal(v, decimals, noLeadingZero, noTrailingZeros, false);
 }
 
 DimensionText DimensionEntity::textContent(const DimStyleTable& styles) const {

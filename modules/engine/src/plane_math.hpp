@@ -64,4 +64,10 @@ inline constexpr double kPi = 3.141592653589793;
   return a + d * t;
 }
 
+// The point of the segment a-b nearest p; a segment shorter than 1e-12
+// answers a.
+[[nodiscard]] inline math::Vector2 closestOnSegment(math::Vector2 a, math::Vector2 b, math::Vector2 p) noexcept {
+  return nearestOnSegment(a, b, p, 1e-24);
+}
+
 }  // namespace torv::engine

@@ -2,8 +2,11 @@
 
 #include "member_tables.hpp"
 #include "sketch_adders.hpp"
+#include "sketch_constraints.hpp"
 #include "sketch_placement.hpp"
+#include "sketch_profiles.hpp"
 #include "sketch_readers.hpp"
+#include "sketch_shape_adders.hpp"
 #include "torv/script/script_error.hpp"
 
 // The Sketch class's members in their order. Its constraints of two objects
@@ -188,8 +191,7 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "given): ends that meet, ends on curves, level and upright lines, tangent curves, one centre, "
       "parallel and square lines, equal radii — each only if it is not implied already. Returns them. "
       "For an imported or unconstrained sketch.");
-  cls.def("dimension", [](const PySketch&, const py::args&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.dimension"); },
+  cls.def("dimension", &dimensionMember,
       "at"_a = py::none(), "value"_a = py::none(), "driven"_a = false,
       "The general dimension: s.dimension(line), s.dimension(p, q, at=(x, y)), s.dimension(line1, "
       "line2, value=30). What is picked and where it is put (at) decide its kind: a line or two points "
@@ -206,17 +208,14 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("intersect", [](const PySketch&, const PyBody&) -> py::list { notAvailableYet("Sketch.intersect"); },
       "body"_a,
       "The outline of where the sketch plane cuts a body, as reference geometry.");
-  cls.def("add_rectangle", [](const PySketch&, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_rectangle"); },
+  cls.def("add_rectangle", &addRectangle,
       "corner"_a, "opposite"_a,
       "Four lines round a rectangle with its sides along X and Y, joined and kept level and upright: "
       "[bottom, right, top, left].");
-  cls.def("add_center_rectangle", [](const PySketch&, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_center_rectangle"); },
+  cls.def("add_center_rectangle", &addCenterRectangle,
       "center"_a, "corner"_a,
       "The same about its centre: the four lines, then the centre point and a construction diagonal.");
-  cls.def("add_three_point_rectangle", [](const PySketch&, py::object, py::object, py::object) -> py::list {
-        notAvailableYet("Sketch.add_three_point_rectangle"); },
+  cls.def("add_three_point_rectangle", &addThreePointRectangle,
       "first"_a, "second"_a, "third"_a,
       "A rectangle at any angle: one side from first to second, the opposite side through third.");
   cls.def("add_text", [](const PySketch&, const std::string&, double, const std::string&, py::object, double,
@@ -230,19 +229,16 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "begins at `at` and runs at `angle`; or runs along= a line or an arc of this sketch "
       "(flipped=True: from its other end, the letters standing the other way). The design keeps the "
       "outlines, not the font. Returns the entities.");
-  cls.def("add_polygon", [](const PySketch&, py::object, py::object, std::int64_t, bool) -> py::list {
-        notAvailableYet("Sketch.add_polygon"); },
+  cls.def("add_polygon", &addPolygon,
       "center"_a, "corner"_a, "sides"_a, "circumscribed"_a = false,
       "A regular polygon: its lines, then the construction circle that holds it. corner is one of its "
       "corners; with circumscribed=True it is the middle of a side (and a second circle, through the "
       "corners, is made too).");
-  cls.def("add_slot", [](const PySketch&, py::object, py::object, double, bool) -> py::list {
-        notAvailableYet("Sketch.add_slot"); },
+  cls.def("add_slot", &addSlot,
       "first"_a, "second"_a, "width"_a, "overall"_a = false,
       "A slot between two centres (overall=True: between its two farthest points): [line, arc, line, "
       "arc, the construction line between the centres].");
-  cls.def("add_arc_slot", [](const PySketch&, py::object, py::object, py::object, double) -> py::list {
-        notAvailableYet("Sketch.add_arc_slot"); },
+  cls.def("add_arc_slot", &addArcSlot,
       "center"_a, "start"_a, "end"_a, "width"_a,
       "A slot bent round a centre, counter-clockwise from start: [outer arc, inner arc, the cap at the "
       "end, the cap at the start].");
@@ -307,13 +303,11 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "curve"_a, "offset"_a, "value"_a = py::none(), "driven"_a = false,
       "Two lines parallel and that far apart, or two circles or arcs about one centre with radii that "
       "differ by that much.");
-  cls.def_property_readonly("dof", [](const PySketch&) -> py::object { notAvailableYet("Sketch.dof"); },
+  cls.def_property_readonly("dof", &sketchDof,
       "Its degrees of freedom: how many ways the geometry can still move. 0: fully constrained.");
-  cls.def_property_readonly("fully_constrained", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.fully_constrained"); },
+  cls.def_property_readonly("fully_constrained", &sketchFullyConstrained,
       "Whether nothing in the sketch can move any more (no freedom left).");
-  cls.def_property_readonly("free_entities", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.free_entities"); },
+  cls.def_property_readonly("free_entities", &sketchFreeEntities,
       "The entities that can still move.");
   cls.def("drag", [](const PySketch&, py::object, py::object, py::object) -> bool { notAvailableYet("Sketch.drag"); },
       "what"_a, "to"_a, "grab"_a = py::none(),
@@ -322,23 +316,21 @@ void defineSketchMembers(Class<PySketch>& cls) {
       "or arc grows or shrinks so that its rim passes through (x, y). The sketch follows with every "
       "constraint and dimension holding. True if it got there; False if it stopped at the limit of "
       "what the constraints allow (or could not move at all).");
-  cls.def_property_readonly("profiles", [](const PySketch&) -> py::object { notAvailableYet("Sketch.profiles"); },
+  cls.def_property_readonly("profiles", &sketchProfiles,
       "The closed regions its curves enclose (construction geometry apart), wherever they cross or "
       "meet; a region with islands has them as holes, and each island is a profile of its own.");
-  cls.def_property_readonly("chains", [](const PySketch&) -> py::object { notAvailableYet("Sketch.chains"); },
+  cls.def_property_readonly("chains", &sketchChains,
       "Its curves joined end to end, for paths: [(entities in order, closed), ...]. A chain stops "
       "where more than two ends meet.");
-  cls.def_property_readonly("open_ends", [](const PySketch&) -> py::object { notAvailableYet("Sketch.open_ends"); },
+  cls.def_property_readonly("open_ends", &sketchOpenEnds,
       "The ends of curves that meet nothing — where an outline meant to be closed is open: [(point, "
       "distance to the nearest other open end), ...].");
-  cls.def_property_readonly("unsolved", [](const PySketch&) -> py::object { notAvailableYet("Sketch.unsolved"); },
+  cls.def_property_readonly("unsolved", &sketchUnsolved,
       "The constraints and dimensions that cannot be met with the values the parameters have now, "
       "farthest off first. Empty when the sketch solves.");
-  cls.def_property_readonly("constraints", [](const PySketch&) -> py::object {
-        notAvailableYet("Sketch.constraints"); },
+  cls.def_property_readonly("constraints", &sketchConstraints,
       "Its constraints and dimensions, in the order they were made.");
-  cls.def("coincident", [](const PySketch&, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.coincident"); },
+  cls.def("coincident", &coincidentMember,
       "Two points become one; or a point lies on a line, a circle or an arc's circle. Points: "
       "line.start_point, arc.center_point, a point entity...");
   cls.def("horizontal", &lineOrTwoPointsMember<sketch::ConstraintKind::horizontal>,
@@ -347,56 +339,44 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("vertical", &lineOrTwoPointsMember<sketch::ConstraintKind::vertical>,
       "first"_a, "second"_a = py::none(),
       "A line is upright; or one point is above the other.");
-  cls.def("fix", [](const PySketch&, py::object) -> PyConstraint { notAvailableYet("Sketch.fix"); },
+  cls.def("fix", &fixMember,
       "An entity, or one point of one, stays where it is.");
-  cls.def("distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.distance"); },
+  cls.def("distance", &distanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "A dimension: two points `value` apart; a point `value` from a line; or two parallel lines "
       "`value` apart. The value is an expression (\"width / 2\") or a number in the design's units, "
       "and becomes a parameter (d1, d2, ...). driven=True: a reference dimension that only reads. A "
       "dimension of something the sketch already decides is refused; driven=\"if_redundant\" adds it "
       "as a driven one instead. (The same for every dimension below.)");
-  cls.def("horizontal_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.horizontal_distance"); },
+  cls.def("horizontal_distance", &horizontalDistanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "Two points `value` apart along X.");
-  cls.def("vertical_distance", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.vertical_distance"); },
+  cls.def("vertical_distance", &verticalDistanceMember,
       "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "Two points `value` apart along Y.");
-  cls.def("length", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.length"); },
+  cls.def("length", &lengthMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A line's length, or an arc's length along itself.");
-  cls.def("radius", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.radius"); },
+  cls.def("radius", &radiusMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A radius dimension on a circle or an arc: value an expression or a number (it becomes a "
       "parameter), driven=True to only measure. Returns the constraint.");
-  cls.def("diameter", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.diameter"); },
+  cls.def("diameter", &diameterMember,
       "of"_a, "value"_a = py::none(), "driven"_a = false,
       "A diameter dimension on a circle or an arc: value an expression or a number (it becomes a "
       "parameter), driven=True to only measure. Returns the constraint.");
-  cls.def("angle", [](const PySketch&, py::object, py::object, py::object, bool, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.angle"); },
+  cls.def("angle", &angleMember,
       "first"_a, "second"_a, "value"_a = py::none(), "other_side"_a = false, "driven"_a = false,
       "The angle between two lines, each taken from its start to its end (in the design's angle unit, "
       "up to a half turn). other_side=True: with the first line taken backwards.");
-  cls.def("angle_at", [](const PySketch&, py::object, py::object, py::object, py::object,
-      py::object) -> PyConstraint {
-        notAvailableYet("Sketch.angle_at"); },
+  cls.def("angle_at", &angleAtMember,
       "corner"_a, "first"_a, "second"_a, "value"_a = py::none(), "driven"_a = false,
       "The angle at `corner` between the ways to two other points.");
-  cls.def("circle_distance", [](const PySketch&, py::object, py::object, py::object, bool,
-      py::object) -> PyConstraint {
-        notAvailableYet("Sketch.circle_distance"); },
+  cls.def("circle_distance", &circleDistanceMember,
       "point"_a, "circle"_a, "value"_a = py::none(), "far"_a = false, "driven"_a = false,
       "A point `value` from a circle's near side (or, far=True, its far side). From its centre: "
       "distance(point, circle.center_point, value).");
-  cls.def("linear_diameter", [](const PySketch&, py::object, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.linear_diameter"); },
+  cls.def("linear_diameter", &linearDiameterMember,
       "point"_a, "centre_line"_a, "value"_a = py::none(), "driven"_a = false,
       "A point half of `value` from a centre line: the diameter a revolved profile will have there.");
   cls.def("parallel", &twoEntitiesMember<sketch::ConstraintKind::parallel>,
@@ -417,12 +397,10 @@ void defineSketchMembers(Class<PySketch>& cls) {
   cls.def("smooth", &smoothMember,
       "Where a spline meets another curve end to end (give the two ends): the same direction and the "
       "same curvature. Make the ends coincident as well.");
-  cls.def("midpoint", [](const PySketch&, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.midpoint"); },
+  cls.def("midpoint", &midpointMember,
       "point"_a, "of"_a,
       "A point is the middle of a line or of an arc.");
-  cls.def("symmetric", [](const PySketch&, py::object, py::object, py::object) -> PyConstraint {
-        notAvailableYet("Sketch.symmetric"); },
+  cls.def("symmetric", &symmetricMember,
       "first"_a, "second"_a, "about"_a,
       "Two points are mirror images of each other in a line.");
   cls.def_property_readonly("extent", &sketchExtent,

@@ -2,7 +2,9 @@
 
 #include "conversions.hpp"
 #include "member_tables.hpp"
+#include "sketch_constraints.hpp"
 #include "sketch_entity_reads.hpp"
+#include "sketch_profiles.hpp"
 #include "torv/script/script_error.hpp"
 
 // The members of what a sketch gives back: its entities, their points, its
@@ -207,20 +209,19 @@ void defineProfileMembers(Class<PyProfile>& cls) {
   cls.def_property_readonly("sketch", [](const PyProfile& p) -> py::object { return py::cast(PySketch{p.ref,
       p.profile.sketch}); },
       "The sketch the region is in.");
-  cls.def_property_readonly("area", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.area"); },
+  cls.def_property_readonly("area", &profileArea,
       "In the design's length unit, squared; its islands are not counted.");
-  cls.def_property_readonly("entities", [](const PyProfile&) -> py::object {
-        notAvailableYet("SketchProfile.entities"); },
+  cls.def_property_readonly("entities", &profileEntities,
       "The entities of its outer boundary, in order round it (counter-clockwise).");
-  cls.def_property_readonly("holes", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.holes"); },
+  cls.def_property_readonly("holes", &profileHoles,
       "Its islands: for each, the entities round it.");
   cls.def_property_readonly("inside", &profileInside,
       "A point inside it: (x, y).");
-  cls.def_property_readonly("exists", [](const PyProfile&) -> py::object { notAvailableYet("SketchProfile.exists"); },
+  cls.def_property_readonly("exists", &profileExists,
       "False once the entities that bounded it no longer bound a region.");
-  cls.def("contains", [](const PyProfile&, py::object) -> bool { notAvailableYet("SketchProfile.contains"); },
+  cls.def("contains", &profileContains,
       "Whether (x, y) is inside it (and in none of its islands).");
-  cls.def("__repr__", &plainRepr<PyProfile>);
+  cls.def("__repr__", &profileRepr);
 }
 
 
@@ -232,35 +233,29 @@ void defineConstraintMembers(Class<PyConstraint>& cls) {
       "\"coincident\", \"point_on_curve\", \"horizontal\", \"vertical\", \"fix\", \"distance\", "
       "\"parallel\", \"perpendicular\", \"collinear\", \"concentric\", \"midpoint\", \"equal\", "
       "\"tangent\" or \"symmetric\".");
-  cls.def_property("value", [](const PyConstraint&) -> py::object { notAvailableYet("SketchConstraint.value"); },
-      [](PyConstraint&, py::object) { notAvailableYet("SketchConstraint.value"); },
+  cls.def_property("value", &constraintValue, &setConstraintValue,
       "A dimension's value as a number in the design's units; None for a constraint that has none. Set "
       "it with a number or an expression: the sketch is solved, and refuses a value it cannot have.");
-  cls.def_property("expression", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.expression"); },
-      [](PyConstraint&, py::object) { notAvailableYet("SketchConstraint.expression"); },
+  cls.def_property("expression", &constraintExpression, &setConstraintValue,
       "A driving dimension's value as it is stored (\"width / 2\"); None for a driven one and for a "
       "constraint with no value.");
-  cls.def_property_readonly("parameter", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.parameter"); },
+  cls.def_property_readonly("parameter", &constraintParameter,
       "The parameter that gives a driving dimension its value (d1, d2, ...): rename it, read it from "
       "other expressions.");
   cls.def_property("driven", [](const PyConstraint& c) { return c.constraint().driven; },
-      [](PyConstraint&, bool) { notAvailableYet("SketchConstraint.driven"); },
+      &setConstraintDriven,
       "A driven (reference) dimension holds nothing and reads what the geometry measures.");
-  cls.def_property_readonly("points", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.points"); },
+  cls.def_property_readonly("points", &constraintPoints,
       "The points it holds (an end, a centre, a point of a spline), in the order of its definition.");
-  cls.def_property_readonly("entities", [](const PyConstraint&) -> py::object {
-        notAvailableYet("SketchConstraint.entities"); },
+  cls.def_property_readonly("entities", &constraintEntities,
       "The entities it holds, in the order of its definition.");
-  cls.def("remove", [](const PyConstraint&) -> void { notAvailableYet("SketchConstraint.remove"); },
+  cls.def("remove", &removeConstraint,
       "Delete the constraint (one undo step); its dimension's parameter goes with it.");
   cls.def("__eq__", [](const PyConstraint& a,
       const PyConstraint& b) { return a.ref == b.ref && a.sketch == b.sketch && a.id == b.id; },
       py::is_operator());
   cls.def("__hash__", [](const PyConstraint& c) { return c.id; });
-  cls.def("__repr__", &plainRepr<PyConstraint>);
+  cls.def("__repr__", &constraintRepr);
 }
 
 

@@ -72,8 +72,8 @@ TEST(ClassesTwoSketchSurface, MembersInTheirOrderWithTheirSignatures) {
             0u);
   // Given by position only.
   EXPECT_EQ(d.raised("s.parallel(a, arg1=b)"), "TypeError");
-  EXPECT_EQ(d.raised("s.add_rectangle((0, 0), (1, 2))"), "Error: Sketch.add_rectangle is not available yet.");
-  EXPECT_EQ(d.raised("s.dof"), "Error: Sketch.dof is not available yet.");
+  EXPECT_EQ(d.raised("s.add_rectangle((100, 0), (101, 2))"), "");
+  EXPECT_GT(d.eval("s.dof").cast<int>(), 0);
 }
 
 TEST(ClassesTwoSketchSurface, EachObjectClassHasItsMembers) {
@@ -249,7 +249,9 @@ TEST(ClassesTwoConstraint, IdKindDrivenAndEquality) {
   d.scope["again"] = py::cast(PyConstraint{d.ref, d.s.id, id});
   d.scope["namesake"] = py::cast(PyConstraint{d.ref, d.other.id, id});
   EXPECT_TRUE(d.eval("level == again and hash(level) == hash(again) and level != namesake").cast<bool>());
-  EXPECT_EQ(d.raised("level.driven = True"), "Error: SketchConstraint.driven is not available yet.");
+  const auto notDimension = d.raised("level.driven = True");
+  EXPECT_EQ(notDimension.rfind("Error: \"S1\": ", 0), 0u) << notDimension;
+  EXPECT_NE(notDimension.find(" is not a dimension: it cannot be driven"), std::string::npos) << notDimension;
   EXPECT_EQ(d.raised("namesake.kind"), "Error: This sketch constraint is no longer in the design.");
 }
 

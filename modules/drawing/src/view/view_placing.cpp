@@ -3,6 +3,7 @@
 #include <set>
 
 #include "torv/drawing/app_record.hpp"
+#include "torv/drawing/dimensions.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/sheet.hpp"
 #include "torv/drawing/view_annotations.hpp"
@@ -188,6 +189,7 @@ core::Result<bool> changeView(DrawingFile& file, const std::string& name, const 
   if (engine::Layout* layout = drawing.layouts.findByName(found.sheet)) {
     annotate(file, *layout, name, definition, found.reference->insertion, curves.bounds);
   }
+  (void)refreshDimensions(file, name);
   return true;
 }
 
@@ -204,6 +206,7 @@ core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Ve
     eraseViewAnnotations(drawing, view.name);
     annotate(file, *layout, view.name, view.definition, view.position, view.bounds);
   }
+  (void)refreshDimensions(file, name);
   return true;
 }
 

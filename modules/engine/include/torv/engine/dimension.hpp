@@ -18,6 +18,7 @@ namespace torv::engine {
 struct DimStyle;
 class DimStyleTable;
 struct DimensionText;
+struct FractionParts;
 
 // A dimension record. `subType`: 0 linear (rotated), 1 aligned, 2 radius,
 // 3 angular (two lines with `angularLines`, else three points),
@@ -67,10 +68,11 @@ class DimensionEntity : public Entity {
   [[nodiscard]] std::pair<math::Vector2, math::Vector2> lineEnds() const;
 
   [[nodiscard]] EntityType type() const override { return EntityType::Dimension; }
-  // The defining points and the ends of the dimension line; the text is
-  // not measured here.
+  // The defining points, the ends of the dimension line and an estimated
+  // box of `defaultText` at the text position.
   [[nodiscard]] math::Bounds2 bounds() const override;
-  // Maps the points; sizes, rotations and texts stay.
+  // Maps the points and rotations and scales the sizes; texts and the
+  // style overrides stay, so a scaled dimension shows a scaled value.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override { return Entity::distanceTo(point); }
@@ -89,9 +91,24 @@ class DimensionEntity : public Entity {
   [[nodiscard]] double scaledMeasurement(const DimStyle& style) const;
   // "R" for a radius, the diameter sign for a diameter, else empty.
   [[nodiscard]] std::string textPrefix() const;
-  // The text as one string: the override (its "<>" replaced by the number)
-  // or the formatted measurement. Without a table or style, built-in defaults.
+  // The text as drawn: the number in the entity's style with its overrides,
+  // the user's text around it, then tolerance or limits and alternate units.
+  // Without a table, or a style of that name, `defaultText`.
   [[nodiscard]] std::string displayText(const DimStyleTable* styles) const;
+  // Two decimals, nothing suppressed, the prefix and the user's text.
+  [[nodiscard]] std::string defaultText() const;
+  // The prefixed number in the style; `parts`, when given, receives a
+  // fraction to stack (its `before` prefixed too).
+  [[nodiscard]] std::string numberText(const DimStyle& style, FractionParts* parts) const;
+  // `textOverride` with each "<>" standing for the number; the number alone
+  // when there is no override.
+  [[nodiscard]] std::string withUserText(const std::string& number) const;
+  // The prefixed value with its tolerance, or the two limits.
+  [[nodiscard]] std::string toleranceText(const DimStyle& style) const;
+  // The value (with tolerance or limits) in alternate units, no prefix.
+  [[nodiscard]] std::string alternateText(const DimStyle& style) const;
+  [[nodiscard]] std::string plainNumberText(int decimals, bool noLeadingZero, bool noTrailingZeros, double factor,
+                                            double step) const;
   // The text cut into main, stacked and trailing parts.
   [[nodiscard]] DimensionText textContent(const DimStyleTable& styles) const;
   // The stored jog point, else midway between the jog centre and def2.

@@ -14,8 +14,8 @@
 namespace torv::engine {
 
 // A multileader: leader lines from arrowheads to one content, a multi-line
-// text or a block. Until its own layout comes, its geometry slots act on its
-// defining points: the leader vertices, then the content position.
+// text or a block. Its grips are the leader vertices, then the content
+// position; its bounds add the text box and the arrowheads.
 class MLeaderEntity : public Entity {
  public:
   enum Content : std::uint8_t { kNoContent = 0, kBlockContent = 1, kMTextContent = 2 };
@@ -45,7 +45,7 @@ class MLeaderEntity : public Entity {
   std::string measuredFontKey;
 
   MLeaderEntity() = default;
-  // One leader line; a text that is not empty makes multi-line text content.
+  // A leader when there are vertices; a text makes multi-line text content.
   MLeaderEntity(std::vector<math::Vector2> vertices, std::string text);
 
   void setLeaderLines(std::vector<std::vector<math::Vector2>> lines) { leaderLines = std::move(lines); }

@@ -47,12 +47,17 @@ class TableEntity : public Entity {
   void setColumnWidths(std::vector<double> widths) { colWidths = std::move(widths); }
 
   [[nodiscard]] EntityType type() const override { return EntityType::Table; }
-  [[nodiscard]] math::Bounds2 bounds() const override { return {insertion, insertion}; }
+  // The table covers x from the insertion rightwards by the column widths
+  // and y from the insertion downwards by the row heights.
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  // Scales the columns by the x factor, rows and text heights by the y one.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
+  // 0 inside the rectangle.
   [[nodiscard]] double distanceTo(math::Vector2 point) const override;
-  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return insertion; }
-  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {insertion}; }
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
+  // Top-left, top-right, bottom-left, bottom-right.
+  [[nodiscard]] std::vector<math::Vector2> gripPoints() const override;
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
   // A place outside the table's rows and columns changes nothing.
@@ -73,6 +78,12 @@ class TableEntity : public Entity {
   // marks the others merged. A block reaching outside the table, or a
   // negative place, changes nothing.
   void mergeCells(std::int32_t row, std::int32_t column, std::int32_t rows, std::int32_t columns);
+
+ private:
+  struct Rectangle {
+    double left, right, top, bottom;
+  };
+  [[nodiscard]] Rectangle rectangle() const;
 };
 
 }  // namespace torv::engine
