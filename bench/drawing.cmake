@@ -9,3 +9,6 @@ quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_draw
 quorvane_bench(drawing_partslist_bench SOURCES drawing_partslist_bench.cpp LINKS torv_drawing)
 # Changing a view that carries 125, 250 and 500 dimensions.
 quorvane_bench(drawing_annotation_bench SOURCES drawing_annotation_bench.cpp LINKS torv_drawing)
+# Balloons on 10 sheets of 2,000 entities, 50 to 200 on one view: listed,
+# drawn again and moved with their view.
+quorvane_bench(drawing_balloon_bench SOURCES drawing_balloon_bench.cpp LINKS torv_drawing)

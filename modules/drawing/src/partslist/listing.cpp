@@ -1,12 +1,13 @@
 #include "listing.hpp"
 
 #include <array>
-#include <cmath>
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "torv/core/error.hpp"
+#include "torv/drawing/record_ids.hpp"
 #include "torv/model/bom.hpp"
 #include "torv/model/bom_files.hpp"
 
@@ -46,12 +47,11 @@ std::optional<std::size_t> columnOf(const std::vector<std::string>& header, cons
 
 }  // namespace detail
 
-std::optional<int> listedRecordId(const detail::AppRecord& record, int missing) {
-  const auto number = record.number("id");
-  if (!number) return missing;
-  constexpr double kHighest = 2147483646.0;
-  if (!std::isfinite(*number) || *number < 0 || *number > kHighest) return std::nullopt;
-  return static_cast<int>(*number);
+std::optional<int> boundedRecordId(const detail::AppRecord& record, int missing) {
+  if (!record.number("id")) return missing;
+  const auto id = detail::recordId(record);
+  if (!id || *id < 0 || *id == INT_MAX) return std::nullopt;
+  return id;
 }
 
 core::Result<detail::ListedRows> listed(const model::Design& design, const PartsListSpec& spec,

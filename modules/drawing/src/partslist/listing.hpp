@@ -12,8 +12,7 @@ namespace torv::kest::drawing {
                                                       model::ComponentId component);
 
 // The record's "id" as an int: `missing` when absent, none when not finite
-// or outside 0 to 2^31 - 2 (casting a huge value is undefined, and the
-// highest id + 1 must still be an int).
-[[nodiscard]] std::optional<int> listedRecordId(const detail::AppRecord& record, int missing);
+// or outside 0 to INT_MAX - 1, so that the highest id + 1 is still an int.
+[[nodiscard]] std::optional<int> boundedRecordId(const detail::AppRecord& record, int missing);
 
 }  // namespace torv::kest::drawing

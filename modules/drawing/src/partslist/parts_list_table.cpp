@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "listing.hpp"
+#include "torv/drawing/balloons.hpp"
 #include "torv/core/error.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/parts_list.hpp"
@@ -92,7 +93,7 @@ struct PartsListRecord {
 
 std::optional<PartsListRecord> readPartsListRecord(const detail::AppRecord& record) {
   if (record.kind != kPartsListKind) return std::nullopt;
-  const auto id = listedRecordId(record, 0);
+  const auto id = boundedRecordId(record, 0);
   if (!id) return std::nullopt;
   const auto specText = record.text("spec").value_or("");
   const auto rowsText = record.text("rows").value_or("[]");
@@ -249,6 +250,7 @@ void refreshPartsLists(DrawingFile& file, const model::Design& design, const std
     const auto& [header, rows] = core::valueOf(made);
     detail::drawPartsList(file, list.record.id, list.record.spec, header, rows, *list.layout, old);
   }
+  detail::refreshBalloonItems(file, viewName);
 }
 
 }  // namespace torv::kest::drawing
