@@ -38,6 +38,18 @@ Entity* Layout::replace(std::uint64_t id, std::unique_ptr<Entity> replacement) {
   return add(std::move(replacement));
 }
 
+std::size_t Layout::destroy(const std::unordered_set<std::uint64_t>& ids) {
+  if (ids.empty()) return 0;
+  const std::size_t before = entities_.size();
+  std::erase_if(entities_, [&](const std::unique_ptr<Entity>& entity) {
+    if (!ids.contains(entity->id)) return false;
+    entityById_.erase(entity->id);
+    removedPositions_.erase(entity->id);
+    return true;
+  });
+  return before - entities_.size();
+}
+
 Entity* Layout::entityById(std::uint64_t id) const {
   const auto found = entityById_.find(id);
   return found == entityById_.end() ? nullptr : found->second;

@@ -100,5 +100,18 @@ TEST(Layout, APlaceBeyondTheEndPutsTheEntityLast) {
   EXPECT_EQ(idsOf(layout), (std::vector<std::uint64_t>{ids[0], ids[1], ids[2]}));
 }
 
+TEST(Layout, DestroyTakesTheGivenIdsOutInOnePassAndKeepsTheRestInOrder) {
+  Layout layout;
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(layout.add(fixture::marker())->id);
+  EXPECT_EQ(layout.destroy({ids[1], ids[3], 999999999}), 2u);
+  EXPECT_EQ(idsOf(layout), (std::vector<std::uint64_t>{ids[0], ids[2], ids[4]}));
+  EXPECT_EQ(layout.entityById(ids[1]), nullptr);
+  EXPECT_EQ(layout.destroy({}), 0u);
+  // What comes after goes to the end, not into a destroyed entity's place.
+  const std::uint64_t later = layout.add(fixture::marker())->id;
+  EXPECT_EQ(idsOf(layout).back(), later);
+}
+
 }  // namespace
 }  // namespace torv::engine

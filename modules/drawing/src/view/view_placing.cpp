@@ -3,6 +3,7 @@
 #include <set>
 
 #include "torv/drawing/app_record.hpp"
+#include "torv/drawing/balloons.hpp"
 #include "torv/drawing/dimensions.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/sheet.hpp"
@@ -190,6 +191,7 @@ core::Result<bool> changeView(DrawingFile& file, const std::string& name, const 
     annotate(file, *layout, name, definition, found.reference->insertion, curves.bounds);
   }
   (void)refreshDimensions(file, name);
+  refreshBalloons(file, name);
   return true;
 }
 
@@ -207,6 +209,7 @@ core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Ve
     annotate(file, *layout, view.name, view.definition, view.position, view.bounds);
   }
   (void)refreshDimensions(file, name);
+  refreshBalloons(file, name);
   return true;
 }
 

@@ -9,12 +9,12 @@ class Design;
 }
 
 // What hangs on a view and is refreshed when the view is computed again.
-// Hole texts, parts lists and title blocks are not placed yet, so these
-// stand in and change nothing.
+// Hole texts and title blocks are not placed yet, so these stand in and
+// change nothing. Parts lists are refreshed by refreshPartsLists
+// (parts_list.hpp).
 namespace torv::kest::drawing {
 
 void refreshHoleTexts(DrawingFile& file, const model::Design& design, const std::string& viewName);
-void refreshPartsLists(DrawingFile& file, const model::Design& design, const PlacedView& view);
 // The date goes only into empty date fields; an empty drawn-by touches nothing.
 void refreshTitleBlocks(DrawingFile& file, const model::Design& design, const std::string& date,
                         const std::string& drawnBy);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "torv/engine/entity.hpp"
@@ -47,6 +48,10 @@ class Layout {
   // The replacement takes the entity's handle and place; the entity is
   // destroyed. Null, destroying the replacement, for an id it does not hold.
   Entity* replace(std::uint64_t id, std::unique_ptr<Entity> replacement);
+  // Destroys the entities of those ids in one pass over the draw order and
+  // keeps no place for them: they are gone for good, not put aside. Ids the
+  // layout does not hold are passed over; returns how many went.
+  std::size_t destroy(const std::unordered_set<std::uint64_t>& ids);
   void setPageSetup(const PageSetup& setup);
   // The embedded page setup made to agree with the sheet members, in its
   // own units; a paper that only turned keeps its width and height.
