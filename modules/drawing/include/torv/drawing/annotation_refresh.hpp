@@ -9,8 +9,8 @@ class Design;
 }
 
 // What hangs on a view and is refreshed when the view is computed again.
-// Hole texts, parts lists and title blocks are not placed yet, so these
-// stand in and change nothing.
+// Parts lists and title blocks are not placed yet, so these stand in and
+// change nothing; hole texts are rewritten from their Hole features.
 namespace torv::kest::drawing {
 
 void refreshHoleTexts(DrawingFile& file, const model::Design& design, const std::string& viewName);
