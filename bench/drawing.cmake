@@ -4,5 +4,6 @@ quorvane_bench(pdf_export_bench SOURCES pdf_export_bench.cpp LINKS torv_drawing)
 # A view's computation on plates of 1k to 10k faces and a 50-part assembly,
 # and moving the computed view.
 quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_drawing)
-# Changing a view that carries 125, 250 and 500 dimensions.
+# Changing a view that carries 125, 250 and 500 dimensions, or marks, hole
+# notes and a hole table; adding centre marks and centrelines.
 quorvane_bench(drawing_annotation_bench SOURCES drawing_annotation_bench.cpp LINKS torv_drawing)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -65,7 +66,7 @@ std::optional<Anchor> anchorFromMarkJson(const MarkJson& value) {
   return anchor;
 }
 
-// The marks in a list the adding operations keep up to date themselves.
+// Whether a mark of the list is of the kind and lies on exactly those keys.
 bool listHasMark(const std::vector<Mark>& marks, const std::string& view, const std::vector<std::string>& keys,
                  MarkKind kind) {
   for (const Mark& mark : marks) {
@@ -78,6 +79,26 @@ bool listHasMark(const std::vector<Mark>& marks, const std::string& view, const 
   }
   return false;
 }
+
+// What the adding operations need of the marks present, read once per call
+// and kept up to date as they draw: the greatest id, and the single curve
+// keys that centre marks and same-key centrelines of the view are on.
+struct KnownMarks {
+  std::optional<int> greatest;
+  std::set<std::string> centreKeys;
+  std::set<std::string> centrelineKeys;
+
+  void add(const Mark& mark, const std::string& view) {
+    greatest = std::max(greatest.value_or(mark.id), mark.id);
+    if (mark.anchors.empty() || mark.anchors.front().view != view) return;
+    const std::string first = detail::curveKey(mark.anchors.front().curve);
+    if (mark.kind == MarkKind::centreMark && mark.anchors.size() == 1) centreKeys.insert(first);
+    if (mark.kind == MarkKind::centreline && mark.anchors.size() == 2 &&
+        detail::curveKey(mark.anchors[1].curve) == first) {
+      centrelineKeys.insert(first);
+    }
+  }
+};
 
 core::Result<int> nextIdOfMarks(const std::vector<Mark>& marks) {
   std::optional<int> greatest;
@@ -100,6 +121,38 @@ struct CentreCandidate {
   std::string key;
   Vector2 centre;
   double radius = 0;
+};
+
+// Centres already marked, in cells of the closeness distance so that a
+// candidate is compared only with the centres of the cells around it.
+class TakenCentres {
+ public:
+  void add(Vector2 c) { cells_[cellOf(c)].push_back(c); }
+  [[nodiscard]] bool near(Vector2 c) const {
+    const auto [x, y] = cellOf(c);
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        const auto found = cells_.find({x + dx, y + dy});
+        if (found == cells_.end()) continue;
+        for (const Vector2 p : found->second) {
+          if (math::distance(p, c) < kClose) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr double kClose = 0.001;
+  using Cell = std::pair<std::int64_t, std::int64_t>;
+  // Far-off or odd points share the outermost cells, which only costs time.
+  static std::int64_t clampCell(double v) {
+    const double cell = std::floor(v / kClose);
+    if (!(cell > -1e15)) return static_cast<std::int64_t>(-1e15);
+    return static_cast<std::int64_t>(std::min(cell, 1e15));
+  }
+  static Cell cellOf(Vector2 c) { return {clampCell(c.x), clampCell(c.y)}; }
+  std::map<Cell, std::vector<Vector2>> cells_;
 };
 
 struct Outline {
@@ -177,15 +230,15 @@ MarkEntityIndex markEntityIndex(const engine::Drawing& drawing) {
 
 // Draws a new mark and, when drawn, lists it so later candidates see it.
 bool drawNewMark(DrawingFile& file, const detail::ViewCurvesByName& curves, const MarkEntityIndex& index,
-                 std::vector<Mark>& marks, MarkKind kind, std::vector<Anchor> anchors) {
-  auto id = nextIdOfMarks(marks);
+                 KnownMarks& known, MarkKind kind, std::vector<Anchor> anchors) {
+  auto id = detail::nextRecordId(known.greatest, "mark");
   if (core::isError(id)) return false;
   Mark mark{core::valueOf(id), kind, std::move(anchors), 2.0, false};
   const auto stale = index.find(mark.id);
   if (!drawMarkWith(file, mark, &curves, stale == index.end() ? MarkEntityIndex::mapped_type{} : stale->second)) {
     return false;
   }
-  marks.push_back(mark);
+  known.add(mark, curves.view.name);
   return true;
 }
 
@@ -328,11 +381,10 @@ bool drawMark(DrawingFile& file, Mark& mark) {
 
 std::vector<Mark> marksOf(const DrawingFile& file) {
   std::vector<Mark> marks;
+  std::set<int> ids;
   forEachMarkEntity(file.drawing(), [&](const engine::Layout&, const engine::Entity&, const detail::AppRecord& record) {
     auto mark = detail::markFromRecord(record);
-    if (!mark) return;
-    const bool taken = std::any_of(marks.begin(), marks.end(), [&](const Mark& m) { return m.id == mark->id; });
-    if (!taken) marks.push_back(std::move(*mark));
+    if (mark && ids.insert(mark->id).second) marks.push_back(std::move(*mark));
   });
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.id < b.id; });
   return marks;
@@ -349,25 +401,24 @@ int addCentreMarks(DrawingFile& file, const std::string& view) {
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const CentreCandidate& a, const CentreCandidate& b) { return a.radius > b.radius; });
-  std::vector<Mark> marks = marksOf(file);
+  const std::vector<Mark> marks = marksOf(file);
+  KnownMarks known;
+  for (const Mark& mark : marks) known.add(mark, view);
   const MarkEntityIndex index = markEntityIndex(file.drawing());
-  std::vector<Vector2> taken;
+  TakenCentres taken;
   for (const Mark& mark : marks) {
     if (mark.kind == MarkKind::centreMark && !mark.anchors.empty() && mark.anchors.front().view == view) {
-      taken.push_back(mark.anchors.front().at);
+      taken.add(mark.anchors.front().at);
     }
   }
-  std::vector<std::string> used;
+  std::set<std::string> used;
   int count = 0;
   for (const CentreCandidate& candidate : candidates) {
-    if (std::find(used.begin(), used.end(), candidate.key) != used.end()) continue;
-    if (listHasMark(marks, view, {candidate.key}, MarkKind::centreMark)) continue;
-    const bool near = std::any_of(taken.begin(), taken.end(),
-                                  [&](Vector2 c) { return math::distance(c, candidate.centre) < 0.001; });
-    if (near) continue;
-    used.push_back(candidate.key);
-    taken.push_back(candidate.centre);
-    if (drawNewMark(file, *curves, index, marks, MarkKind::centreMark,
+    if (used.count(candidate.key) != 0 || known.centreKeys.count(candidate.key) != 0) continue;
+    if (taken.near(candidate.centre)) continue;
+    used.insert(candidate.key);
+    taken.add(candidate.centre);
+    if (drawNewMark(file, *curves, index, known, MarkKind::centreMark,
                     {Anchor{view, candidate.key, Anchor::Role::center, candidate.centre}})) {
       ++count;
     }
@@ -385,9 +436,13 @@ int addCentrelines(DrawingFile& file, const std::string& view) {
     double length;
   };
   std::vector<Pair> pairs;
+  // Outlines by key, so that pairing does not compare every two of them.
+  std::map<std::string, std::vector<std::size_t>> byKey;
+  for (std::size_t i = 0; i < outlines.size(); ++i) byKey[outlines[i].key].push_back(i);
   for (std::size_t i = 0; i < outlines.size(); ++i) {
-    for (std::size_t j = i + 1; j < outlines.size(); ++j) {
-      if (outlines[i].key != outlines[j].key) continue;
+    const auto& sameKey = byKey[outlines[i].key];
+    for (auto later = std::upper_bound(sameKey.begin(), sameKey.end(), i); later != sameKey.end(); ++later) {
+      const std::size_t j = *later;
       const Vector2 v = unitMark(outlines[i].end - outlines[i].start);
       const Vector2 w = unitMark(outlines[j].end - outlines[j].start);
       if (std::fabs(w.y * v.x - v.y * w.x) > 1e-6) continue;
@@ -399,7 +454,9 @@ int addCentrelines(DrawingFile& file, const std::string& view) {
     }
   }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.length > b.length; });
-  std::vector<Mark> marks = marksOf(file);
+  const std::vector<Mark> marks = marksOf(file);
+  KnownMarks known;
+  for (const Mark& mark : marks) known.add(mark, view);
   const MarkEntityIndex index = markEntityIndex(file.drawing());
   std::vector<AxisLine> axes;
   for (const Mark& mark : marks) {
@@ -412,7 +469,7 @@ int addCentrelines(DrawingFile& file, const std::string& view) {
   int count = 0;
   for (const Pair& pair : pairs) {
     const std::string& key = outlines[pair.i].key;
-    if (listHasMark(marks, view, {key, key}, MarkKind::centreline)) continue;
+    if (known.centrelineKeys.count(key) != 0) continue;
     const Vector2 v = pair.direction, m = pair.middle;
     const bool sameAxis = std::any_of(axes.begin(), axes.end(), [&](const AxisLine& axis) {
       const Vector2 e = axis.direction, q = m - axis.point;
@@ -424,7 +481,7 @@ int addCentrelines(DrawingFile& file, const std::string& view) {
     const Outline& j = outlines[pair.j];
     std::vector<Anchor> anchors{Anchor{view, key, Anchor::Role::curve, (i.start + i.end) * 0.5},
                                 Anchor{view, key, Anchor::Role::curve, (j.start + j.end) * 0.5}};
-    if (drawNewMark(file, *curves, index, marks, MarkKind::centreline, std::move(anchors))) ++count;
+    if (drawNewMark(file, *curves, index, known, MarkKind::centreline, std::move(anchors))) ++count;
   }
   return count;
 }
