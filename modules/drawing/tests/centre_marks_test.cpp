@@ -167,6 +167,37 @@ TEST(HoleNotesMarks, OutlinesGiveOneCentrelinePerAxis) {
   EXPECT_EQ(addCentrelines(file, "Front"), 0);
 }
 
+TEST(HoleNotesMarks, ThreeParallelOutlinesOfOneFaceGiveOneCentrelineOnTheLongestPair) {
+  std::vector<HoleNotesMarkCurve> list;
+  list.push_back({std::make_unique<engine::LineEntity>(Vector2{0, 5}, Vector2{20, 5}), 1, true});
+  list.push_back({std::make_unique<engine::LineEntity>(Vector2{0, -5}, Vector2{40, -5}), 1, true});
+  list.push_back({std::make_unique<engine::LineEntity>(Vector2{0, 9}, Vector2{30, 9}), 1, true});
+  DrawingFile file = holeNotesMarkDrawing(std::move(list), {0, 0}, 1);
+  EXPECT_EQ(addCentrelines(file, "Front"), 1);
+  const auto marks = marksOf(file);
+  ASSERT_EQ(marks.size(), 1u);
+  // A pair is as long as its longer line: the first pair with the 40 long
+  // line wins, anchored at its two lines' midpoints.
+  expectHoleNotesNear(marks[0].anchors[0].at, {10, 5});
+  expectHoleNotesNear(marks[0].anchors[1].at, {20, -5});
+}
+
+TEST(HoleNotesMarks, ACentrelineOfOneAnchorIsNeverDrawn) {
+  std::vector<HoleNotesMarkCurve> list;
+  list.push_back(holeNotesCircle({10, 0}, 5, 1));
+  DrawingFile file = holeNotesMarkDrawing(std::move(list));
+  ASSERT_EQ(addCentreMarks(file, "Front"), 1);
+  // Edited into a centreline of one anchor.
+  Mark mark = marksOf(file)[0];
+  mark.kind = MarkKind::centreline;
+  for (const auto& entity : file.drawing().layouts.findByName("Sheet1")->entities()) {
+    if (entity->layer == "KD_Centerline") detail::writeMarkRecord(file.drawing(), *entity, mark);
+  }
+  EXPECT_EQ(refreshMarks(file, "Front"), 1u);
+  EXPECT_TRUE(marksOf(file)[0].detached);
+  EXPECT_EQ(holeNotesMarkLines(file).size(), 2u);
+}
+
 TEST(HoleNotesMarks, MarksFollowTheViewAndDetachWhenTheirCurveIsGone) {
   std::vector<HoleNotesMarkCurve> list;
   list.push_back(holeNotesCircle({10, 0}, 5, 1));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "torv/engine/layout.hpp"
 #include "torv/engine/mleader.hpp"
 #include "torv/engine/table_entity.hpp"
+#include "torv/engine/text_entities.hpp"
 #include "torv/features/hole_feature.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_type.hpp"
@@ -279,6 +281,40 @@ TEST(HoleNotesTable, ShortSizesAndNoHoles) {
   const auto refused = addHoleTable(none, *d.design, "Front", {100, 100}, {250, 200});
   ASSERT_TRUE(core::isError(refused));
   EXPECT_EQ(core::errorOf(refused).message, "the view \"Front\" shows no holes");
+}
+
+std::vector<const engine::TextEntity*> holeNotesTags(const DrawingFile& file) {
+  std::vector<const engine::TextEntity*> tags;
+  for (const auto& entity : file.drawing().layouts.findByName("Sheet1")->entities()) {
+    if (entity->type() == engine::EntityType::Text) tags.push_back(static_cast<const engine::TextEntity*>(entity.get()));
+  }
+  return tags;
+}
+
+TEST(HoleNotesTable, TagsSitBesideTheirHolesAndGoWhenTheDatumIsGone) {
+  HoleNotesDesign d;
+  const auto a = d.plainThrough("5 mm");
+  std::vector<HoleNotesCurve> list;
+  list.push_back(holeNotesCircle({80, 40}, 2.5, a));
+  DrawingFile file = holeNotesDrawing(std::move(list));
+  const std::size_t before = holeNotesTags(file).size();
+  ASSERT_FALSE(core::isError(addHoleTable(file, *d.design, "Front", {100, 100}, {250, 200})));
+  auto tags = holeNotesTags(file);
+  ASSERT_EQ(tags.size(), before + 1);
+  EXPECT_EQ(tags.back()->content, "A1");
+  EXPECT_NEAR(tags.back()->position.x, 100 + 80 + 2.5 + 1.5, 1e-9);
+  EXPECT_NEAR(tags.back()->position.y, 100 + 40 + 2.5 + 1.5, 1e-9);
+
+  // The plate's edge, the datum, is gone: the table turns magenta, keeps
+  // its rows and loses its tags.
+  auto& block = file.drawing().blocks.findByName("QV_VIEW_Front")->entities;
+  block.erase(std::remove_if(block.begin(), block.end(),
+                             [](const auto& e) { return e->type() == engine::EntityType::Line; }),
+              block.end());
+  redrawHoleAnnotations(file, "Front");
+  EXPECT_EQ(holeNotesTable(file)->color, engine::Color::fromIndex(6));
+  EXPECT_EQ(holeNotesTags(file).size(), before);
+  ASSERT_EQ(holeTablesOf(file)[0].rows.size(), 1u);
 }
 
 TEST(HoleNotesTable, LettersPastZStayLetters) {

@@ -242,7 +242,7 @@ void refreshHoleTexts(DrawingFile& file, const model::Design& design, const std:
     auto text = calloutText(design, note.feature, static_cast<int>(holes.size()));
     if (!text) return;
     note.text = *text;
-    entity.setMTextContent(std::move(*text));
+    entity.setText(std::move(*text));
     writeHoleNote(drawing, entity, note);
   });
   refreshHoleTableSizes(file, design, view);
