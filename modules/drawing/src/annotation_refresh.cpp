@@ -2,8 +2,6 @@
 
 namespace torv::kest::drawing {
 
-void refreshHoleTexts(DrawingFile&, const model::Design&, const std::string&) {}
-
 void refreshTitleBlocks(DrawingFile&, const model::Design&, const std::string&, const std::string&) {}
 
 }  // namespace torv::kest::drawing

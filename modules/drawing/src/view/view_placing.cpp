@@ -4,7 +4,9 @@
 
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/balloons.hpp"
+#include "torv/drawing/centre_marks.hpp"
 #include "torv/drawing/dimensions.hpp"
+#include "torv/drawing/hole_notes.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/sheet.hpp"
 #include "torv/drawing/view_annotations.hpp"
@@ -191,6 +193,8 @@ core::Result<bool> changeView(DrawingFile& file, const std::string& name, const 
     annotate(file, *layout, name, definition, found.reference->insertion, curves.bounds);
   }
   (void)refreshDimensions(file, name);
+  redrawHoleAnnotations(file, name);
+  (void)refreshMarks(file, name);
   refreshBalloons(file, name);
   return true;
 }
@@ -209,6 +213,8 @@ core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Ve
     annotate(file, *layout, view.name, view.definition, view.position, view.bounds);
   }
   (void)refreshDimensions(file, name);
+  redrawHoleAnnotations(file, name);
+  (void)refreshMarks(file, name);
   refreshBalloons(file, name);
   return true;
 }

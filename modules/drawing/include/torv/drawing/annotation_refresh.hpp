@@ -9,9 +9,9 @@ class Design;
 }
 
 // What hangs on a view and is refreshed when the view is computed again.
-// Hole texts and title blocks are not placed yet, so these stand in and
-// change nothing. Parts lists are refreshed by refreshPartsLists
-// (parts_list.hpp).
+// Title blocks are not placed yet, so refreshTitleBlocks stands in and
+// changes nothing; hole texts are rewritten from their Hole features, and
+// parts lists are refreshed by refreshPartsLists (parts_list.hpp).
 namespace torv::kest::drawing {
 
 void refreshHoleTexts(DrawingFile& file, const model::Design& design, const std::string& viewName);

@@ -52,6 +52,8 @@ class MLeaderEntity : public Entity {
   void addLeaderLine(std::vector<math::Vector2>&& line) { leaderLines.push_back(std::move(line)); }
   // A text that is not empty turns content of no kind into multi-line text.
   void setMTextContent(std::string text);
+  // The same for a text that is written again, such as a callout's.
+  void setText(std::string text) { setMTextContent(std::move(text)); }
   // A name that is not empty makes the content a block.
   void setContentBlock(std::string name);
   // The stored measurement while it still belongs to the content and style.
