@@ -1,0 +1,59 @@
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include "torv/math/vector.hpp"
+
+namespace torv::engine {
+class Entity;
+class PolylineEntity;
+class Polyline3DEntity;
+}  // namespace torv::engine
+
+// The records of the ENTITIES section: the header every entity record
+// shares and the kinds' own groups. They write through the context of the
+// write running on this thread; without one, no handle, owner, reactor or
+// dictionary group is written.
+namespace torv::io::dxf {
+
+// One entity's record(s); a kind without a record writer yet writes nothing.
+void writeEntity(std::ostream& out, const engine::Entity& entity);
+// The common header, up to the first subclass marker, the elevation and the
+// normal.
+void writeEntityHeader(std::ostream& out, const engine::Entity& entity, std::string_view subclass);
+// The head of a VERTEX, ATTRIB or SEQEND record of the current entity.
+void writeSubRecordHeader(std::ostream& out, std::string_view type, std::string_view layer,
+                          std::string_view ownerHandle);
+// 39 when the thickness is not 0 (NaN counts as not 0).
+void writeThickness(std::ostream& out, const engine::Entity& entity);
+// The reactors, hatch sources and sub-record handles of one entity given to
+// another in the running write.
+void copyWriterEntries(const engine::Entity& from, const engine::Entity& to);
+// The signed area of a closed loop with bulges; positive counter-clockwise.
+[[nodiscard]] double hatchLoopArea(const std::vector<math::Vector2>& points, const std::vector<double>& bulges);
+
+// An entity read with the normal (0, 0, -1) written in that form again
+// through a clone kept in the running write; false when it is written as it
+// stands.
+bool writeFlippedBack(std::ostream& out, const engine::Entity& entity);
+
+// Kind groups, after the header.
+void writeLineGroups(std::ostream& out, const engine::Entity& entity);
+void writeCircleGroups(std::ostream& out, const engine::Entity& entity);
+void writeArcGroups(std::ostream& out, const engine::Entity& entity);
+void writePointGroups(std::ostream& out, const engine::Entity& entity);
+void writeEllipseGroups(std::ostream& out, const engine::Entity& entity);
+void writeXlineGroups(std::ostream& out, const engine::Entity& entity);
+void writeRayGroups(std::ostream& out, const engine::Entity& entity);
+
+// Kinds whose records differ by their data or run over sub-records: from
+// group 0 on.
+void writePolylineRecords(std::ostream& out, const engine::PolylineEntity& polyline);
+void writePolyline3dRecords(std::ostream& out, const engine::Polyline3DEntity& polyline);
+// Whether the polyline goes out as POLYLINE with the vertex records it was
+// read with: only while those records still match its vertices and bulges.
+[[nodiscard]] bool keepsPolylineVertices(const engine::PolylineEntity& polyline);
+
+}  // namespace torv::io::dxf
