@@ -55,6 +55,7 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
   writeString(out, 0, record->type);
   writeEntityHeader(out, entity, record->subclass);
   record->groups(out, entity);
+  writeXdata(out, entity);
 }
 
 // The section driver sets the owner and the paper-space flag on the context

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "torv/engine/xdata.hpp"
 
 #include "torv/math/vector.hpp"
 
@@ -38,6 +42,17 @@ void copyWriterEntries(const engine::Entity& from, const engine::Entity& to);
 // through a clone kept in the running write; false when it is written as it
 // stands.
 bool writeFlippedBack(std::ostream& out, const engine::Entity& entity);
+
+// Application records in the order they are written.
+using XdataRecords = std::vector<std::pair<std::string, std::vector<engine::XdataValue>>>;
+// Ends a record with its extended data: the extra records (consumed), those
+// made from the entity's fields, then the entity's own applications, merged
+// by name without regard to letter case.
+void writeXdata(std::ostream& out, const engine::Entity& entity, XdataRecords&& extra = {});
+// A 1005 text naming no record of the running write becomes "0".
+void writeXdataText(const engine::XdataValue& item, std::ostream& out);
+// The text-frame items of a multi-line text.
+[[nodiscard]] std::vector<engine::XdataValue> mtextBorderXdata(double backgroundScale);
 
 // Kind groups, after the header.
 void writeLineGroups(std::ostream& out, const engine::Entity& entity);

@@ -54,6 +54,7 @@ void writeLwpolyline(std::ostream& out, const engine::PolylineEntity& polyline) 
     writeDouble(out, 220, n.y);
     writeDouble(out, 230, n.z);
   }
+  writeXdata(out, polyline);
 }
 
 void writeFitVertex(std::ostream& out, const engine::PolylineEntity& polyline, const engine::PolylineFitVertex& v,
@@ -89,6 +90,7 @@ void writeFittedPolyline(std::ostream& out, const engine::PolylineEntity& polyli
   writeThickness(out, polyline);
   writeInt(out, 70, (polyline.closed ? 1 : 0) + (fit.spline ? 4 : 2) + (polyline.ltgen ? 128 : 0));
   if (fit.spline && fit.curveType != 0) writeInt(out, 75, fit.curveType);
+  writeXdata(out, polyline);
   const std::string owner = currentHandleOr(polyline);
   for (const engine::PolylineFitVertex& vertex : fit.records) writeFitVertex(out, polyline, vertex, owner);
   writeSubRecordHeader(out, "SEQEND", polyline.layer, owner);
@@ -126,6 +128,7 @@ void writePolyline3dRecords(std::ostream& out, const engine::Polyline3DEntity& p
   writeDouble(out, 20, 0);
   writeDouble(out, 30, 0);
   writeInt(out, 70, polyline.closed ? 9 : 8);
+  writeXdata(out, polyline);
   const std::string owner = currentHandleOr(polyline);
   for (const math::Vector3& vertex : polyline.vertices) {
     writeSubRecordHeader(out, "VERTEX", polyline.layer, owner);

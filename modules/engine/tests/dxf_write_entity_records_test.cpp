@@ -6,10 +6,12 @@
 #include "dxf_read_back.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
+#include "torv/engine/block_reference.hpp"
 #include "torv/engine/construction_lines.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/polyline.hpp"
 #include "torv/engine/polyline3d.hpp"
+#include "torv/engine/text_entities.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write.hpp"
 
@@ -350,6 +352,88 @@ TEST(EntRecordsCurves, OtherCurvesReadBack) {
       std::vector<math::Vector3>{{0, 0, 0}, {1, 2, 3}, {4, 5, -6}}, true));
   drawing.addEntity(std::make_unique<engine::PolylineEntity>(
       std::vector<math::Vector2>{{0, 0}, {3, 0}, {3, 3}}, std::vector<double>{0.25, 0, -1}, true));
+  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+}
+
+EntRecordsGroups entRecordsXdata(const engine::Entity& entity) {
+  std::ostringstream out;
+  writeXdata(out, entity);
+  return entRecordsGroupsOf(out.str());
+}
+
+TEST(EntRecordsXdata, AnnotativeRecordIsMadeFromTheFlagOnly) {
+  engine::LineEntity line({0, 0}, {1, 0});
+  line.setXdata("TORV_ANNOTATIVE", {{1070, std::int32_t{5}}});
+  EXPECT_EQ(entRecordsXdata(line), EntRecordsGroups{});
+  line.annotative = true;
+  EXPECT_EQ(entRecordsXdata(line), (EntRecordsGroups{{1001, "TORV_ANNOTATIVE"}, {1070, "1"}}));
+}
+
+TEST(EntRecordsXdata, NamesDifferingInCaseMergeIntoOneRecord) {
+  engine::LineEntity line({0, 0}, {1, 0});
+  line.setXdata("ACAD", {{1000, std::string("upper")}});
+  line.setXdata("acad", {{1000, std::string("lower")}});
+  const EntRecordsGroups groups = entRecordsXdata(line);
+  ASSERT_EQ(entRecordsValues(groups, 1001).size(), 1U);
+  const std::vector<std::string> applications = line.xdataApplications();
+  std::vector<std::string> expected;
+  for (const std::string& name : applications) expected.push_back(name == "ACAD" ? "upper" : "lower");
+  EXPECT_EQ(entRecordsValues(groups, 1001), std::vector<std::string>{applications.front()});
+  EXPECT_EQ(entRecordsValues(groups, 1000), expected);
+}
+
+TEST(EntRecordsXdata, DynamicBlockValuesInIndexOrder) {
+  engine::BlockReferenceEntity reference;
+  reference.dynParamValues = {{2, 1.5}, {0, 2.25}};
+  reference.dynFlipValues = {{1, true}};
+  const EntRecordsGroups expected = {{1001, "TORV_DYNBLOCK"}, {1000, "P0"}, {1040, "2.25"}, {1000, "P2"},
+                                     {1040, "1.5"},           {1000, "F1"}, {1070, "1"}};
+  EXPECT_EQ(entRecordsXdata(reference), expected);
+}
+
+TEST(EntRecordsXdata, TextFrameItemsJoinTheAcadRecord) {
+  engine::MTextEntity mtext({0, 0}, 10, 2, "framed");
+  mtext.bgFlags = 16;
+  mtext.bgScale = 1.25;
+  mtext.setXdata("ACAD", {{1000, std::string("kept")}});
+  const EntRecordsGroups expected = {
+      {1001, "ACAD"}, {1000, "ACAD_MTEXT_TEXT_BORDERS_BEGIN"}, {1070, "80"}, {1070, "16"}, {1070, "46"},
+      {1040, "1.25"}, {1070, "81"}, {1070, "1"}, {1000, "ACAD_MTEXT_TEXT_BORDERS_END"}, {1000, "kept"}};
+  EXPECT_EQ(entRecordsXdata(mtext), expected);
+}
+
+TEST(EntRecordsXdata, HandlesNamingNoRecordBecomeZero) {
+  engine::CircleEntity circle({0, 0}, 1);
+  circle.setXdata("EntRecordsApp", {{1005, std::string("30")},
+                                    {1005, std::string("77")},
+                                    {1005, std::string("zz")},
+                                    {1005, std::string("123456789ABCDEF0123")},
+                                    {1000, std::string("77")}});
+  const std::vector<std::string> stored = {"30", "77", "zz", "123456789ABCDEF0123"};
+  EXPECT_EQ(entRecordsValues(entRecordsXdata(circle), 1005), stored);
+  engine::Drawing drawing;
+  WriterContext context(drawing);
+  context.keptHandles.insert(0x30);
+  const EntRecordsCurrentWriter scope(context);
+  const EntRecordsGroups groups = entRecordsXdata(circle);
+  EXPECT_EQ(entRecordsValues(groups, 1005), (std::vector<std::string>{"30", "0", "zz", "123456789ABCDEF0123"}));
+  EXPECT_EQ(entRecordsValues(groups, 1000), std::vector<std::string>{"77"});
+}
+
+TEST(EntRecordsXdata, StoredApplicationsReadBack) {
+  EntRecordsFolder folder;
+  engine::Drawing drawing;
+  auto* target = drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}));
+  target->handle = 0x30;
+  auto* source = drawing.addEntity(std::make_unique<engine::CircleEntity>(math::Vector2{0, 0}, 1));
+  source->setXdata("EntRecordsApp", {{1005, std::string("30")},
+                                     {1000, std::string("77")},
+                                     {1040, 2.5},
+                                     {1070, std::int32_t{-3}},
+                                     {1010, math::Vector2{4, 5}}});
+  const EntRecordsGroups record = entRecordsRecord(entRecordsSaved(drawing, folder.path() / "x.dxf"), "CIRCLE");
+  EXPECT_EQ(entRecordsValues(record, 1005), std::vector<std::string>{"30"});
+  EXPECT_EQ(entRecordsValues(record, 1020), std::vector<std::string>{"5.0"});
   EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
 }
 
