@@ -5,7 +5,9 @@
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/entity.hpp"
 #include "torv/engine/polyline.hpp"
+#include "torv/engine/mline.hpp"
 #include "torv/engine/polyline3d.hpp"
+#include "torv/engine/spline.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -48,6 +50,8 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Polyline: return writePolylineRecords(out, static_cast<const engine::PolylineEntity&>(entity));
     case EntityType::Polyline3D:
       return writePolyline3dRecords(out, static_cast<const engine::Polyline3DEntity&>(entity));
+    case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
+    case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());

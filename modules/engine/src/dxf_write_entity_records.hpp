@@ -14,6 +14,8 @@ namespace torv::engine {
 class Entity;
 class PolylineEntity;
 class Polyline3DEntity;
+class SplineEntity;
+class MLineEntity;
 }  // namespace torv::engine
 
 // The records of the ENTITIES section: the header every entity record
@@ -67,6 +69,10 @@ void writeRayGroups(std::ostream& out, const engine::Entity& entity);
 // group 0 on.
 void writePolylineRecords(std::ostream& out, const engine::PolylineEntity& polyline);
 void writePolyline3dRecords(std::ostream& out, const engine::Polyline3DEntity& polyline);
+void writeSplineRecord(std::ostream& out, const engine::SplineEntity& spline);
+void writeMlineRecord(std::ostream& out, const engine::MLineEntity& mline);
+// "Standard" for two elements, else one name per element count.
+[[nodiscard]] std::string mlineStyleName(std::int32_t elementCount);
 // Whether the polyline goes out as POLYLINE with the vertex records it was
 // read with: only while those records still match its vertices and bulges.
 [[nodiscard]] bool keepsPolylineVertices(const engine::PolylineEntity& polyline);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -9,8 +10,10 @@
 #include "torv/engine/block_reference.hpp"
 #include "torv/engine/construction_lines.hpp"
 #include "torv/engine/curve_entities.hpp"
+#include "torv/engine/mline.hpp"
 #include "torv/engine/polyline.hpp"
 #include "torv/engine/polyline3d.hpp"
+#include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write.hpp"
@@ -352,6 +355,41 @@ TEST(EntRecordsCurves, OtherCurvesReadBack) {
       std::vector<math::Vector3>{{0, 0, 0}, {1, 2, 3}, {4, 5, -6}}, true));
   drawing.addEntity(std::make_unique<engine::PolylineEntity>(
       std::vector<math::Vector2>{{0, 0}, {3, 0}, {3, 3}}, std::vector<double>{0.25, 0, -1}, true));
+  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+}
+
+TEST(EntRecordsCurves, SplineOutOfThePlaneWritesItsNormalFirst) {
+  engine::SplineEntity spline({{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 3, false);
+  spline.normal = {1, 0, 0};
+  const EntRecordsGroups groups = entRecordsWritten(spline);
+  const auto marker = std::find(groups.begin(), groups.end(), std::pair<int, std::string>{100, "AcDbSpline"});
+  ASSERT_LE(marker + 5, groups.end());
+  EXPECT_EQ(EntRecordsGroups(marker + 1, marker + 5),
+            (EntRecordsGroups{{210, "1.0"}, {220, "0.0"}, {230, "0.0"}, {70, "8"}}));
+  EXPECT_EQ(entRecordsValues(groups, 210).size(), 1U);
+}
+
+TEST(EntRecordsCurves, MultilineOffsetsFromTheLastElement) {
+  engine::MLineEntity mline({{0, 0}, {10, 0}}, 2, 3);
+  const EntRecordsGroups groups = entRecordsWritten(mline);
+  EXPECT_EQ(entRecordsValues(groups, 2), std::vector<std::string>{"TORV_MLINE_3"});
+  const std::vector<std::string> perVertex = {"1.0", "0.0", "0.0", "0.0", "-1.0", "0.0"};
+  std::vector<std::string> expected = perVertex;
+  expected.insert(expected.end(), perVertex.begin(), perVertex.end());
+  EXPECT_EQ(entRecordsValues(groups, 41), expected);
+  EXPECT_EQ(mlineStyleName(2), "Standard");
+}
+
+TEST(EntRecordsCurves, SplinesAndMultilinesReadBack) {
+  EntRecordsFolder folder;
+  engine::Drawing drawing;
+  auto* spline = static_cast<engine::SplineEntity*>(drawing.addEntity(std::make_unique<engine::SplineEntity>(
+      std::vector<math::Vector2>{{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 3, false)));
+  spline->weights = {1, 0.5, 2, 1};
+  spline->controlZ = {0, 1, 0.5, 0};
+  auto* mline = static_cast<engine::MLineEntity*>(drawing.addEntity(
+      std::make_unique<engine::MLineEntity>(std::vector<math::Vector2>{{0, 0}, {10, 0}, {10, 5}}, 2, 3)));
+  mline->justification = 0;
   EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
 }
 
