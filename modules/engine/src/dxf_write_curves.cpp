@@ -9,8 +9,6 @@
 namespace torv::io::dxf {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // Degrees in [0, 360); a value that would print as 360 is 0.
 double arcDegrees(double radians) {
   double degrees = std::fmod(radians * kDegreesPerRadian, 360.0);
@@ -19,13 +17,13 @@ double arcDegrees(double radians) {
   return degrees;
 }
 
+}  // namespace
+
 void writePlanePoint(std::ostream& out, int code, math::Vector2 point, double z) {
   writeDouble(out, code, point.x);
   writeDouble(out, code + 10, point.y);
   writeDouble(out, code + 20, z);
 }
-
-}  // namespace
 
 void writeLineGroups(std::ostream& out, const engine::Entity& entity) {
   const auto& line = static_cast<const engine::LineEntity&>(entity);

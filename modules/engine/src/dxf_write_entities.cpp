@@ -8,6 +8,7 @@
 #include "torv/engine/mline.hpp"
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/spline.hpp"
+#include "torv/engine/text_entities.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -51,6 +52,7 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Polyline3D:
       return writePolyline3dRecords(out, static_cast<const engine::Polyline3DEntity&>(entity));
     case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
+    case EntityType::Text: return writeTextRecord(out, static_cast<const engine::TextEntity&>(entity));
     case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
     default: break;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@ class Entity;
 class PolylineEntity;
 class Polyline3DEntity;
 class SplineEntity;
+class TextEntity;
 class MLineEntity;
 }  // namespace torv::engine
 
@@ -23,6 +26,11 @@ class MLineEntity;
 // write running on this thread; without one, no handle, owner, reactor or
 // dictionary group is written.
 namespace torv::io::dxf {
+
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// code, code + 10 and code + 20: the point at the height.
+void writePlanePoint(std::ostream& out, int code, math::Vector2 point, double z);
 
 // One entity's record(s); a kind without a record writer yet writes nothing.
 void writeEntity(std::ostream& out, const engine::Entity& entity);
@@ -73,6 +81,19 @@ void writeSplineRecord(std::ostream& out, const engine::SplineEntity& spline);
 void writeMlineRecord(std::ostream& out, const engine::MLineEntity& mline);
 // "Standard" for two elements, else one name per element count.
 [[nodiscard]] std::string mlineStyleName(std::int32_t elementCount);
+void writeTextRecord(std::ostream& out, const engine::TextEntity& text);
+
+// The first alignment point of a justified text of the given width from
+// the point it is justified on.
+[[nodiscard]] math::Vector2 textAlignmentPoint(math::Vector2 alignment, double rotation, double height, double width,
+                                               std::int32_t horizontal, std::int32_t vertical, bool backward,
+                                               bool upsideDown);
+// 41 and 51: the style's width factor and oblique angle, the entity's
+// overrides, then a scale in x.
+void writeTextWidthAndOblique(std::ostream& out, std::string_view styleName, std::optional<double> widthFactor,
+                              std::optional<double> oblique, double scale);
+// The style's stored name when the drawing has it, else "Standard".
+[[nodiscard]] std::string textStyleNameFor(std::string_view styleName);
 // Whether the polyline goes out as POLYLINE with the vertex records it was
 // read with: only while those records still match its vertices and bulges.
 [[nodiscard]] bool keepsPolylineVertices(const engine::PolylineEntity& polyline);

@@ -15,6 +15,7 @@
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
+#include "torv/engine/text_style.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write.hpp"
 
@@ -390,6 +391,81 @@ TEST(EntRecordsCurves, SplinesAndMultilinesReadBack) {
   auto* mline = static_cast<engine::MLineEntity*>(drawing.addEntity(
       std::make_unique<engine::MLineEntity>(std::vector<math::Vector2>{{0, 0}, {10, 0}, {10, 5}}, 2, 3)));
   mline->justification = 0;
+  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+}
+
+TEST(EntRecordsTexts, FirstAlignmentPoint) {
+  struct Case {
+    std::int32_t horizontal;
+    std::int32_t vertical;
+    bool backward;
+    bool upsideDown;
+    math::Vector2 expected;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, false, false, {0, 5}},
+      {1, 0, true, true, {10, 5}},
+      {0, 1, false, false, {5, 5 + 2.0 / 3.0}},
+      {2, 3, false, false, {-5, 3}},
+  };
+  for (const Case& c : cases) {
+    const math::Vector2 p = textAlignmentPoint({5, 5}, 0, 2, 10, c.horizontal, c.vertical, c.backward, c.upsideDown);
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12);
+  }
+  const math::Vector2 turned = textAlignmentPoint({0, 0}, 3.141592653589793 / 2, 2, 10, 2, 0, false, false);
+  EXPECT_NEAR(turned.x, 0, 1e-12);
+  EXPECT_NEAR(turned.y, -10, 1e-12);
+}
+
+TEST(EntRecordsTexts, ObliqueOverrideOnAnUprightStyle) {
+  engine::Drawing drawing;
+  auto style = std::make_unique<engine::TextStyle>();
+  style->name = "Slanted";
+  style->widthFactor = 0.8;
+  drawing.textStyles.records["Slanted"] = std::move(style);
+  WriterContext context(drawing);
+  const EntRecordsCurrentWriter scope(context);
+  std::ostringstream out;
+  writeTextWidthAndOblique(out, "slanted", std::nullopt, 15 / 57.29577951308232, 1);
+  EXPECT_EQ(entRecordsGroupsOf(out.str()), (EntRecordsGroups{{41, "0.8"}, {51, "15.0"}}));
+  EXPECT_EQ(textStyleNameFor("SLANTED"), "Slanted");
+  EXPECT_EQ(textStyleNameFor("Missing"), "Standard");
+}
+
+TEST(EntRecordsTexts, JustifiedTextKeepsItsPointInTheSecondGroup) {
+  engine::TextEntity text({5, 5}, 2, 0, "centred");
+  text.hAlign = 1;
+  const EntRecordsGroups groups = entRecordsWritten(text);
+  EXPECT_EQ(entRecordsValues(groups, 11), std::vector<std::string>{"5.0"});
+  EXPECT_EQ(entRecordsValues(groups, 21), std::vector<std::string>{"5.0"});
+  EXPECT_EQ(entRecordsValues(groups, 72), std::vector<std::string>{"1"});
+  ASSERT_EQ(entRecordsValues(groups, 10).size(), 1U);
+  EXPECT_NEAR(std::stod(entRecordsValues(groups, 10).front()), 5 - text.writtenWidth() / 2, 1e-9);
+  EXPECT_GT(text.writtenWidth(), 0);
+}
+
+TEST(EntRecordsTexts, TextsReadBack) {
+  EntRecordsFolder folder;
+  engine::Drawing drawing;
+  auto* plain = static_cast<engine::TextEntity*>(
+      drawing.addEntity(std::make_unique<engine::TextEntity>(math::Vector2{1, 2}, 2.5, 0.5, "Plain ^ text")));
+  plain->oblique = 0.25;
+  plain->widthFactor = 0.75;
+  plain->backward = true;
+  auto* centred = static_cast<engine::TextEntity*>(
+      drawing.addEntity(std::make_unique<engine::TextEntity>(math::Vector2{5, 5}, 2, 0, "Centred")));
+  centred->hAlign = 1;
+  centred->vAlign = 2;
+  auto* fitted = static_cast<engine::TextEntity*>(
+      drawing.addEntity(std::make_unique<engine::TextEntity>(math::Vector2{0, 0}, 1, 0, "Fitted")));
+  fitted->fit = 2;
+  fitted->fitEnd = {8, 0};
+  // The reader gives every text its overrides; the defaults are left out.
+  for (engine::TextEntity* text : {centred, fitted}) {
+    text->widthFactor = 1.0;
+    text->oblique = 0.0;
+  }
   EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
 }
 
