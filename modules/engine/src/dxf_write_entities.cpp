@@ -31,6 +31,7 @@ const SimpleRecord* simpleRecordOf(EntityType kind) {
   static constexpr SimpleRecord kEllipse{"ELLIPSE", "AcDbEllipse", writeEllipseGroups};
   static constexpr SimpleRecord kXline{"XLINE", "AcDbXline", writeXlineGroups};
   static constexpr SimpleRecord kRay{"RAY", "AcDbRay", writeRayGroups};
+  static constexpr SimpleRecord kShape{"SHAPE", "AcDbShape", writeShapeGroups};
   switch (kind) {
     case EntityType::Line: return &kLine;
     case EntityType::Circle: return &kCircle;
@@ -39,6 +40,7 @@ const SimpleRecord* simpleRecordOf(EntityType kind) {
     case EntityType::Ellipse: return &kEllipse;
     case EntityType::Xline: return &kXline;
     case EntityType::Ray: return &kRay;
+    case EntityType::Shape: return &kShape;
     default: return nullptr;
   }
 }

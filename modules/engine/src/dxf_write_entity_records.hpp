@@ -72,6 +72,7 @@ void writePointGroups(std::ostream& out, const engine::Entity& entity);
 void writeEllipseGroups(std::ostream& out, const engine::Entity& entity);
 void writeXlineGroups(std::ostream& out, const engine::Entity& entity);
 void writeRayGroups(std::ostream& out, const engine::Entity& entity);
+void writeShapeGroups(std::ostream& out, const engine::Entity& entity);
 
 // Kinds whose records differ by their data or run over sub-records: from
 // group 0 on.

@@ -5,6 +5,7 @@
 #include "dxf_writer_context.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
+#include "torv/engine/shape.hpp"
 #include "torv/engine/text_entities.hpp"
 #include "torv/engine/text_style.hpp"
 
@@ -79,6 +80,17 @@ void writeTextRecord(std::ostream& out, const engine::TextEntity& text) {
   writeString(out, 100, "AcDbText");
   if (text.vAlign != 0) writeInt(out, 73, text.vAlign);
   writeXdata(out, text);
+}
+
+void writeShapeGroups(std::ostream& out, const engine::Entity& entity) {
+  const auto& shape = static_cast<const engine::ShapeEntity&>(entity);
+  writeThickness(out, shape);
+  writePlanePoint(out, 10, shape.position, shape.elevation);
+  writeDouble(out, 40, shape.size);
+  writeString(out, 2, shape.name);
+  if (std::abs(shape.rotation) > 1e-12) writeDouble(out, 50, shape.rotation * kDegreesPerRadian);
+  if (std::abs(shape.widthFactor - 1) > 1e-12) writeDouble(out, 41, shape.widthFactor);
+  if (std::abs(shape.oblique) > 1e-12) writeDouble(out, 51, shape.oblique * kDegreesPerRadian);
 }
 
 }  // namespace torv::io::dxf

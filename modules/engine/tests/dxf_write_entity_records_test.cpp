@@ -13,6 +13,7 @@
 #include "torv/engine/mline.hpp"
 #include "torv/engine/polyline.hpp"
 #include "torv/engine/polyline3d.hpp"
+#include "torv/engine/shape.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
 #include "torv/engine/text_style.hpp"
@@ -467,6 +468,16 @@ TEST(EntRecordsTexts, TextsReadBack) {
     text->oblique = 0.0;
   }
   EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+}
+
+TEST(EntRecordsTexts, ShapeGroups) {
+  engine::ShapeEntity shape({1, 2}, "BOX", 3);
+  shape.rotation = 3.141592653589793 / 2;
+  shape.widthFactor = 0.5;
+  const EntRecordsGroups expected = {{0, "SHAPE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbShape"},
+                                     {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "3.0"}, {2, "BOX"},
+                                     {50, "90.0"}, {41, "0.5"}};
+  EXPECT_EQ(entRecordsWritten(shape), expected);
 }
 
 EntRecordsGroups entRecordsXdata(const engine::Entity& entity) {
