@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "dxf_write_sections.hpp"
 #include "dxf_writer_context.hpp"
@@ -81,6 +82,7 @@ std::string fileText(WriterContext& c) {
 }  // namespace
 
 WriterContext* currentWriter() noexcept { return tCurrentWriter; }
+WriterContext* setCurrentWriter(WriterContext* context) noexcept { return std::exchange(tCurrentWriter, context); }
 bool dwgBoundOutput() noexcept { return tDwgBoundOutput; }
 std::uint64_t lastSolidsLeftOutOfThread() noexcept { return tLastSolidsLeftOut; }
 

@@ -1,10 +1,73 @@
+#include <ostream>
+
+#include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
+#include "torv/engine/dxf_write_groups.hpp"
+#include "torv/engine/entity.hpp"
+#include "torv/engine/polyline.hpp"
+#include "torv/engine/mline.hpp"
+#include "torv/engine/polyline3d.hpp"
+#include "torv/engine/spline.hpp"
+#include "torv/engine/text_entities.hpp"
 
 namespace torv::io::dxf {
+namespace {
 
-// Entity records are not written yet: a file from this writer holds the
-// drawing's structure and handle plan only, so callers that must keep the
-// entities do not save DXF through it yet.
-void writeEntityRecord(std::ostream&, WriterContext&, const engine::Entity&) {}
+using engine::EntityType;
+
+struct SimpleRecord {
+  std::string_view type;
+  std::string_view subclass;
+  void (*groups)(std::ostream&, const engine::Entity&);
+};
+
+// The kinds written as one record of their own; the others write nothing
+// until their record writers exist.
+const SimpleRecord* simpleRecordOf(EntityType kind) {
+  static constexpr SimpleRecord kLine{"LINE", "AcDbLine", writeLineGroups};
+  static constexpr SimpleRecord kCircle{"CIRCLE", "AcDbCircle", writeCircleGroups};
+  static constexpr SimpleRecord kArc{"ARC", "AcDbCircle", writeArcGroups};
+  static constexpr SimpleRecord kPoint{"POINT", "AcDbPoint", writePointGroups};
+  static constexpr SimpleRecord kEllipse{"ELLIPSE", "AcDbEllipse", writeEllipseGroups};
+  static constexpr SimpleRecord kXline{"XLINE", "AcDbXline", writeXlineGroups};
+  static constexpr SimpleRecord kRay{"RAY", "AcDbRay", writeRayGroups};
+  static constexpr SimpleRecord kShape{"SHAPE", "AcDbShape", writeShapeGroups};
+  switch (kind) {
+    case EntityType::Line: return &kLine;
+    case EntityType::Circle: return &kCircle;
+    case EntityType::Arc: return &kArc;
+    case EntityType::Point: return &kPoint;
+    case EntityType::Ellipse: return &kEllipse;
+    case EntityType::Xline: return &kXline;
+    case EntityType::Ray: return &kRay;
+    case EntityType::Shape: return &kShape;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void writeEntity(std::ostream& out, const engine::Entity& entity) {
+  if (writeFlippedBack(out, entity)) return;
+  switch (entity.type()) {
+    case EntityType::Polyline: return writePolylineRecords(out, static_cast<const engine::PolylineEntity&>(entity));
+    case EntityType::Polyline3D:
+      return writePolyline3dRecords(out, static_cast<const engine::Polyline3DEntity&>(entity));
+    case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
+    case EntityType::Text: return writeTextRecord(out, static_cast<const engine::TextEntity&>(entity));
+    case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
+    default: break;
+  }
+  const SimpleRecord* record = simpleRecordOf(entity.type());
+  if (record == nullptr) return;
+  writeString(out, 0, record->type);
+  writeEntityHeader(out, entity, record->subclass);
+  record->groups(out, entity);
+  writeXdata(out, entity);
+}
+
+// The section driver sets the owner and the paper-space flag on the context
+// that is the running write's.
+void writeEntityRecord(std::ostream& out, WriterContext&, const engine::Entity& entity) { writeEntity(out, entity); }
 
 }  // namespace torv::io::dxf

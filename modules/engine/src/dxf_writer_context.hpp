@@ -13,6 +13,9 @@ namespace torv::io::dxf {
 
 // The context of the write running on this thread; null otherwise.
 [[nodiscard]] WriterContext* currentWriter() noexcept;
+// Makes the context the running write's on this thread (null: none); gives
+// back the one before. For writing records outside a whole-file write.
+WriterContext* setCurrentWriter(WriterContext* context) noexcept;
 // Raised while a DWG export's intermediate file is written.
 [[nodiscard]] bool dwgBoundOutput() noexcept;
 

@@ -112,6 +112,16 @@ struct WriterContext {
   std::vector<std::string> layerStateHandles;  // in state name order
   // Handles that extended data refers to, so their records are kept.
   std::set<std::string> xdataReferencedHandles;
+
+  // Filled while entity records are written.
+  std::string currentEntityHandle;  // the main record's, for its sub-records
+  std::string forcedHandle;         // serves the next entity header, once
+  const std::vector<std::uint64_t>* currentSubRecords = nullptr;
+  std::size_t subRecordCursor = 0;
+  bool writingLwpolylineHeader = false;  // the header then leaves the normal out
+  // Entities made while writing (flipped clones); the maps above key on
+  // their addresses, so they live until the write ends.
+  std::vector<std::shared_ptr<const engine::Entity>> keptEntities;
 };
 
 // The smallest value at or above the counter that is not reserved; the
