@@ -12,6 +12,7 @@
 #include "torv/engine/dxf_finishing.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 #include "torv/engine/image.hpp"
+#include "torv/engine/solid3d.hpp"
 #include "torv/engine/text_entities.hpp"
 
 // The application data that carries entity fields plain DXF has no room
