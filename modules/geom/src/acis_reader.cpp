@@ -1,0 +1,523 @@
+#include <BRepLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom2d_Line.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "occt_bridge.hpp"
+#include "torv/core/error_codes.hpp"
+#include "torv/geom/acis.hpp"
+
+// ACIS topology and geometry rebuilt on the kernel: each vertex and edge
+// record becomes one kernel vertex or edge, shared wherever the model shares
+// it; parameter curves are computed, never taken from the model.
+namespace torv::geom::acis {
+
+namespace {
+
+constexpr double vertexTolerance = 1e-6;
+constexpr std::size_t maxCoedgesPerLoop = 100000;
+constexpr std::size_t maxLoopsPerFace = 10000;
+
+struct Surface {
+  Handle(Geom_Surface) surface;
+  bool sameSense = true;
+  double tolerance = 1e-6;
+};
+
+struct Curve {
+  Handle(Geom_Curve) curve;
+  double tolerance = 1e-6;
+};
+
+core::Error damaged(const std::string& message) { return core::Error(core::code::damaged, message); }
+
+bool finite(const math::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+gp_XYZ xyz(const math::Vector3& v) { return {v.x, v.y, v.z}; }
+
+// A record of the kind or of a kind derived from it ("tcoedge-coedge").
+bool isType(const Record* record, const std::string& name) {
+  if (record == nullptr) return false;
+  const std::string& t = record->type;
+  if (t == name) return true;
+  return t.size() > name.size() + 1 && t.compare(t.size() - name.size(), name.size(), name) == 0 &&
+         t[t.size() - name.size() - 1] == '-';
+}
+
+class Reader {
+ public:
+  explicit Reader(const Model& model) : view(model) {}
+
+  core::Result<Body> run();
+
+ private:
+  detail::View view;
+  std::map<std::int64_t, TopoDS_Vertex> vertices;
+  std::map<std::int64_t, TopoDS_Edge> edges;
+
+  const Record* at(std::int64_t index) const { return recordAt(view, index); }
+  static core::Error unsupported(const std::string& what) {
+    return core::Error(core::code::acisUnsupported, "ACIS " + what + " is not read yet");
+  }
+  bool firstWordTrue(const Record& record) const;
+  bool edgeReversed(const Record& record) const;
+  core::Result<Surface> surface(const Record* record) const;
+  core::Result<Curve> curve(const Record* record) const;
+  core::Result<TopoDS_Face> makeFace(std::int64_t face);
+  core::Result<TopoDS_Edge> edge(std::int64_t index);
+  core::Result<TopoDS_Vertex> vertex(std::int64_t index);
+  core::Result<TopoDS_Edge> apexEdge(const Record& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface);
+  core::Result<Body> finish(const TopoDS_Shape& shape) const;
+};
+
+// The truth of the record's first word before any subtype block.
+bool Reader::firstWordTrue(const Record& record) const {
+  for (const Token& t : view.fields(record)) {
+    if (t.kind == TokenKind::SubtypeBegin) return false;
+    if (t.kind == TokenKind::Word) return t.truth;
+  }
+  return false;
+}
+
+// An edge's sense is the first word after its four pointers.
+bool Reader::edgeReversed(const Record& record) const {
+  int pointers = 0;
+  for (const Token& t : view.fields(record)) {
+    if (t.kind == TokenKind::Pointer) ++pointers;
+    else if (t.kind == TokenKind::Word && pointers >= 4) return t.truth;
+  }
+  return false;
+}
+
+core::Result<Surface> Reader::surface(const Record* record) const {
+  if (record == nullptr) return damaged("ACIS face without a surface");
+  TokenCursor c(view, *record);
+  const std::string& type = record->type;
+  if (type == "plane-surface") {
+    const math::Vector3 root = c.readVector3();
+    const math::Vector3 normal = c.readVector3();
+    const math::Vector3 u = c.readVector3();
+    if (!c.ok || !finite(root) || !finite(normal) || !finite(u) || normal.length() <= 0)
+      return damaged("bad plane-surface");
+    gp_Ax3 axes(occt::toPnt(root), occt::toDir(normal));
+    const gp_XYZ n = xyz(normal.normalized());
+    const gp_XYZ inPlane = xyz(u) - n * xyz(u).Dot(n);
+    if (inPlane.Modulus() > 1e-12) axes.SetXDirection(gp_Dir(xyz(u)));
+    return Surface{new Geom_Plane(axes), true, 1e-6};
+  }
+  if (type == "cone-surface") {
+    const math::Vector3 origin = c.readVector3();
+    const math::Vector3 axis = c.readVector3();
+    const math::Vector3 major = c.readVector3();
+    const double ratio = c.readNumber();
+    for (int i = 0; i < 2; ++i) {
+      double skipped = 0;
+      c.readBound(skipped);
+    }
+    const double sine = c.readNumber();
+    const double cosine = c.readNumber();
+    if (!c.ok || !finite(origin) || !finite(axis) || !finite(major) || !std::isfinite(ratio) ||
+        !std::isfinite(sine) || !std::isfinite(cosine) || major.length() <= 0 || axis.length() <= 0 || cosine == 0)
+      return damaged("bad cone-surface");
+    const gp_Ax3 axes(occt::toPnt(origin), occt::toDir(axis), occt::toDir(major));
+    const double big = major.length();
+    const double r = std::abs(ratio);
+    if (std::abs(sine) < 1e-12) {
+      if (std::abs(r - 1) < 1e-12) return Surface{new Geom_CylindricalSurface(axes, big), cosine > 0, 1e-6};
+      const double m = r * big;
+      Handle(Geom_Ellipse) ellipse =
+          big >= m ? new Geom_Ellipse(gp_Ax2(axes.Location(), axes.Direction(), axes.XDirection()), big, m)
+                   : new Geom_Ellipse(gp_Ax2(axes.Location(), axes.Direction(), axes.YDirection()), m, big);
+      return Surface{new Geom_SurfaceOfLinearExtrusion(ellipse, axes.Direction()), cosine > 0, 1e-6};
+    }
+    if (std::abs(r - 1) < 1e-12)
+      return Surface{new Geom_ConicalSurface(axes, std::atan(sine / cosine), big), cosine > 0, 1e-6};
+    return unsupported("elliptical cone");
+  }
+  if (type == "sphere-surface") {
+    const math::Vector3 centre = c.readVector3();
+    const double radius = c.readNumber();
+    const math::Vector3 uOrigin = c.readVector3();
+    const math::Vector3 pole = c.readVector3();
+    if (!c.ok || !finite(centre) || !std::isfinite(radius) || !finite(uOrigin) || !finite(pole) || radius == 0 ||
+        pole.length() <= 0)
+      return damaged("bad sphere-surface");
+    gp_Ax3 axes(occt::toPnt(centre), occt::toDir(pole));
+    if (uOrigin.length() > 0) axes.SetXDirection(occt::toDir(uOrigin));
+    return Surface{new Geom_SphericalSurface(axes, std::abs(radius)), radius > 0, 1e-6};
+  }
+  if (type == "torus-surface") {
+    const math::Vector3 centre = c.readVector3();
+    const math::Vector3 normal = c.readVector3();
+    const double a = c.readNumber();
+    const double minor = c.readNumber();
+    const math::Vector3 uOrigin = c.readVector3();
+    if (!c.ok || !finite(centre) || !finite(normal) || !std::isfinite(a) || !std::isfinite(minor) ||
+        !finite(uOrigin) || normal.length() <= 0 || minor == 0)
+      return damaged("bad torus-surface");
+    gp_Ax3 axes(occt::toPnt(centre), occt::toDir(normal));
+    if (uOrigin.length() > 0) axes.SetXDirection(occt::toDir(uOrigin));
+    const double b = std::abs(minor);
+    if (std::abs(a) > b) return Surface{new Geom_ToroidalSurface(axes, std::abs(a), b), minor > 0, 1e-6};
+    if (a <= -b) return damaged("bad torus-surface");
+    // A spindle or horn torus: the part of the tube's circle on the outer
+    // side of the axis, revolved.
+    const double h = std::sqrt(std::max(0.0, b * b - a * a));
+    const gp_XYZ o = axes.Location().XYZ();
+    const gp_XYZ d = axes.Direction().XYZ();
+    const gp_XYZ x = axes.XDirection().XYZ();
+    Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(gp_Pnt(o + d * h), gp_Pnt(o + x * (a + b)), gp_Pnt(o - d * h));
+    Handle(Geom_SurfaceOfRevolution) s = new Geom_SurfaceOfRevolution(arc, gp_Ax1(axes.Location(), axes.Direction()));
+    double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+    s->Bounds(u1, u2, v1, v2);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s->D1(0, (v1 + v2) / 2, p, du, dv);
+    const gp_XYZ tubeCentre = o + x * a;
+    const bool outward = (p.XYZ() - tubeCentre).Dot(du.Crossed(dv).XYZ()) > 0;
+    return Surface{s, outward == (minor > 0), 1e-6};
+  }
+  return unsupported(type);
+}
+
+core::Result<Curve> Reader::curve(const Record* record) const {
+  if (record == nullptr) return damaged("ACIS edge without a curve");
+  TokenCursor c(view, *record);
+  const std::string& type = record->type;
+  if (type == "straight-curve") {
+    const math::Vector3 root = c.readVector3();
+    const math::Vector3 direction = c.readVector3();
+    if (!c.ok || !finite(root) || !finite(direction) || direction.length() < 1e-300)
+      return damaged("bad straight-curve");
+    return Curve{new Geom_Line(occt::toPnt(root), occt::toDir(direction)), 1e-6};
+  }
+  if (type == "ellipse-curve") {
+    const math::Vector3 centre = c.readVector3();
+    const math::Vector3 normal = c.readVector3();
+    const math::Vector3 major = c.readVector3();
+    const double q = c.readNumber();
+    const double m = major.length();
+    if (!c.ok || !finite(centre) || !finite(normal) || !finite(major) || !std::isfinite(q) || m <= 0 ||
+        normal.length() <= 0 || q <= 0)
+      return damaged("bad ellipse-curve");
+    const gp_Dir n = occt::toDir(normal);
+    const gp_Dir u = occt::toDir(major);
+    const gp_Pnt o = occt::toPnt(centre);
+    if (std::abs(q - 1) < 1e-12) return Curve{new Geom_Circle(gp_Ax2(o, n, u), m), 1e-6};
+    if (q < 1) return Curve{new Geom_Ellipse(gp_Ax2(o, n, u), m, q * m), 1e-6};
+    return Curve{new Geom_Ellipse(gp_Ax2(o, n, n.Crossed(u)), q * m, m), 1e-6};
+  }
+  return unsupported(type);
+}
+
+core::Result<TopoDS_Vertex> Reader::vertex(std::int64_t index) {
+  if (auto found = vertices.find(index); found != vertices.end()) return found->second;
+  const std::optional<math::Vector3> point = vertexPoint(view, index);
+  if (!point || !finite(*point)) return damaged("ACIS vertex without a point");
+  TopoDS_Vertex v;
+  BRep_Builder().MakeVertex(v, occt::toPnt(*point), vertexTolerance);
+  vertices.emplace(index, v);
+  return v;
+}
+
+core::Result<TopoDS_Edge> Reader::edge(std::int64_t index) {
+  if (auto found = edges.find(index); found != edges.end()) return found->second;
+  const Record* record = at(index);
+  if (record == nullptr) return damaged("bad ACIS edge");
+  const std::vector<std::int64_t> pointers = view.pointers(*record);
+  if (pointers.size() < 4) return damaged("bad ACIS edge");
+  const bool reversed = edgeReversed(*record);
+  auto startRead = vertex(pointers[0]);
+  if (core::isError(startRead)) return core::errorOf(startRead);
+  auto endRead = vertex(pointers[1]);
+  if (core::isError(endRead)) return core::errorOf(endRead);
+  auto made = curve(at(pointers[3]));
+  if (core::isError(made)) return core::errorOf(made);
+  const TopoDS_Vertex start = core::valueOf(startRead);
+  const TopoDS_Vertex end = core::valueOf(endRead);
+  Handle(Geom_Curve) c = core::valueOf(made).curve;
+  double tol = core::valueOf(made).tolerance;
+  const auto fields = view.fields(*record);
+  if (record->type == "tedge-edge" && !fields.empty() && fields.back().kind == TokenKind::Number &&
+      std::isfinite(fields.back().number))
+    tol = std::max(tol, std::abs(fields.back().number));
+  if (reversed) c = c->Reversed();
+
+  const gp_Pnt p0 = BRep_Tool::Pnt(start);
+  const gp_Pnt p1 = BRep_Tool::Pnt(end);
+  ShapeAnalysis_Curve analysis;
+  gp_Pnt projected;
+  double t0 = 0, t1 = 0;
+  const double distStart = analysis.Project(c, p0, tol, projected, t0, false);
+  const double distEnd = analysis.Project(c, p1, tol, projected, t1, false);
+  const bool oneVertex = pointers[0] == pointers[1];
+  if (c->IsPeriodic()) {
+    const double period = c->Period();
+    if (oneVertex) {
+      t1 = t0 + period;
+    } else {
+      // One step instead of a loop: a parameter far from the first period
+      // would otherwise take that many additions.
+      const double low = t0 + 1e-9;
+      double shifted = low + std::fmod(t1 - low, period);
+      if (shifted <= low) shifted += period;
+      if (shifted > t0 + period) shifted -= period;
+      t1 = shifted;
+    }
+  } else if (oneVertex && c->IsClosed()) {
+    t0 = c->FirstParameter();
+    t1 = c->LastParameter();
+  } else {
+    if (t0 > t1) return damaged("ACIS edge runs against its curve");
+    t0 = std::max(c->FirstParameter(), t0);
+    t1 = std::min(c->LastParameter(), t1);
+  }
+  const double tolerance = std::max({tol, 1.01 * distStart, 1.01 * distEnd});
+  BRep_Builder builder;
+  TopoDS_Edge e;
+  builder.MakeEdge(e, c, tolerance);
+  for (const TopoDS_Vertex& v : {start, end})
+    if (BRep_Tool::Tolerance(v) < tolerance) builder.UpdateVertex(v, tolerance);
+  builder.Add(e, start.Oriented(TopAbs_FORWARD));
+  builder.Add(e, end.Oriented(TopAbs_REVERSED));
+  builder.Range(e, t0, t1);
+  edges.emplace(index, e);
+  return e;
+}
+
+core::Result<TopoDS_Edge> Reader::apexEdge(const Record& record, const TopoDS_Face& face,
+                                           const Handle(Geom_Surface)& surface) {
+  auto read = vertex(view.pointer(record, 0));
+  if (core::isError(read)) return core::errorOf(read);
+  const TopoDS_Vertex v = core::valueOf(read);
+  const gp_Pnt p = BRep_Tool::Pnt(v);
+  Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(surface);
+  gp_Pnt2d a, b;
+  double first = 0, last = 0;
+  if (!analysis->DegeneratedValues(p, 10 * 1e-6, a, b, first, last, false))
+    return core::Error(core::code::kernel, "ACIS point edge is not at a singular point of its face");
+  const gp_Vec2d along(a, b);
+  if (along.Magnitude() < 1e-12) return core::Error(core::code::kernel, "empty singular line");
+  BRep_Builder builder;
+  TopoDS_Edge e;
+  builder.MakeEdge(e);
+  builder.Add(e, v.Oriented(TopAbs_FORWARD));
+  builder.Add(e, v.Oriented(TopAbs_REVERSED));
+  builder.UpdateEdge(e, new Geom2d_Line(a, gp_Dir2d(along)), face, 1e-6);
+  builder.Range(e, face, 0, along.Magnitude());
+  builder.Degenerated(e, true);
+  return e;
+}
+
+// Parameter curves for every edge of the face: projected where the projection
+// is exact enough, otherwise left to the kernel's edge fixer.
+void addParameterCurves(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, double surfaceTolerance) {
+  std::map<TopoDS_TShape*, int> uses;
+  std::vector<TopoDS_Edge> distinct;
+  for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+    if (uses[e.TShape().get()]++ == 0) distinct.push_back(e);
+  }
+  BRep_Builder builder;
+  ShapeFix_Edge fixer;
+  for (const TopoDS_Edge& e : distinct) {
+    if (BRep_Tool::Degenerated(e)) continue;
+    const double tol = std::max(BRep_Tool::Tolerance(e), surfaceTolerance);
+    if (uses[e.TShape().get()] >= 2) {
+      fixer.FixAddPCurve(e, face, true, 1e-9);
+      continue;
+    }
+    double first = 0, last = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
+    double achieved = 1e-9;
+    Handle(Geom2d_Curve) p;
+    if (!c.IsNull()) p = GeomProjLib::Curve2d(c, first, last, surface, achieved);
+    if (!p.IsNull() && achieved <= std::max(1e-6, tol)) {
+      builder.UpdateEdge(e, p, face, std::max(achieved, tol));
+      continue;
+    }
+    fixer.FixAddPCurve(e, face, false, 1e-9);
+  }
+}
+
+core::Result<TopoDS_Face> Reader::makeFace(std::int64_t faceIndex) {
+  const Record& record = *at(faceIndex);
+  const bool reversed = firstWordTrue(record);
+  auto read = surface(at(view.pointer(record, 4)));
+  if (core::isError(read)) return core::errorOf(read);
+  const Surface* made = &core::valueOf(read);
+  const std::int64_t firstLoop = view.pointer(record, 1);
+  TopoDS_Face face;
+  BRep_Builder builder;
+  if (firstLoop == -1) {
+    BRepBuilderAPI_MakeFace maker(made->surface, made->tolerance);
+    if (!maker.IsDone()) return core::Error(core::code::kernel, "the ACIS model did not convert to a valid body");
+    face = maker.Face();
+  } else {
+    builder.MakeFace(face, made->surface, made->tolerance);
+  }
+  const bool flip = reversed == made->sameSense;
+  std::set<std::int64_t> loopsSeen;
+  for (std::int64_t loop = firstLoop; loop != -1;) {
+    const Record* loopRecord = at(loop);
+    // A loop met again would be followed forever.
+    if (!isType(loopRecord, "loop") || !loopsSeen.insert(loop).second || loopsSeen.size() > maxLoopsPerFace)
+      return damaged("bad ACIS loop");
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    if (view.pointers(*loopRecord).size() >= 2) {
+      const std::int64_t first = view.pointer(*loopRecord, 1);
+      std::size_t taken = 0;
+      for (std::int64_t coedge = first; coedge != -1 && taken < maxCoedgesPerLoop; ++taken) {
+        const Record* co = at(coedge);
+        if (!isType(co, "coedge")) return damaged("bad ACIS coedge");
+        const std::int64_t edgeIndex = view.pointer(*co, 3);
+        const Record* edgeRecord = at(edgeIndex);
+        auto e = edgeRecord != nullptr && view.pointers(*edgeRecord).size() >= 4 && view.pointer(*edgeRecord, 3) == -1
+                     ? apexEdge(*edgeRecord, face, made->surface)
+                     : edge(edgeIndex);
+        if (core::isError(e)) return core::errorOf(e);
+        const TopoDS_Edge& built = core::valueOf(e);
+        builder.Add(wire, firstWordTrue(*co) ? built.Reversed() : TopoDS_Shape(built));
+        const std::int64_t next = view.pointer(*co, 0);
+        if (next == first) break;
+        coedge = next;
+      }
+    }
+    wire.Closed(true);
+    builder.Add(face, flip ? wire.Reversed() : TopoDS_Shape(wire));
+    loop = view.pointer(*loopRecord, 0);
+  }
+  addParameterCurves(face, made->surface, made->tolerance);
+  if (flip) face.Reverse();
+  return face;
+}
+
+core::Result<Body> Reader::finish(const TopoDS_Shape& shape) const {
+  Handle(ShapeFix_Shape) fixer = new ShapeFix_Shape(shape);
+  fixer->SetPrecision(1e-6);
+  fixer->FixSolidTool()->CreateOpenSolidMode() = true;
+  fixer->Perform();
+  TopoDS_Shape fixed = fixer->Shape();
+  for (TopExp_Explorer x(fixed, TopAbs_SOLID); x.More(); x.Next()) {
+    TopoDS_Solid solid = TopoDS::Solid(x.Current());
+    BRepLib::OrientClosedSolid(solid);
+  }
+  Body body(fixed);
+  if (!body.isValid()) return core::Error(core::code::kernel, "the ACIS model did not convert to a valid body");
+  return body;
+}
+
+core::Result<Body> Reader::run() {
+  std::vector<std::int64_t> bodies;
+  std::map<std::int64_t, std::vector<std::int64_t>> lumps, shells, faces;
+  const auto& records = view.model->records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    const auto index = std::int64_t(i);
+    if (r.type == "body") bodies.push_back(index);
+    else if (r.type == "lump") lumps[view.pointer(r, 2)].push_back(index);
+    else if (r.type == "shell") shells[view.pointer(r, 4)].push_back(index);
+    else if (isType(&r, "face")) faces[view.pointer(r, 2)].push_back(index);
+  }
+  if (bodies.empty()) return damaged("the ACIS model has no body");
+  BRep_Builder builder;
+  TopoDS_Compound top;
+  builder.MakeCompound(top);
+  int lumpCount = 0;
+  for (std::int64_t body : bodies) {
+    const auto bodyLumps = lumps.find(body);
+    if (bodyLumps == lumps.end()) {
+      if (view.pointer(*at(body), 1) != -1)
+        return core::Error(core::code::acisUnsupported, "ACIS wire bodies are not read yet");
+      continue;
+    }
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (std::int64_t lump : bodyLumps->second) {
+      std::vector<TopoDS_Shell> lumpShells;
+      for (std::int64_t shell : shells[lump]) {
+        TopoDS_Shell s;
+        builder.MakeShell(s);
+        for (std::int64_t face : faces[shell]) {
+          auto f = makeFace(face);
+          if (core::isError(f)) return core::errorOf(f);
+          builder.Add(s, core::valueOf(f));
+        }
+        s.Closed(BRep_Tool::IsClosed(s));
+        lumpShells.push_back(s);
+      }
+      const bool allClosed =
+          !lumpShells.empty() && std::all_of(lumpShells.begin(), lumpShells.end(), [](auto& s) { return s.Closed(); });
+      if (allClosed) {
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        for (const TopoDS_Shell& s : lumpShells) builder.Add(solid, s);
+        builder.Add(compound, solid);
+      } else {
+        for (const TopoDS_Shell& s : lumpShells) builder.Add(compound, s);
+      }
+      ++lumpCount;
+    }
+    const Transform t = view.bodyTransform(body).value_or(Transform{});
+    auto placed = Body(compound).transformed(t.asMatrix());
+    if (core::isError(placed)) return core::errorOf(placed);
+    builder.Add(top, core::valueOf(placed).shape());
+  }
+  if (lumpCount == 0) return Body();
+  return finish(top);
+}
+
+core::Result<Body> readModel(const Model& model) {
+  return occt::guarded<Body>("Reading the ACIS model", [&]() { return Reader(model).run(); });
+}
+
+}  // namespace
+
+void TokenCursor::readBound(double& bound) noexcept {
+  while (position < tokens.size() && tokens[position].kind != TokenKind::Word) ++position;
+  if (position >= tokens.size()) return;
+  if (!tokens[position++].truth) return;
+  const double value = readNumber();
+  if (std::isfinite(value)) bound = value;
+}
+
+core::Result<Body> toBody(const std::vector<std::uint8_t>& sab, const std::vector<std::string>& sat) {
+  Model model;
+  if (!sab.empty() && parseSab(model, sab)) return readModel(model);
+  model = Model();
+  if (!sat.empty() && parseSat(model, sat)) return readModel(model);
+  return core::Error(core::code::notAcis, "not an ACIS model");
+}
+
+}  // namespace torv::geom::acis
