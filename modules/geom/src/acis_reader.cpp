@@ -16,6 +16,14 @@
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Bnd_Box.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <algorithm>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -33,7 +41,9 @@
 #include <map>
 #include <set>
 
+#include "acis_reader_splines.hpp"
 #include "occt_bridge.hpp"
+#include "torv/core/number_text.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/geom/acis.hpp"
 
@@ -76,20 +86,30 @@ bool isType(const Record* record, const std::string& name) {
 
 class Reader {
  public:
-  explicit Reader(const Model& model) : view(model) {}
+  explicit Reader(const Model& model);
 
   core::Result<Body> run();
 
  private:
+  using Block = std::pair<std::int64_t, std::size_t>;
   detail::View view;
+  std::vector<Block> subtypes;
   std::map<std::int64_t, TopoDS_Vertex> vertices;
   std::map<std::int64_t, TopoDS_Edge> edges;
 
   const Record* at(std::int64_t index) const { return recordAt(view, index); }
+  // Blocks are only made for records that exist.
+  const Record& blockRecord(const Block& block) const { return *at(block.first); }
   static core::Error unsupported(const std::string& what) {
     return core::Error(core::code::acisUnsupported, "ACIS " + what + " is not read yet");
   }
   bool firstWordTrue(const Record& record) const;
+  std::optional<Block> subtypeBlock(const Record& record) const;
+  std::optional<std::size_t> findSplineData(const Block& block, bool surface) const;
+  std::string subtypeName(const std::optional<Block>& block) const;
+  std::optional<Curve> helixCurve(const Block& block) const;
+  core::Result<Surface> splineSurface(const Record& record) const;
+  core::Result<Curve> intersectionCurve(const Record& record) const;
   bool edgeReversed(const Record& record) const;
   core::Result<Surface> surface(const Record* record) const;
   core::Result<Curve> curve(const Record* record) const;
@@ -99,6 +119,148 @@ class Reader {
   core::Result<TopoDS_Edge> apexEdge(const Record& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface);
   core::Result<Body> finish(const TopoDS_Shape& shape) const;
 };
+
+Reader::Reader(const Model& model) : view(model) {
+  for (std::size_t r = 0; r < model.records.size(); ++r) {
+    const auto& tokens = model.records[r].tokens;
+    for (std::size_t j = 0; j + 1 < tokens.size(); ++j)
+      if (tokens[j].kind == TokenKind::SubtypeBegin &&
+          !(tokens[j + 1].kind == TokenKind::Word && tokens[j + 1].text == "ref"))
+        subtypes.emplace_back(std::int64_t(r), j);
+  }
+}
+
+// The block a record's first "{" opens, following at most 15 references to
+// earlier definitions.
+std::optional<Reader::Block> Reader::subtypeBlock(const Record& record) const {
+  const auto& own = record.tokens;
+  const auto first = std::find_if(own.begin(), own.end(), [](const Token& t) { return t.kind == TokenKind::SubtypeBegin; });
+  if (first == own.end()) return std::nullopt;
+  Block block{std::int64_t(&record - view.model->records.data()), std::size_t(first - own.begin())};
+  const Record* holder = &record;
+  for (int hops = 0;; ++hops) {
+    const auto& tokens = holder->tokens;
+    const std::size_t j = block.second;
+    if (!(j + 2 < tokens.size() && tokens[j + 1].kind == TokenKind::Word && tokens[j + 1].text == "ref"))
+      return block;
+    if (hops == 15) return std::nullopt;
+    const double n = tokens[j + 2].number;
+    if (!std::isfinite(n) || n < 0 || n >= double(subtypes.size())) return std::nullopt;
+    block = subtypes[std::size_t(n)];
+    holder = at(block.first);
+    if (holder == nullptr) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> Reader::findSplineData(const Block& block, bool surface) const {
+  const auto& tokens = blockRecord(block).tokens;
+  int depth = 0;
+  for (std::size_t i = block.second; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == TokenKind::SubtypeBegin) ++depth;
+    else if (t.kind == TokenKind::SubtypeEnd && --depth == 0) return std::nullopt;
+    else if (depth == 1 && t.kind == TokenKind::Word && (t.text == "nubs" || t.text == "nurbs") &&
+             i + 2 < tokens.size() && tokens[i + 1].kind == TokenKind::Number) {
+      const Token& after = tokens[i + 2];
+      constexpr std::uint8_t enumerationTag = 21;
+      const bool secondDegree = after.kind == TokenKind::Number && after.tag != enumerationTag;
+      const bool closure = after.kind == TokenKind::Word || after.tag == enumerationTag;
+      if (surface ? secondDegree : closure) return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Reader::subtypeName(const std::optional<Block>& block) const {
+  if (!block) return "?";
+  const auto& tokens = blockRecord(*block).tokens;
+  return block->second + 1 < tokens.size() ? tokens[block->second + 1].text : std::string();
+}
+
+// A helix without taper, as a line in the parameters of the cylinder it
+// winds on.
+std::optional<Curve> Reader::helixCurve(const Block& block) const {
+  const Record& record = blockRecord(block);
+  TokenCursor c(view, record);
+  c.position = block.second + 2 >= std::size_t(view.headerTokens) ? block.second + 2 - std::size_t(view.headerTokens) : 0;
+  (void)c.readNumber();
+  double t0 = 0, t1 = 0;
+  c.readBound(t0);
+  c.readBound(t1);
+  const math::Vector3 a = c.readVector3();
+  const math::Vector3 b = c.readVector3();
+  const math::Vector3 cc = c.readVector3();
+  const math::Vector3 lead = c.readVector3();
+  const double taper = c.readNumber();
+  const math::Vector3 e = c.readVector3();
+  const double r = b.length();
+  if (!c.ok || !finite(a) || !finite(b) || !finite(cc) || !finite(lead) || !finite(e) || !(r > 0) ||
+      !(e.length() > 0) || std::abs(cc.length() - r) > 1e-9 * r || std::abs(math::dot(b, cc)) > 1e-9 * r * r ||
+      taper != 0 || !(t1 > t0))
+    return std::nullopt;
+  const math::Vector3 axis = e.normalized();
+  const gp_Ax3 axes(occt::toPnt(a), occt::toDir(axis), occt::toDir(b));
+  Handle(Geom_CylindricalSurface) carrier = new Geom_CylindricalSurface(axes, r);
+  const double hand = math::dot(cc, math::cross(axis, b)) > 0 ? 1 : -1;
+  const double rise = math::dot(axis, lead) / 6.283185307179586;
+  TColgp_Array1OfPnt2d poles(1, 2);
+  poles.SetValue(1, gp_Pnt2d(hand * t0, rise * t0));
+  poles.SetValue(2, gp_Pnt2d(hand * t1, rise * t1));
+  TColStd_Array1OfReal knots(1, 2);
+  knots.SetValue(1, t0);
+  knots.SetValue(2, t1);
+  TColStd_Array1OfInteger mults(1, 2);
+  mults.SetValue(1, 2);
+  mults.SetValue(2, 2);
+  Handle(Geom2d_BSplineCurve) line = new Geom2d_BSplineCurve(poles, knots, mults, 1);
+  BRepBuilderAPI_MakeEdge maker(line, carrier, t0, t1);
+  if (!maker.IsDone()) return std::nullopt;
+  const TopoDS_Edge edge = maker.Edge();
+  if (!BRepLib::BuildCurve3d(edge, 1e-9, GeomAbs_C2, 14, 400)) return std::nullopt;
+  double first = 0, last = 0;
+  Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+  if (curve.IsNull()) return std::nullopt;
+  return Curve{curve, std::max(BRep_Tool::Tolerance(edge), 1e-6)};
+}
+
+core::Result<Surface> Reader::splineSurface(const Record& record) const {
+  const auto block = subtypeBlock(record);
+  std::optional<reading::SplineSurface> built;
+  if (block)
+    if (const auto word = findSplineData(*block, true))
+      built = reading::splineSurfaceAt(blockRecord(*block).tokens, *word);
+  if (!built) return unsupported("spline surface without its B-spline (" + subtypeName(block) + ")");
+  if (built->tolerance > 1e-6) {
+    Bnd_Box box;
+    const TColgp_Array2OfPnt& poles = built->surface->Poles();
+    for (int u = poles.LowerRow(); u <= poles.UpperRow(); ++u)
+      for (int v = poles.LowerCol(); v <= poles.UpperCol(); ++v) box.Add(poles(u, v));
+    const double diagonal = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+    if (built->tolerance > 0.001 * diagonal) {
+      std::string what = "spline surface stored only to within " + core::generalText(built->tolerance, 2) +
+                         " of the true one (" + subtypeName(block) + ")";
+      if (what.size() > 160) what.resize(160);
+      return unsupported(what);
+    }
+  }
+  return Surface{built->surface, !firstWordTrue(record), built->tolerance};
+}
+
+core::Result<Curve> Reader::intersectionCurve(const Record& record) const {
+  const auto block = subtypeBlock(record);
+  std::optional<Curve> built;
+  if (block) {
+    if (const auto word = findSplineData(*block, false)) {
+      if (auto spline = reading::splineCurveAt(blockRecord(*block).tokens, *word))
+        built = Curve{spline->curve, spline->tolerance};
+    } else if (subtypeName(block) == "helix_int_cur") {
+      built = helixCurve(*block);
+    }
+  }
+  if (!built) return unsupported("spline edge without its B-spline (" + subtypeName(block) + ")");
+  if (firstWordTrue(record)) built->curve = built->curve->Reversed();
+  return *built;
+}
 
 // The truth of the record's first word before any subtype block.
 bool Reader::firstWordTrue(const Record& record) const {
@@ -207,6 +369,7 @@ core::Result<Surface> Reader::surface(const Record* record) const {
     const bool outward = (p.XYZ() - tubeCentre).Dot(du.Crossed(dv).XYZ()) > 0;
     return Surface{s, outward == (minor > 0), 1e-6};
   }
+  if (type == "spline-surface") return splineSurface(*record);
   return unsupported(type);
 }
 
@@ -237,6 +400,7 @@ core::Result<Curve> Reader::curve(const Record* record) const {
     if (q < 1) return Curve{new Geom_Ellipse(gp_Ax2(o, n, u), m, q * m), 1e-6};
     return Curve{new Geom_Ellipse(gp_Ax2(o, n, n.Crossed(u)), q * m, m), 1e-6};
   }
+  if (type == "intcurve-curve") return intersectionCurve(*record);
   return unsupported(type);
 }
 

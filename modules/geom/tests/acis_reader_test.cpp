@@ -208,6 +208,9 @@ TEST(AcisReadBodies, LumpOfTwoClosedShellsIsOneSolidWithAVoid) {
   EXPECT_NEAR(AcisReadVolume(core::valueOf(body)), 5992, 1e-6);
 }
 
+// A flat 2 x 2 control net whose diagonal is 10.
+const std::string AcisReadNet = "0 0 0 6 0 0 0 8 0 6 8 0";
+
 Lines AcisReadSingleFace(const std::string& surfaceType, const std::string& surfaceFields) {
   AcisReadSat sat;
   sat.add("body", "$1 $-1 $-1");
@@ -229,6 +232,16 @@ TEST(AcisReadBodies, LooplessSphereFaceIsASolidEitherRadiusSign) {
   }
 }
 
+TEST(AcisReadBodies, ExactSplineSurfaceFaceIsASheet) {
+  auto body = acis::toBody(
+      {}, AcisReadSingleFace("spline-surface", "forward { exact_spl_sur full nubs 1 1 open open none none 2 2 0 1 1 1 "
+                                               "0 1 1 1 " + AcisReadNet + " 0 } I I I I"));
+  ASSERT_FALSE(core::isError(body)) << AcisReadMessage(body);
+  EXPECT_TRUE(core::valueOf(body).isValid());
+  EXPECT_EQ(core::valueOf(body).kind(), Body::Kind::surface);
+  EXPECT_EQ(core::valueOf(body).faceCount(), 1);
+}
+
 TEST(AcisReadBodies, GeometryNotReadYetIsRefusedByName) {
   struct Case {
     std::string type;
@@ -243,6 +256,11 @@ TEST(AcisReadBodies, GeometryNotReadYetIsRefusedByName) {
       {"plane-surface", "0 0 0 0 0 0 1 0 0 forward_v I I I I", 10, "bad plane-surface"},
       {"sphere-surface", "0 0 0 0 1 0 0 0 0 1 forward_v I I I I", 10, "bad sphere-surface"},
       {"torus-surface", "0 0 0 0 0 1 -3 3 1 0 0 forward_v I I I I", 10, "bad torus-surface"},
+      {"spline-surface", "forward { exact_spl_sur full nubs 1 1 open open none none 2 2 0 1 1 1 0 1 1 1 " + AcisReadNet + " 0.05 } I I I I",
+       5, "ACIS spline surface stored only to within 0.05 of the true one (exact_spl_sur) is not read yet"},
+      {"spline-surface", "forward { exact_spl_sur full nubs 1 26 open open none none 2 2 0 1 1 1 0 1 1 1 " + AcisReadNet + " 0 } I I I I",
+       5, "ACIS spline surface without its B-spline (exact_spl_sur) is not read yet"},
+      {"spline-surface", "forward I I I I", 5, "ACIS spline surface without its B-spline (?) is not read yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type + " " + c.fields);
@@ -268,7 +286,8 @@ TEST(AcisReadBodies, SelfNamedLoopIsRefusedAtOnce) {
 }
 
 // One edge on a line between two points, reached through a face's loop.
-Lines AcisReadEdgeModel(const std::string& edgeType, const std::string& tail, double endX) {
+Lines AcisReadEdgeModel(const std::string& edgeType, const std::string& tail, double endX,
+                        const std::string& curveType = "straight-curve", const std::string& curve = "0 0 0 1 0 0 I I") {
   AcisReadSat sat;
   sat.add("body", "$1 $-1 $-1");                          // 0
   sat.add("lump", "$-1 $2 $0");                           // 1
@@ -282,7 +301,7 @@ Lines AcisReadEdgeModel(const std::string& edgeType, const std::string& tail, do
   sat.add("vertex", "$7 $11");                            // 9
   sat.add("point", "0 0 0");                              // 10
   sat.add("point", std::to_string(endX) + " 0 0");        // 11
-  sat.add("straight-curve", "0 0 0 1 0 0 I I");           // 12
+  sat.add(curveType, curve);                              // 12
   return sat.lines();
 }
 
@@ -291,6 +310,14 @@ TEST(AcisReadEdges, EdgeAgainstItsLineIsRefused) {
   ASSERT_TRUE(core::isError(body));
   EXPECT_EQ(core::errorOf(body).code, 10);
   EXPECT_EQ(core::errorOf(body).message, "ACIS edge runs against its curve");
+}
+
+TEST(AcisReadEdges, HelixWithoutARangeIsRefused) {
+  auto body = acis::toBody({}, AcisReadEdgeModel("edge", "", 5, "intcurve-curve",
+                                                 "forward { helix_int_cur 0 I I 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 1 } I I"));
+  ASSERT_TRUE(core::isError(body));
+  EXPECT_EQ(core::errorOf(body).code, 5);
+  EXPECT_EQ(core::errorOf(body).message, "ACIS spline edge without its B-spline (helix_int_cur) is not read yet");
 }
 
 TEST(AcisReadEdges, TedgeToleranceIsKept) {
