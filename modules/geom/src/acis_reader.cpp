@@ -41,6 +41,7 @@
 #include <map>
 #include <set>
 
+#include "acis_reader_colors.hpp"
 #include "acis_reader_splines.hpp"
 #include "occt_bridge.hpp"
 #include "torv/core/number_text.hpp"
@@ -96,6 +97,8 @@ class Reader {
   std::vector<Block> subtypes;
   std::map<std::int64_t, TopoDS_Vertex> vertices;
   std::map<std::int64_t, TopoDS_Edge> edges;
+  reading::Probes probes;
+  std::set<std::int64_t> coloredEdges;
 
   const Record* at(std::int64_t index) const { return recordAt(view, index); }
   // Blocks are only made for records that exist.
@@ -104,6 +107,11 @@ class Reader {
     return core::Error(core::code::acisUnsupported, "ACIS " + what + " is not read yet");
   }
   bool firstWordTrue(const Record& record) const;
+  template <class F>
+  void forEachAttribute(std::int64_t index, F&& visit) const;
+  SubshapeTag colorOf(std::int64_t index) const;
+  bool hasNoMergeAttribute(std::int64_t index) const;
+  void probeEdges(std::int64_t body);
   std::optional<Block> subtypeBlock(const Record& record) const;
   std::optional<std::size_t> findSplineData(const Block& block, bool surface) const;
   std::string subtypeName(const std::optional<Block>& block) const;
@@ -260,6 +268,78 @@ core::Result<Curve> Reader::intersectionCurve(const Record& record) const {
   if (!built) return unsupported("spline edge without its B-spline (" + subtypeName(block) + ")");
   if (firstWordTrue(record)) built->curve = built->curve->Reversed();
   return *built;
+}
+
+// Visits the record's attributes in chain order, at most 256; `visit`
+// answers false to stop.
+template <class F>
+void Reader::forEachAttribute(std::int64_t index, F&& visit) const {
+  const Record* record = at(index);
+  if (record == nullptr || record->tokens.empty() || record->tokens[0].kind != TokenKind::Pointer ||
+      view.headerTokens < 3)
+    return;
+  std::int64_t next = record->tokens[0].pointer;
+  for (int taken = 0; taken < 256 && next != -1; ++taken) {
+    const Record* attribute = at(next);
+    if (attribute == nullptr || attribute->tokens.size() < 3) return;
+    if (!visit(*attribute)) return;
+    if (attribute->tokens[2].kind != TokenKind::Pointer) return;
+    next = attribute->tokens[2].pointer;
+  }
+}
+
+SubshapeTag Reader::colorOf(std::int64_t index) const {
+  bool present = false;
+  bool trueColor = false;
+  double colorIndex = 0;
+  std::uint32_t rgb = 0;
+  forEachAttribute(index, [&](const Record& attribute) {
+    const auto last = std::find_if(attribute.tokens.rbegin(), attribute.tokens.rend(),
+                                   [](const Token& t) { return t.kind == TokenKind::Number; });
+    if (last == attribute.tokens.rend()) return true;
+    const double value = std::round(last->number);
+    if (attribute.type == "color-adesk-attrib" && value >= -2147483648.0 && value <= 2147483647.0) {
+      present = true;
+      colorIndex = value;
+    } else if (attribute.type == "truecolor-adesk-attrib" && value >= -9223372036854775808.0 &&
+               value < 9223372036854775808.0) {
+      if (!present) colorIndex = 0;
+      present = true;
+      trueColor = true;
+      rgb = std::uint32_t(std::uint64_t(std::int64_t(value)) & 0xFFFFFFu);
+    }
+    return true;
+  });
+  if (!present || (!trueColor && colorIndex <= 0)) return std::nullopt;
+  SubshapeColor color;
+  color.colorIndex = colorIndex > 0 ? std::uint32_t(colorIndex) : 0;
+  if (trueColor) color.rgb = rgb;
+  return color;
+}
+
+bool Reader::hasNoMergeAttribute(std::int64_t index) const {
+  bool found = false;
+  forEachAttribute(index, [&](const Record& attribute) {
+    found = attribute.type == "no_merge_attribute-st-attrib";
+    return !found;
+  });
+  return found;
+}
+
+// Notes on the edges built so far that were not looked at yet.
+void Reader::probeEdges(std::int64_t body) {
+  for (const auto& [index, e] : edges) {
+    if (!coloredEdges.insert(index).second) continue;
+    const SubshapeTag color = colorOf(index);
+    const bool noMerge = hasNoMergeAttribute(index);
+    if (!color && !noMerge) continue;
+    double first = 0, last = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
+    if (c.IsNull()) continue;
+    const math::Vector3 middle = occt::toVector(c->Value((first + last) / 2));
+    if (color) probes.edgeColors.push_back({middle, body, color});
+    if (noMerge) probes.noMergeProbes.push_back({middle, body, std::nullopt});
+  }
 }
 
 // The truth of the record's first word before any subtype block.
@@ -637,6 +717,9 @@ core::Result<Body> Reader::run() {
           auto f = makeFace(face);
           if (core::isError(f)) return core::errorOf(f);
           builder.Add(s, core::valueOf(f));
+          if (const SubshapeTag color = colorOf(face))
+            if (const auto inside = reading::pointInsideFace(core::valueOf(f)))
+              probes.faceColors.push_back({*inside, body, color});
         }
         s.Closed(BRep_Tool::IsClosed(s));
         lumpShells.push_back(s);
@@ -653,13 +736,16 @@ core::Result<Body> Reader::run() {
       }
       ++lumpCount;
     }
+    probeEdges(body);
     const Transform t = view.bodyTransform(body).value_or(Transform{});
     auto placed = Body(compound).transformed(t.asMatrix());
     if (core::isError(placed)) return core::errorOf(placed);
     builder.Add(top, core::valueOf(placed).shape());
   }
   if (lumpCount == 0) return Body();
-  return finish(top);
+  auto finished = finish(top);
+  if (core::isError(finished) || probes.empty()) return finished;
+  return reading::tagged(view, core::valueOf(finished), probes);
 }
 
 core::Result<Body> readModel(const Model& model) {

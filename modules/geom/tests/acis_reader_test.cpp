@@ -334,5 +334,49 @@ TEST(AcisReadEdges, TedgeToleranceIsKept) {
   EXPECT_NEAR(AcisReadVolume(core::valueOf(body)), 6000, 1e-6);
 }
 
+// The box with its first face coloured by index and true colour and its
+// first edge marked not to merge.
+TEST(AcisReadColors, FaceColoursAndNoMergeMarksReachTheBody) {
+  Lines box = AcisReadBox;
+  box.pop_back();  // the end marker
+  const int first = int(box.size()) - 1;
+  box.push_back("color-adesk-attrib $-1 -1 $" + std::to_string(first + 1) + " $-1 1 #");
+  box.push_back("truecolor-adesk-attrib $-1 -1 $-1 $-1 " + std::to_string(-0x1000000 + 0x00FF00) + " #");
+  box.push_back("no_merge_attribute-st-attrib $-1 -1 $-1 $-1 #");
+  box.push_back("End-of-ACIS-data");
+  bool faceDone = false;
+  bool edgeDone = false;
+  for (std::string& line : box) {
+    if (!faceDone && line.rfind("face ", 0) == 0) {
+      line.replace(5, 3, ref(first));
+      faceDone = true;
+    } else if (!edgeDone && line.rfind("edge ", 0) == 0) {
+      line.replace(5, 3, ref(first + 2));
+      edgeDone = true;
+    }
+  }
+  auto read = acis::toBody({}, box);
+  ASSERT_FALSE(core::isError(read)) << AcisReadMessage(read);
+  const Body& body = core::valueOf(read);
+  ASSERT_EQ(body.faceTags().size(), 6u);
+  int coloured = 0;
+  for (const SubshapeTag& tag : body.faceTags()) {
+    if (!tag) continue;
+    ++coloured;
+    EXPECT_EQ(tag->colorIndex, 1u);
+    EXPECT_EQ(tag->rgb, std::optional<std::uint32_t>(0x00FF00));
+  }
+  EXPECT_EQ(coloured, 1);
+  EXPECT_EQ(body.markers().size(), 1u);
+  EXPECT_NEAR(AcisReadVolume(body), 6000, 1e-6);
+}
+
+TEST(AcisReadColors, NoAttributesLeaveNoTags) {
+  auto read = acis::toBody({}, AcisReadBox);
+  ASSERT_FALSE(core::isError(read)) << AcisReadMessage(read);
+  for (const SubshapeTag& tag : core::valueOf(read).faceTags()) EXPECT_FALSE(tag);
+  EXPECT_TRUE(core::valueOf(read).markers().empty());
+}
+
 }  // namespace
 }  // namespace torv::geom
