@@ -42,6 +42,7 @@
 #include <set>
 
 #include "acis_reader_colors.hpp"
+#include "acis_reader_pcurves.hpp"
 #include "acis_reader_splines.hpp"
 #include "occt_bridge.hpp"
 #include "torv/core/number_text.hpp"
@@ -583,37 +584,6 @@ core::Result<TopoDS_Edge> Reader::apexEdge(const Record& record, const TopoDS_Fa
   return e;
 }
 
-// Parameter curves for every edge of the face: projected where the projection
-// is exact enough, otherwise left to the kernel's edge fixer.
-void addParameterCurves(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, double surfaceTolerance) {
-  std::map<TopoDS_TShape*, int> uses;
-  std::vector<TopoDS_Edge> distinct;
-  for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(x.Current());
-    if (uses[e.TShape().get()]++ == 0) distinct.push_back(e);
-  }
-  BRep_Builder builder;
-  ShapeFix_Edge fixer;
-  for (const TopoDS_Edge& e : distinct) {
-    if (BRep_Tool::Degenerated(e)) continue;
-    const double tol = std::max(BRep_Tool::Tolerance(e), surfaceTolerance);
-    if (uses[e.TShape().get()] >= 2) {
-      fixer.FixAddPCurve(e, face, true, 1e-9);
-      continue;
-    }
-    double first = 0, last = 0;
-    Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
-    double achieved = 1e-9;
-    Handle(Geom2d_Curve) p;
-    if (!c.IsNull()) p = GeomProjLib::Curve2d(c, first, last, surface, achieved);
-    if (!p.IsNull() && achieved <= std::max(1e-6, tol)) {
-      builder.UpdateEdge(e, p, face, std::max(achieved, tol));
-      continue;
-    }
-    fixer.FixAddPCurve(e, face, false, 1e-9);
-  }
-}
-
 core::Result<TopoDS_Face> Reader::makeFace(std::int64_t faceIndex) {
   const Record& record = *at(faceIndex);
   const bool reversed = firstWordTrue(record);
@@ -662,9 +632,28 @@ core::Result<TopoDS_Face> Reader::makeFace(std::int64_t faceIndex) {
     builder.Add(face, flip ? wire.Reversed() : TopoDS_Shape(wire));
     loop = view.pointer(*loopRecord, 0);
   }
-  addParameterCurves(face, made->surface, made->tolerance);
+  reading::addParameterCurves(face, made->surface, made->tolerance);
   if (flip) face.Reverse();
   return face;
+}
+
+// Parameter curves of B-spline edges get more knots, so that the kernel's
+// checks sample them finely enough.
+void refineSplineEdgeKnots(const TopoDS_Shape& shape) {
+  BRep_Builder builder;
+  for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(faces.Current());
+    std::set<TopoDS_TShape*> seen;
+    for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+      if (!seen.insert(e.TShape().get()).second || BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, face)) continue;
+      double first = 0, last = 0;
+      if (Handle(Geom_BSplineCurve)::DownCast(BRep_Tool::Curve(e, first, last)).IsNull()) continue;
+      Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(e, face, first, last);
+      if (pcurve.IsNull()) continue;
+      builder.UpdateEdge(e, reading::withRefinedKnots(pcurve, 16), face, BRep_Tool::Tolerance(e));
+    }
+  }
 }
 
 core::Result<Body> Reader::finish(const TopoDS_Shape& shape) const {
@@ -673,6 +662,7 @@ core::Result<Body> Reader::finish(const TopoDS_Shape& shape) const {
   fixer->FixSolidTool()->CreateOpenSolidMode() = true;
   fixer->Perform();
   TopoDS_Shape fixed = fixer->Shape();
+  refineSplineEdgeKnots(fixed);
   for (TopExp_Explorer x(fixed, TopAbs_SOLID); x.More(); x.Next()) {
     TopoDS_Solid solid = TopoDS::Solid(x.Current());
     BRepLib::OrientClosedSolid(solid);

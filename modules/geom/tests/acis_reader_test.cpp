@@ -2,6 +2,10 @@
 
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "acis_reader_pcurves.hpp"
 #include "torv/geom/acis.hpp"
 
 namespace torv::geom {
@@ -242,6 +247,47 @@ TEST(AcisReadBodies, ExactSplineSurfaceFaceIsASheet) {
   EXPECT_EQ(core::valueOf(body).faceCount(), 1);
 }
 
+// A closed cylinder of radius 2 and height 5: two planes and a side whose
+// seam edge is used twice by it; the circles each have one vertex.
+TEST(AcisReadBodies, CylinderWithASeamIsASolid) {
+  AcisReadSat sat;
+  sat.add("body", "$1 $-1 $-1");                                   // 0
+  sat.add("lump", "$-1 $2 $0");                                    // 1
+  sat.add("shell", "$-1 $-1 $3 $-1 $1");                           // 2
+  sat.add("face", "$4 $7 $2 $-1 $6 forward single");               // 3 side
+  sat.add("face", "$5 $8 $2 $-1 $9 forward single");               // 4 top
+  sat.add("face", "$-1 $10 $2 $-1 $11 forward single");            // 5 bottom
+  sat.add("cone-surface", "0 0 0 0 0 1 2 0 0 1 I I 0 1 2 forward I I I I");  // 6
+  sat.add("loop", "$-1 $12 $3");                                   // 7
+  sat.add("loop", "$-1 $16 $4");                                   // 8
+  sat.add("plane-surface", "0 0 5 0 0 1 1 0 0 forward_v I I I I"); // 9
+  sat.add("loop", "$-1 $17 $5");                                   // 10
+  sat.add("plane-surface", "0 0 0 0 0 -1 1 0 0 forward_v I I I I");  // 11
+  // Side loop: bottom circle, seam up, top circle backwards, seam down.
+  sat.add("coedge", "$13 $15 $17 $18 forward $7 $-1");             // 12
+  sat.add("coedge", "$14 $12 $15 $19 forward $7 $-1");             // 13
+  sat.add("coedge", "$15 $13 $16 $20 reversed $7 $-1");            // 14
+  sat.add("coedge", "$12 $14 $13 $19 reversed $7 $-1");            // 15
+  sat.add("coedge", "$16 $16 $14 $20 forward $8 $-1");             // 16 top
+  sat.add("coedge", "$17 $17 $12 $18 reversed $10 $-1");           // 17 bottom
+  sat.add("edge", "$21 0 $21 6.28 $12 $23 forward @7 unknown");    // 18 bottom circle
+  sat.add("edge", "$21 0 $22 5 $13 $25 forward @7 unknown");       // 19 seam
+  sat.add("edge", "$22 0 $22 6.28 $14 $26 forward @7 unknown");    // 20 top circle
+  sat.add("vertex", "$18 $24");                                    // 21
+  sat.add("vertex", "$20 $27");                                    // 22
+  sat.add("ellipse-curve", "0 0 0 0 0 1 2 0 0 1 I I");             // 23
+  sat.add("point", "2 0 0");                                       // 24
+  sat.add("straight-curve", "2 0 0 0 0 1 I I");                    // 25
+  sat.add("ellipse-curve", "0 0 5 0 0 1 2 0 0 1 I I");             // 26
+  sat.add("point", "2 0 5");                                       // 27
+  auto body = acis::toBody({}, sat.lines());
+  ASSERT_FALSE(core::isError(body)) << AcisReadMessage(body);
+  EXPECT_TRUE(core::valueOf(body).isValid());
+  EXPECT_EQ(core::valueOf(body).faceCount(), 3);
+  EXPECT_EQ(core::valueOf(body).edgeCount(), 3);
+  EXPECT_NEAR(AcisReadVolume(core::valueOf(body)), 3.14159265358979 * 4 * 5, 1e-3);
+}
+
 TEST(AcisReadBodies, GeometryNotReadYetIsRefusedByName) {
   struct Case {
     std::string type;
@@ -376,6 +422,29 @@ TEST(AcisReadColors, NoAttributesLeaveNoTags) {
   ASSERT_FALSE(core::isError(read)) << AcisReadMessage(read);
   for (const SubshapeTag& tag : core::valueOf(read).faceTags()) EXPECT_FALSE(tag);
   EXPECT_TRUE(core::valueOf(read).markers().empty());
+}
+
+// A degree-1 curve over `knots` equal spans.
+Handle(Geom2d_BSplineCurve) AcisReadPolyline(int knots) {
+  TColgp_Array1OfPnt2d poles(1, knots);
+  TColStd_Array1OfReal values(1, knots);
+  TColStd_Array1OfInteger mults(1, knots);
+  for (int i = 1; i <= knots; ++i) {
+    poles.SetValue(i, gp_Pnt2d(i, (i % 2) * 0.5));
+    values.SetValue(i, i - 1);
+    mults.SetValue(i, i == 1 || i == knots ? 2 : 1);
+  }
+  return new Geom2d_BSplineCurve(poles, values, mults, 1);
+}
+
+TEST(AcisReadPcurves, FewKnotsAreRefinedManyAreKept) {
+  const std::vector<std::pair<int, int>> cases = {{2, 5}, {5, 17}, {16, 31}, {17, 17}};
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    auto refined = Handle(Geom2d_BSplineCurve)::DownCast(acis::reading::withRefinedKnots(AcisReadPolyline(before), 16));
+    ASSERT_FALSE(refined.IsNull());
+    EXPECT_EQ(refined->NbKnots(), after);
+  }
 }
 
 }  // namespace
