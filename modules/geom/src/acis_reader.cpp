@@ -117,6 +117,10 @@ class Reader {
   std::optional<std::size_t> findSplineData(const Block& block, bool surface) const;
   std::string subtypeName(const std::optional<Block>& block) const;
   std::optional<Curve> helixCurve(const Block& block) const;
+  std::optional<std::pair<Handle(Geom_Curve), double>> refitIntersectionCurve(const Record& edge,
+                                                                             const Handle(Geom_Curve)& curve,
+                                                                             double t0, double t1) const;
+  std::int64_t faceOfCoedge(const Record* coedge) const;
   core::Result<Surface> splineSurface(const Record& record) const;
   core::Result<Curve> intersectionCurve(const Record& record) const;
   bool edgeReversed(const Record& record) const;
@@ -230,6 +234,36 @@ std::optional<Curve> Reader::helixCurve(const Block& block) const {
   Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
   if (curve.IsNull()) return std::nullopt;
   return Curve{curve, std::max(BRep_Tool::Tolerance(edge), 1e-6)};
+}
+
+// The face a coedge bounds, through its loop; -1 when the chain breaks.
+std::int64_t Reader::faceOfCoedge(const Record* coedge) const {
+  if (coedge == nullptr) return -1;
+  const Record* loop = at(view.pointer(*coedge, 4));
+  if (loop == nullptr) return -1;
+  const std::int64_t face = view.pointer(*loop, 2);
+  return at(face) != nullptr ? face : -1;
+}
+
+// An approximate intersection curve between two exact surfaces, rebuilt on
+// both of them.
+std::optional<std::pair<Handle(Geom_Curve), double>> Reader::refitIntersectionCurve(const Record& edge,
+                                                                                   const Handle(Geom_Curve)& curve,
+                                                                                   double t0, double t1) const {
+  const Record* coedge = at(view.pointer(edge, 2));
+  if (coedge == nullptr) return std::nullopt;
+  const Record* partner = at(view.pointer(*coedge, 2));
+  if (partner == nullptr) return std::nullopt;
+  const std::int64_t f1 = faceOfCoedge(coedge);
+  const std::int64_t f2 = faceOfCoedge(partner);
+  if (f1 == -1 || f2 == -1 || f1 == f2) return std::nullopt;
+  auto a = surface(at(view.pointer(*at(f1), 4)));
+  auto b = surface(at(view.pointer(*at(f2), 4)));
+  if (core::isError(a) || core::isError(b) || core::valueOf(a).tolerance > 1e-6 || core::valueOf(b).tolerance > 1e-6)
+    return std::nullopt;
+  auto refit = reading::refitOnto(curve, t0, t1, core::valueOf(a).surface, core::valueOf(b).surface);
+  if (refit) refit->second = std::max({refit->second, core::valueOf(a).tolerance, core::valueOf(b).tolerance});
+  return refit;
 }
 
 core::Result<Surface> Reader::splineSurface(const Record& record) const {
@@ -523,8 +557,8 @@ core::Result<TopoDS_Edge> Reader::edge(std::int64_t index) {
   ShapeAnalysis_Curve analysis;
   gp_Pnt projected;
   double t0 = 0, t1 = 0;
-  const double distStart = analysis.Project(c, p0, tol, projected, t0, false);
-  const double distEnd = analysis.Project(c, p1, tol, projected, t1, false);
+  double distStart = analysis.Project(c, p0, tol, projected, t0, false);
+  double distEnd = analysis.Project(c, p1, tol, projected, t1, false);
   const bool oneVertex = pointers[0] == pointers[1];
   if (c->IsPeriodic()) {
     const double period = c->Period();
@@ -546,6 +580,17 @@ core::Result<TopoDS_Edge> Reader::edge(std::int64_t index) {
     if (t0 > t1) return damaged("ACIS edge runs against its curve");
     t0 = std::max(c->FirstParameter(), t0);
     t1 = std::min(c->LastParameter(), t1);
+  }
+  const Record* curveRecord = at(pointers[3]);
+  if (core::valueOf(made).tolerance > 1e-6 && record->type == "edge" && curveRecord->type == "intcurve-curve") {
+    if (auto refit = refitIntersectionCurve(*record, c, t0, t1)) {
+      c = refit->first;
+      tol = refit->second;
+      t0 = c->FirstParameter();
+      t1 = c->LastParameter();
+      distStart = p0.Distance(c->Value(t0));
+      distEnd = p1.Distance(c->Value(t1));
+    }
   }
   const double tolerance = std::max({tol, 1.01 * distStart, 1.01 * distEnd});
   BRep_Builder builder;

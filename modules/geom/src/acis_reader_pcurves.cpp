@@ -3,6 +3,11 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <Geom2dAPI_PointsToBSpline.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomProjLib.hxx>
@@ -207,6 +212,103 @@ void addParameterCurves(const TopoDS_Face& face, const Handle(Geom_Surface)& sur
     }
     fixer.FixAddPCurve(e, face, false, 1e-9);
   }
+}
+
+bool refineOntoIntersection(gp_Pnt& point, const Handle(ShapeAnalysis_Surface)& s1, gp_Pnt2d& uv1,
+                            const Handle(ShapeAnalysis_Surface)& s2, gp_Pnt2d& uv2) {
+  for (int i = 0; i < 40; ++i) {
+    uv1 = s1->NextValueOfUV(uv1, point, 1e-13);
+    uv2 = s2->NextValueOfUV(uv2, point, 1e-13);
+    gp_Pnt q1, q2;
+    gp_Vec du1, dv1, du2, dv2;
+    s1->Surface()->D1(uv1.X(), uv1.Y(), q1, du1, dv1);
+    s2->Surface()->D1(uv2.X(), uv2.Y(), q2, du2, dv2);
+    gp_Vec n1 = du1.Crossed(dv1);
+    gp_Vec n2 = du2.Crossed(dv2);
+    if (n1.Magnitude() < 1e-12 || n2.Magnitude() < 1e-12) return false;
+    n1.Normalize();
+    n2.Normalize();
+    const double c = n1.Dot(n2);
+    const double sine2 = 1 - c * c;
+    if (sine2 < 1e-6) return false;
+    const double h1 = n1.Dot(gp_Vec(point, q1));
+    const double h2 = n2.Dot(gp_Vec(point, q2));
+    const double a = (h1 - h2 * c) / sine2;
+    const double b = (h2 - h1 * c) / sine2;
+    const gp_Vec move = n1 * a + n2 * b;
+    point.Translate(move);
+    if (move.Magnitude() < std::max(point.XYZ().Modulus(), 1.0) * 1e-14) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The largest distance from the refined curve points at the midpoints to
+// the fitted curve; none when a point does not refine.
+std::optional<double> maxDeviation(int n, const Handle(Geom_Curve)& curve, double t0, double t1,
+                                   const Handle(ShapeAnalysis_Surface)& s1, gp_Pnt2d& uv1,
+                                   const Handle(ShapeAnalysis_Surface)& s2, gp_Pnt2d& uv2,
+                                   const Handle(Geom_Curve)& fitted) {
+  ShapeAnalysis_Curve analysis;
+  double worst = 0;
+  for (int j = 0; j < n; ++j) {
+    gp_Pnt p = curve->Value(t0 + (t1 - t0) * (j + 0.5) / n);
+    if (!refineOntoIntersection(p, s1, uv1, s2, uv2)) return std::nullopt;
+    gp_Pnt projected;
+    double parameter = 0;
+    worst = std::max(worst, analysis.Project(fitted, p, 1e-12, projected, parameter));
+  }
+  return worst;
+}
+
+}  // namespace
+
+std::optional<std::pair<Handle(Geom_Curve), double>> refitOnto(const Handle(Geom_Curve)& curve, double t0, double t1,
+                                                               const Handle(Geom_Surface)& a,
+                                                               const Handle(Geom_Surface)& b) {
+  int n = 64;
+  if (auto spline = Handle(Geom_BSplineCurve)::DownCast(curve); !spline.IsNull())
+    n = std::clamp(2 * (spline->Degree() + 1) * spline->NbKnots(), 64, 2000);
+  Handle(ShapeAnalysis_Surface) s1 = new ShapeAnalysis_Surface(a);
+  Handle(ShapeAnalysis_Surface) s2 = new ShapeAnalysis_Surface(b);
+  gp_Pnt2d uv1 = s1->ValueOfUV(curve->Value(t0), 1e-12);
+  gp_Pnt2d uv2 = s2->ValueOfUV(curve->Value(t0), 1e-12);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    TColgp_Array1OfPnt points(1, n + 1);
+    for (int j = 0; j <= n; ++j) {
+      gp_Pnt p = curve->Value(t0 + (t1 - t0) * j / n);
+      if (!refineOntoIntersection(p, s1, uv1, s2, uv2)) return std::nullopt;
+      points.SetValue(j + 1, p);
+    }
+    Handle(Geom_Curve) fitted;
+    double error = 1e300;
+    GeomAPI_PointsToBSpline fit(points, Approx_ChordLength, 3, 8, GeomAbs_C2, 1e-10);
+    if (fit.IsDone()) {
+      fitted = fit.Curve();
+      const auto e = maxDeviation(n, curve, t0, t1, s1, uv1, s2, uv2, fitted);
+      if (!e) return std::nullopt;
+      error = *e;
+    }
+    if (error > 1e-9) {
+      Handle(TColgp_HArray1OfPnt) hp = new TColgp_HArray1OfPnt(points);
+      GeomAPI_Interpolate interpolate(hp, false, 1e-14);
+      interpolate.Perform();
+      if (interpolate.IsDone()) {
+        Handle(Geom_Curve) through(interpolate.Curve());
+        const auto e = maxDeviation(n, curve, t0, t1, s1, uv1, s2, uv2, through);
+        if (!e) return std::nullopt;
+        if (*e < error) {
+          fitted = through;
+          error = *e;
+        }
+      }
+    }
+    if (fitted.IsNull()) return std::nullopt;
+    if (error < 1e-9 || attempt == 2) return std::make_pair(fitted, std::max(1e-6, error));
+    n *= 2;
+  }
+  return std::nullopt;
 }
 
 }  // namespace torv::geom::acis::reading

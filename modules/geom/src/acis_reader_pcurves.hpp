@@ -4,6 +4,9 @@
 #include <Geom_Surface.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <optional>
+#include <utility>
 
 // Parameter curves of edges on their faces, computed from the 3D curves.
 namespace torv::geom::acis::reading {
@@ -21,5 +24,17 @@ void addParameterCurves(const TopoDS_Face& face, const Handle(Geom_Surface)& sur
                                double tolerance);
 // A copy with up to three more knots in every span when it has fewer than `k`.
 [[nodiscard]] Handle(Geom2d_Curve) withRefinedKnots(const Handle(Geom2d_Curve)& curve, int k);
+
+// Moves `point` onto the intersection of both surfaces, updating the running
+// parameter pairs; false when the surfaces are nearly tangent or it does not
+// settle.
+[[nodiscard]] bool refineOntoIntersection(gp_Pnt& point, const Handle(ShapeAnalysis_Surface)& s1, gp_Pnt2d& uv1,
+                                          const Handle(ShapeAnalysis_Surface)& s2, gp_Pnt2d& uv2);
+// An approximate curve of two exact surfaces' intersection rebuilt on both,
+// with its tolerance; none when it cannot be.
+[[nodiscard]] std::optional<std::pair<Handle(Geom_Curve), double>> refitOnto(const Handle(Geom_Curve)& curve,
+                                                                             double t0, double t1,
+                                                                             const Handle(Geom_Surface)& a,
+                                                                             const Handle(Geom_Surface)& b);
 
 }  // namespace torv::geom::acis::reading

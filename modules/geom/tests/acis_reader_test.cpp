@@ -2,6 +2,9 @@
 
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Plane.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -445,6 +448,35 @@ TEST(AcisReadPcurves, FewKnotsAreRefinedManyAreKept) {
     ASSERT_FALSE(refined.IsNull());
     EXPECT_EQ(refined->NbKnots(), after);
   }
+}
+
+// A cubic 1e-4 off the line where the planes z = 0 and y = 0 meet.
+Handle(Geom_Curve) AcisReadNearAxis() {
+  TColgp_Array1OfPnt poles(1, 4);
+  for (int i = 1; i <= 4; ++i) poles.SetValue(i, gp_Pnt(i - 1, 0, i == 2 || i == 3 ? 1e-4 : 0));
+  TColStd_Array1OfReal knots(1, 2);
+  knots.SetValue(1, 0);
+  knots.SetValue(2, 1);
+  TColStd_Array1OfInteger mults(1, 2);
+  mults.SetValue(1, 4);
+  mults.SetValue(2, 4);
+  return new Geom_BSplineCurve(poles, knots, mults, 3);
+}
+
+TEST(AcisReadPcurves, ApproximateIntersectionIsRefitOntoBothSurfaces) {
+  Handle(Geom_Surface) floor = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  Handle(Geom_Surface) wall = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0));
+  const auto refit = acis::reading::refitOnto(AcisReadNearAxis(), 0, 1, floor, wall);
+  ASSERT_TRUE(refit);
+  EXPECT_EQ(refit->second, 1e-6);
+  for (double t : {0.0, 0.3, 0.5, 1.0}) {
+    const gp_Pnt p = refit->first->Value(refit->first->FirstParameter() +
+                                         t * (refit->first->LastParameter() - refit->first->FirstParameter()));
+    EXPECT_NEAR(p.Y(), 0, 1e-9);
+    EXPECT_NEAR(p.Z(), 0, 1e-9);
+  }
+  // Tangent surfaces have no single line to move onto.
+  EXPECT_FALSE(acis::reading::refitOnto(AcisReadNearAxis(), 0, 1, floor, floor));
 }
 
 }  // namespace
