@@ -6,10 +6,6 @@
 // cannot be written, so a drawing keeps its ACIS data byte for byte.
 namespace torv::geom::acis {
 
-core::Result<Body> toBody(const std::vector<std::uint8_t>&, const std::vector<std::string>&) {
-  return core::Error(core::code::notAcis, "not an ACIS model");
-}
-
 core::Result<std::vector<std::string>> fromBody(const Body& body) {
   if (body.isEmpty()) return core::refused("an empty body has no ACIS model");
   return core::Error(core::code::acisUnsupported, "ACIS models cannot be written yet");

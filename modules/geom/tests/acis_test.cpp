@@ -15,7 +15,8 @@ const std::vector<std::uint8_t> sabBytes = {'A', 'C', 'I', 'S', ' ', 'B', 'i', '
 // Until the body reader exists, no data read as a body or show a wireframe,
 // whichever form they come in.
 TEST(Acis, NoDataReadAsABody) {
-  expectError(acis::toBody(sabBytes, satLines), core::code::notAcis, "not an ACIS model");
+  // The lines hold a body with neither lumps nor a wire: an empty body.
+  EXPECT_TRUE(expectValue(acis::toBody(sabBytes, satLines)).isEmpty());
   expectError(acis::toBody({}, {}), core::code::notAcis, "not an ACIS model");
   EXPECT_TRUE(acis::wireframeOf(sabBytes, satLines, 4).empty());
 }

@@ -142,6 +142,9 @@ struct TokenCursor {
 
   [[nodiscard]] double readNumber() noexcept;
   [[nodiscard]] math::Vector3 readVector3() noexcept;
+  // Skips to the next word; a finite bound ("F") takes the number after it,
+  // an infinite one ("I") leaves `bound` as it was.
+  void readBound(double& bound) noexcept;
 };
 
 // What a drawing needs to tell whether a solid's placement still matches its data.
