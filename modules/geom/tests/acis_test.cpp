@@ -3,6 +3,7 @@
 #include "fixtures.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::geom {
 namespace {
@@ -17,7 +18,7 @@ const std::vector<std::uint8_t> sabBytes = {'A', 'C', 'I', 'S', ' ', 'B', 'i', '
 TEST(Acis, NoDataReadAsABody) {
   expectError(acis::toBody(sabBytes, satLines), core::code::notAcis, "not an ACIS model");
   expectError(acis::toBody({}, {}), core::code::notAcis, "not an ACIS model");
-  EXPECT_TRUE(acis::wireframeOf(sabBytes, satLines, 4).empty());
+  EXPECT_TRUE(acis::extractWireframe(sabBytes, satLines, 4).empty());
 }
 
 TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {
