@@ -2,6 +2,7 @@
 #include <map>
 #include <numbers>
 
+#include "torv/geom/acis_spline.hpp"
 #include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::geom::acis {
@@ -82,16 +83,69 @@ Polyline ellipseSamples(const detail::View& view, const Record& ellipse, const E
   return samples;
 }
 
-Polyline curveSamples(const detail::View& view, const Record* curveRecord, const EdgeEnds& ends, const Transform& t,
-                      EdgeCurve& curve) {
+// One edge gets at most this many samples in all, however many control
+// points its curve has.
+constexpr double mostEdgeSamples = 4096;
+
+// Appends the samples of [a, b], leaving out the first when it continues
+// earlier samples.
+void appendRange(const SplineCurve& spline, double a, double b, double perRange, Polyline& out) {
+  const double wanted = std::floor((b - a) * perRange);
+  const double room = mostEdgeSamples - static_cast<double>(out.size());
+  if (!(room >= 2)) return;
+  const int n = static_cast<int>(std::clamp(std::isfinite(wanted) ? wanted : 2.0, 2.0, room - 1));
+  for (int j = out.empty() ? 0 : 1; j <= n; ++j) out.push_back(spline.pointAt(a + (b - a) * j / n));
+}
+
+// Samples the part of a spline curve between the edge's ends.
+Polyline intcurveSamples(const detail::View& view, const SubtypeTable& subtypes, std::int64_t index,
+                         const EdgeEnds& ends) {
+  const std::vector<Token>& tokens = view.model->records[static_cast<std::size_t>(index)].tokens;
+  bool curveReversed = false;
+  std::optional<SplineCurve> spline;
+  for (std::size_t i = static_cast<std::size_t>(std::max(view.headerTokens, 0)); i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Word) curveReversed = isReversedWord(tokens[i]);
+    if (tokens[i].kind == TokenKind::SubtypeBegin) {
+      spline = findSplineCurve(view.model->records, subtypes, index, i);
+      break;
+    }
+  }
+  if (!spline) return {};
+  const double u = spline->lower();
+  const double v = spline->upper();
+  const double perRange = std::max(8.0 * static_cast<double>(spline->count()), 8.0) / std::max(v - u, 1e-300);
+  Polyline out;
+  if (ends.closed) {
+    appendRange(*spline, u, v, perRange, out);
+    return out;
+  }
+  double t0 = spline->parameterOf(ends.start);
+  double t1 = spline->parameterOf(ends.end);
+  if (ends.reversed != curveReversed) std::swap(t0, t1);
+  if (t0 <= t1) {
+    appendRange(*spline, t0, t1, perRange, out);
+  } else if (spline->periodic) {
+    appendRange(*spline, t0, v, perRange, out);
+    appendRange(*spline, u, t1, perRange, out);
+  } else {
+    appendRange(*spline, t1, t0, perRange, out);
+  }
+  return out;
+}
+
+Polyline curveSamples(const detail::View& view, const SubtypeTable& subtypes, std::int64_t index,
+                      const EdgeEnds& ends, const Transform& t, EdgeCurve& curve) {
+  const Record* curveRecord = recordAt(view, index);
   if (!curveRecord) return {};
   if (curveRecord->type == "ellipse-curve") return ellipseSamples(view, *curveRecord, ends, t, curve);
+  if (curveRecord->type == "intcurve-curve") return intcurveSamples(view, subtypes, index, ends);
   return {};
 }
 
 // Draws every edge in record order; keeps each polyline in model
 // coordinates under its record index for the face isolines.
-void appendEdges(const detail::View& view, const BodyTransforms& bodies, std::vector<EdgeCurve>* edgesOut,
+void appendEdges(const detail::View& view, const BodyTransforms& bodies, const SubtypeTable& subtypes,
+                 std::vector<EdgeCurve>* edgesOut,
                  std::map<std::int64_t, Polyline>& edgeMap, Wireframe& out) {
   const auto& records = view.model->records;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -106,7 +160,7 @@ void appendEdges(const detail::View& view, const BodyTransforms& bodies, std::ve
     EdgeEnds ends{*start, *end, fields.reversed, false};
     ends.closed = fields.pointers[0] == fields.pointers[1] || math::distance(*start, *end) < 1e-12;
     EdgeCurve curve;
-    Polyline samples = curveSamples(view, recordAt(view, fields.pointers[3]), ends, t, curve);
+    Polyline samples = curveSamples(view, subtypes, fields.pointers[3], ends, t, curve);
     // Numbers that are not finite draw nothing of the curve; the vertices
     // alone may still give its chord.
     if (!allFinite(samples)) {
@@ -256,7 +310,8 @@ Wireframe extractWireframe(const Model& model, std::vector<EdgeCurve>* edgesOut,
   const BodyTransforms bodies = BodyTransforms::of(view);
   std::map<std::int64_t, Polyline> edgeMap;
   Wireframe out;
-  appendEdges(view, bodies, edgesOut, edgeMap, out);
+  const SubtypeTable subtypes = subtypeTable(model);
+  appendEdges(view, bodies, subtypes, edgesOut, edgeMap, out);
   appendLooplessFaces(view, bodies, density, out);
   return out;
 }

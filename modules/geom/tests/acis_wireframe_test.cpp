@@ -192,6 +192,35 @@ TEST(AcisWireframe, CurvesThatCannotBeSampledGiveTheChordOrNothing) {
   }
 }
 
+// Degree 1 around a unit square, starting and ending at the origin, 10
+// samples per unit of parameter; the edge runs from (0, 0.75), at 3.25, to
+// (0.56, 0), at 0.56.
+TEST(AcisWireframe, ASplineEdgeWrapsOnlyWhenPeriodic) {
+  struct Case {
+    std::string closure;
+    std::size_t points;
+    Vector3 front;
+    Vector3 back;
+  };
+  for (const Case& c : {Case{"periodic", 8 + 5, {0, 0.75, 0}, {0.56, 0, 0}},
+                        Case{"open", 27, {0.56, 0, 0}, {0, 0.75, 0}}}) {
+    AcisWireSat sat;
+    const std::int64_t curve = sat.add("intcurve-curve $-1 -1 forward { exactcur nubs 1 " + c.closure +
+                                       " 5 0 1 1 1 2 1 3 1 4 1 0 0 0 1 0 0 1 1 0 0 1 0 0 0 0 } I I #");
+    sat.edge(sat.vertex(0, 0.75, 0), sat.vertex(0.56, 0, 0), curve);
+    std::vector<acis::EdgeCurve> edges;
+    const acis::Wireframe wires = acis::extractWireframe(sat.model(), &edges, 4);
+    ASSERT_EQ(wires.size(), 1u);
+    const auto& line = wires[0];
+    ASSERT_EQ(line.size(), c.points) << c.closure;
+    acisWireNear(line.front(), c.front);
+    acisWireNear(line.back(), c.back);
+    for (std::size_t i = 1; i < line.size(); ++i) EXPECT_GT(distance(line[i - 1], line[i]), 0.05) << i;
+    EXPECT_EQ(edges[0].kind, 2);
+    EXPECT_EQ(edges[0].points, line);
+  }
+}
+
 TEST(AcisWireframe, ASphereWithoutLoopsShowsCirclesByHalfTheDensity) {
   struct Case {
     int density;
