@@ -2,6 +2,7 @@
 #include <map>
 #include <numbers>
 
+#include "acis_wireframe_isolines.hpp"
 #include "torv/geom/acis_spline.hpp"
 #include "torv/geom/acis_wireframe.hpp"
 
@@ -312,6 +313,8 @@ Wireframe extractWireframe(const Model& model, std::vector<EdgeCurve>* edgesOut,
   Wireframe out;
   const SubtypeTable subtypes = subtypeTable(model);
   appendEdges(view, bodies, subtypes, edgesOut, edgeMap, out);
+  const auto faceTransform = [&](std::int64_t face) { return bodies.lookup(bodyOfFace(view, face)); };
+  faceIsolines(model, view, edgeMap, faceTransform, out, density);
   appendLooplessFaces(view, bodies, density, out);
   return out;
 }

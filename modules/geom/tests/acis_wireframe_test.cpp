@@ -221,6 +221,69 @@ TEST(AcisWireframe, ASplineEdgeWrapsOnlyWhenPeriodic) {
   }
 }
 
+// A face of two loops, each one closed edge on a circle of radius 5 about
+// the z axis, at heights 0 and 10.
+acis::Model acisWireBand(const std::string& surface) {
+  AcisWireSat sat;
+  const std::int64_t s = sat.add(surface);
+  const std::int64_t face = sat.count;
+  const std::int64_t first = face + 1;
+  const std::int64_t second = face + 3;
+  sat.add("face $-1 -1 $-1 " + AcisWireSat::ref(first) + " $2 $-1 " + AcisWireSat::ref(s) + " forward single #");
+  for (const std::int64_t loop : {first, second}) {
+    const std::int64_t next = loop == first ? second : -1;
+    const std::int64_t edge = face + 5 + (loop == first ? 0 : 4);
+    sat.add("loop $-1 -1 " + AcisWireSat::ref(next) + " " + AcisWireSat::ref(loop + 1) + " " +
+            AcisWireSat::ref(face) + " #");
+    sat.add("coedge $-1 -1 " + AcisWireSat::ref(loop + 1) + " " + AcisWireSat::ref(loop + 1) + " $-1 " +
+            AcisWireSat::ref(edge) + " forward " + AcisWireSat::ref(loop) + " $-1 #");
+  }
+  for (const double z : {0.0, 10.0}) {
+    const std::int64_t edge = sat.count;
+    sat.add("edge $-1 -1 " + AcisWireSat::ref(edge + 1) + " 0 " + AcisWireSat::ref(edge + 1) + " 1 " +
+            AcisWireSat::ref(z == 0 ? first + 1 : second + 1) + " " + AcisWireSat::ref(edge + 3) + " forward #");
+    sat.add("vertex $-1 -1 " + AcisWireSat::ref(edge) + " " + AcisWireSat::ref(edge + 2) + " #");
+    sat.add("point $-1 -1 5 0 " + AcisWireSat::number(z) + " #");
+    sat.add("ellipse-curve $-1 -1 0 0 " + AcisWireSat::number(z) + " 0 0 1 5 0 0 1 I I #");
+  }
+  return sat.model();
+}
+
+TEST(AcisWireframe, ACylinderBetweenTwoCirclesGetsLinesAtTheDensityAngles) {
+  const acis::Model cylinder = acisWireBand("cone-surface $-1 -1 0 0 0 0 0 1 5 0 0 1 I I 0 1 5 forward I I I I #");
+  const acis::Wireframe wires = acis::extractWireframe(cylinder, nullptr, 4);
+  ASSERT_EQ(wires.size(), 6u);
+  EXPECT_EQ(wires[0].size(), 73u);
+  EXPECT_EQ(wires[1].size(), 73u);
+  for (int i = 0; i < 4; ++i) {
+    const auto& line = wires[2 + static_cast<std::size_t>(i)];
+    ASSERT_EQ(line.size(), 33u);
+    const double u = acisWirePi / 2 * i;
+    acisWireNear(line.front(), {5 * std::cos(u), 5 * std::sin(u), 0});
+    acisWireNear(line[16], {5 * std::cos(u), 5 * std::sin(u), 5});
+    acisWireNear(line.back(), {5 * std::cos(u), 5 * std::sin(u), 10});
+  }
+  EXPECT_EQ(acis::extractWireframe(cylinder, nullptr, 0).size(), 2u);
+  // A cylinder of another radius does not fit the circles: edges only.
+  const acis::Model wrong = acisWireBand("cone-surface $-1 -1 0 0 0 0 0 1 6 0 0 1 I I 0 1 6 forward I I I I #");
+  EXPECT_EQ(acis::extractWireframe(wrong, nullptr, 4).size(), 2u);
+}
+
+// The sphere about (0, 0, 5) through both circles has them at latitudes of
+// minus and plus 45 degrees; the
+// band between them gets meridian pieces and no equator, which it does not cross.
+TEST(AcisWireframe, ASphereBandGetsMeridianPiecesOnly) {
+  const acis::Model band = acisWireBand("sphere-surface $-1 -1 0 0 5 " + AcisWireSat::number(std::sqrt(50.0)) + " 1 0 0 0 0 1 forward_v I I I I #");
+  const acis::Wireframe wires = acis::extractWireframe(band, nullptr, 4);
+  ASSERT_EQ(wires.size(), 6u);
+  for (std::size_t i = 2; i < 6; ++i) {
+    ASSERT_EQ(wires[i].size(), 33u);
+    EXPECT_NEAR(wires[i].front().z, 0, 1e-9);
+    EXPECT_NEAR(wires[i].back().z, 10, 1e-9);
+  }
+  acisWireNear(wires[3][16], {0, std::sqrt(50.0), 5});
+}
+
 TEST(AcisWireframe, ASphereWithoutLoopsShowsCirclesByHalfTheDensity) {
   struct Case {
     int density;
