@@ -55,8 +55,9 @@ SubtypeTable subtypeTable(const Model& model) {
   return table;
 }
 
-std::optional<SplineCurve> findSplineCurve(const std::vector<Record>& records, const SubtypeTable& table,
-                                           std::int64_t record, std::size_t token) {
+std::optional<std::pair<std::int64_t, std::size_t>> resolveSubtype(const std::vector<Record>& records,
+                                                                  const SubtypeTable& table, std::int64_t record,
+                                                                  std::size_t token) {
   for (int hops = 0;; ++hops) {
     if (record < 0 || static_cast<std::uint64_t>(record) >= records.size()) return std::nullopt;
     const std::vector<Token>& tokens = records[static_cast<std::size_t>(record)].tokens;
@@ -66,6 +67,14 @@ std::optional<SplineCurve> findSplineCurve(const std::vector<Record>& records, c
     if (hops == mostReferenceHops || !(*n >= 0 && *n < static_cast<double>(table.size()))) return std::nullopt;
     std::tie(record, token) = table[static_cast<std::size_t>(*n)];
   }
+  return std::pair{record, token};
+}
+
+std::optional<SplineCurve> findSplineCurve(const std::vector<Record>& records, const SubtypeTable& table,
+                                           std::int64_t record, std::size_t token) {
+  const auto resolved = resolveSubtype(records, table, record, token);
+  if (!resolved) return std::nullopt;
+  std::tie(record, token) = *resolved;
   const std::vector<Token>& tokens = records[static_cast<std::size_t>(record)].tokens;
   int depth = 0;
   for (std::size_t i = token; i < tokens.size(); ++i) {

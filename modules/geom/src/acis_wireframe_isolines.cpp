@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+
+#include "torv/geom/acis_spline.hpp"
 
 namespace torv::geom::acis {
 namespace {
@@ -185,6 +188,36 @@ std::optional<IsolineSurface> torusSurface(TokenCursor& cursor, const Polyline& 
   return s;
 }
 
+std::vector<double> splineValues(double low, double high, bool periodic, int density) {
+  std::vector<double> out;
+  for (int i = periodic ? 0 : 1; i < density; ++i) out.push_back(low + (high - low) * i / density);
+  return out;
+}
+
+std::optional<IsolineSurface> splineSurface(const Model& model, const SubtypeTable& subtypes, std::int64_t index,
+                                            const Polyline& samples, double tolerance, int density) {
+  const std::vector<Token>& tokens = model.records[static_cast<std::size_t>(index)].tokens;
+  std::size_t open = 0;
+  while (open < tokens.size() && tokens[open].kind != TokenKind::SubtypeBegin) ++open;
+  if (open == 0 || open == tokens.size()) return std::nullopt;
+  const auto found = findSplineSurface(model.records, subtypes, index, open);
+  if (!found) return std::nullopt;
+  auto spline = parseSplineSurface(model.records[static_cast<std::size_t>(found->first)].tokens, found->second, true);
+  if (!spline) return std::nullopt;
+  const auto shared = std::make_shared<const SplineSurface>(std::move(*spline));
+  const double threshold = std::max(2 * shared->fitTolerance, tolerance);
+  const SplineProjector projector(shared, tolerance);
+  IsolineSurface s;
+  s.evaluate = [shared](double u, double v) { return shared->pointAt(u, v); };
+  s.inverse = [projector](const Vector3& p) { return projector.project(p); };
+  s.periodU = shared->periodicU ? shared->upperU() - shared->lowerU() : 0;
+  s.periodV = shared->periodicV ? shared->upperV() - shared->lowerV() : 0;
+  s.valuesU = splineValues(shared->lowerU(), shared->upperU(), shared->periodicU, density);
+  s.valuesV = splineValues(shared->lowerV(), shared->upperV(), shared->periodicV, density);
+  if (!(s.fitError(samples) <= threshold)) return std::nullopt;
+  return s;
+}
+
 // Keeps each parameter within half a period of the one before it.
 void unwrap(double& value, double previous, double period) {
   if (!(period > 0)) return;
@@ -271,6 +304,7 @@ double IsolineSurface::fitError(const std::vector<Vector3>& samples) const {
 void faceIsolines(const Model& model, const detail::View& view, const EdgePolylines& edges,
                   const std::function<Transform(std::int64_t)>& faceTransform, Wireframe& out, int density) {
   if (density <= 0) return;
+  const SubtypeTable subtypes = subtypeTable(model);
   for (std::size_t i = 0; i < model.records.size(); ++i) {
     const Record& face = model.records[i];
     if (face.type != "face" || view.pointer(face, 1) == -1) continue;
@@ -290,6 +324,8 @@ void faceIsolines(const Model& model, const detail::View& view, const EdgePolyli
     if (surface->type == "cone-surface") chosen = coneSurface(cursor, samples, tolerance, density);
     if (surface->type == "sphere-surface") chosen = sphereSurface(cursor, samples, tolerance, density);
     if (surface->type == "torus-surface") chosen = torusSurface(cursor, samples, tolerance, density);
+    if (surface->type == "spline-surface")
+      chosen = splineSurface(model, subtypes, view.pointer(face, 4), samples, tolerance, density);
     if (!chosen) continue;
     const std::vector<ParameterLoop> parameters = parameterLoops(*chosen, loops);
     const Transform t = faceTransform(static_cast<std::int64_t>(i));

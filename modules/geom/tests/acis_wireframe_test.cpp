@@ -284,6 +284,62 @@ TEST(AcisWireframe, ASphereBandGetsMeridianPiecesOnly) {
   acisWireNear(wires[3][16], {0, std::sqrt(50.0), 5});
 }
 
+// A flat bilinear spline patch over [0, 10] x [0, 10] bounded by its four
+// sides, one loop of four straight edges.
+std::vector<std::string> acisWireSplineSquare() {
+  AcisWireSat sat;
+  const std::int64_t surface = sat.add(
+      "spline-surface $-1 -1 forward { exactsur nubs 1 1 0 0 0 0 2 2 0 1 1 1 0 1 1 1 "
+      "0 0 0 10 0 0 0 10 0 10 10 0 0 0 0 0 0 0 0 I I I I } I I I I #");
+  const std::int64_t face = sat.count;
+  const std::int64_t loop = face + 1;
+  const std::int64_t coedge = face + 2;
+  const std::int64_t edge = face + 6;
+  const std::int64_t vertex = face + 10;
+  const std::int64_t line = face + 18;
+  sat.add("face $-1 -1 $-1 " + AcisWireSat::ref(loop) + " $2 $-1 " + AcisWireSat::ref(surface) +
+          " forward single #");
+  sat.add("loop $-1 -1 $-1 " + AcisWireSat::ref(coedge) + " " + AcisWireSat::ref(face) + " #");
+  for (int i = 0; i < 4; ++i)
+    sat.add("coedge $-1 -1 " + AcisWireSat::ref(coedge + (i + 1) % 4) + " " + AcisWireSat::ref(coedge + (i + 3) % 4) +
+            " $-1 " + AcisWireSat::ref(edge + i) + " forward " + AcisWireSat::ref(loop) + " $-1 #");
+  for (int i = 0; i < 4; ++i)
+    sat.add("edge $-1 -1 " + AcisWireSat::ref(vertex + 2 * i) + " 0 " + AcisWireSat::ref(vertex + 2 * ((i + 1) % 4)) +
+            " 1 " + AcisWireSat::ref(coedge + i) + " " + AcisWireSat::ref(line) + " forward #");
+  const char* corners[] = {"0 0 0", "10 0 0", "10 10 0", "0 10 0"};
+  for (int i = 0; i < 4; ++i) {
+    sat.add("vertex $-1 -1 " + AcisWireSat::ref(edge + i) + " " + AcisWireSat::ref(vertex + 2 * i + 1) + " #");
+    sat.add("point $-1 -1 " + std::string(corners[i]) + " #");
+  }
+  sat.add("straight-curve $-1 -1 0 0 0 1 0 0 I I #");
+  sat.lines.push_back("End-of-ACIS-data");
+  return sat.lines;
+}
+
+TEST(AcisWireframe, AnOpenSplineFaceGetsInteriorIsolinesFromBinaryDataOnly) {
+  const std::vector<std::string> lines = acisWireSplineSquare();
+  std::string why;
+  const auto sab = acis::satToSab(lines, &why);
+  ASSERT_TRUE(sab) << why;
+  EXPECT_EQ(acis::extractWireframe(std::vector<std::uint8_t>{}, lines, 4).size(), 4u);
+  EXPECT_EQ(acis::extractWireframe(*sab, {}, 1).size(), 4u);
+  const acis::Wireframe wires = acis::extractWireframe(*sab, {}, 4);
+  ASSERT_EQ(wires.size(), 4u + 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const auto& line = wires[4 + i];
+    ASSERT_EQ(line.size(), 33u);
+    const double at = 2.5 * double(i % 3 + 1);
+    // Lines of constant u run along y at x = 2.5, 5 and 7.5, then those of constant v.
+    if (i < 3) {
+      acisWireNear(line.front(), {at, 0, 0});
+      acisWireNear(line.back(), {at, 10, 0});
+    } else {
+      acisWireNear(line.front(), {0, at, 0});
+      acisWireNear(line.back(), {10, at, 0});
+    }
+  }
+}
+
 TEST(AcisWireframe, ASphereWithoutLoopsShowsCirclesByHalfTheDensity) {
   struct Case {
     int density;
