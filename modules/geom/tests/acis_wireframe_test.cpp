@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_spline.hpp"
 #include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::geom {
@@ -222,8 +224,8 @@ TEST(AcisWireframe, ASplineEdgeWrapsOnlyWhenPeriodic) {
 }
 
 // A face of two loops, each one closed edge on a circle of radius 5 about
-// the z axis, at heights 0 and 10.
-acis::Model acisWireBand(const std::string& surface) {
+// the z axis, at heights 0 and 10; without `both` the face has only the first.
+acis::Model acisWireBand(const std::string& surface, bool both = true) {
   AcisWireSat sat;
   const std::int64_t s = sat.add(surface);
   const std::int64_t face = sat.count;
@@ -231,7 +233,7 @@ acis::Model acisWireBand(const std::string& surface) {
   const std::int64_t second = face + 3;
   sat.add("face $-1 -1 $-1 " + AcisWireSat::ref(first) + " $2 $-1 " + AcisWireSat::ref(s) + " forward single #");
   for (const std::int64_t loop : {first, second}) {
-    const std::int64_t next = loop == first ? second : -1;
+    const std::int64_t next = loop == first && both ? second : -1;
     const std::int64_t edge = face + 5 + (loop == first ? 0 : 4);
     sat.add("loop $-1 -1 " + AcisWireSat::ref(next) + " " + AcisWireSat::ref(loop + 1) + " " +
             AcisWireSat::ref(face) + " #");
@@ -267,6 +269,24 @@ TEST(AcisWireframe, ACylinderBetweenTwoCirclesGetsLinesAtTheDensityAngles) {
   // A cylinder of another radius does not fit the circles: edges only.
   const acis::Model wrong = acisWireBand("cone-surface $-1 -1 0 0 0 0 0 1 6 0 0 1 I I 0 1 6 forward I I I I #");
   EXPECT_EQ(acis::extractWireframe(wrong, nullptr, 4).size(), 2u);
+}
+
+// A cone of half angle 45 degrees whose apex is at z 5; the circle at z 0
+// is its only boundary, so every line ends at the apex.
+TEST(AcisWireframe, ConeLinesCrossingTheBoundaryOnceRunToTheApex) {
+  const acis::Model cone =
+      acisWireBand("cone-surface $-1 -1 0 0 0 0 0 1 5 0 0 1 I I -0.70710678118654757 0.70710678118654757 5 "
+                   "forward I I I I #",
+                   false);
+  const acis::Wireframe wires = acis::extractWireframe(cone, nullptr, 4);
+  ASSERT_EQ(wires.size(), 6u);
+  for (int i = 0; i < 4; ++i) {
+    const auto& line = wires[2 + static_cast<std::size_t>(i)];
+    ASSERT_EQ(line.size(), 33u);
+    const double u = acisWirePi / 2 * i;
+    acisWireNear(line.front(), {5 * std::cos(u), 5 * std::sin(u), 0});
+    acisWireNear(line.back(), {0, 0, 5});
+  }
 }
 
 // The sphere about (0, 0, 5) through both circles has them at latitudes of
@@ -338,6 +358,35 @@ TEST(AcisWireframe, AnOpenSplineFaceGetsInteriorIsolinesFromBinaryDataOnly) {
       acisWireNear(line.back(), {10, at, 0});
     }
   }
+}
+
+TEST(AcisWireframe, SurfaceDataAreFoundInBinaryModelsAndInverted) {
+  const std::vector<std::string> lines = acisWireSplineSquare();
+  acis::Model text;
+  ASSERT_TRUE(acis::parseSat(text, lines));
+  acis::Model binary;
+  ASSERT_TRUE(acis::parseSab(binary, *acis::satToSab(lines)));
+  // The surface is record 6 and its block opens at token 3.
+  ASSERT_EQ(binary.records[6].type, "spline-surface");
+  EXPECT_FALSE(acis::findSplineSurface(text.records, acis::subtypeTable(text), 6, 3));
+  const auto found = acis::findSplineSurface(binary.records, acis::subtypeTable(binary), 6, 3);
+  ASSERT_TRUE(found);
+  const auto surface = acis::parseSplineSurface(binary.records[6].tokens, found->second, true);
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->countU, 2u);
+  EXPECT_EQ(surface->countV, 2u);
+  acisWireNear(surface->pointAt(0.5, 0.25), {5, 2.5, 0});
+  acisWireNear(surface->pointAt(-1, 2), {0, 10, 0});
+
+  const acis::SplineProjector projector(std::make_shared<const acis::SplineSurface>(*surface), 0.01);
+  EXPECT_EQ(projector.grid->size(), 169u);
+  const auto [u, v] = projector.project({2, 7, 3});
+  EXPECT_NEAR(u, 0.2, 1e-9);
+  EXPECT_NEAR(v, 0.7, 1e-9);
+  ASSERT_TRUE(projector.lastResult->has_value());
+  const acis::SplineProjector copy = projector;
+  (void)copy.project({4, 1, 0});
+  EXPECT_NEAR((*projector.lastResult)->first, 0.4, 1e-9);
 }
 
 TEST(AcisWireframe, ASphereWithoutLoopsShowsCirclesByHalfTheDensity) {
