@@ -3,3 +3,5 @@
 quorvane_bench(geom_exchange_read_bench SOURCES geom_exchange_read_bench.cpp LINKS torv_geom)
 # The ACIS parsers, the SAT-to-SAB converter and the transform rewriter.
 quorvane_bench(acis_parse_bench SOURCES acis_parse_bench.cpp LINKS torv_geom)
+# Wireframes of ACIS models read straight from their records.
+quorvane_bench(acis_wireframe_bench SOURCES acis_wireframe_bench.cpp LINKS torv_geom)

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_wireframe.hpp"
 
 #include "harness.hpp"
 
 // Input: the same bytes as SAB data and, split at line feeds, as SAT lines,
-// through the parsers, the lookups, the summary, the converter and the
-// transform rewriter. What the converter and the rewriter write must parse
-// again.
+// through the parsers, the lookups, the summary, the converter, the
+// transform rewriter and the wireframe at three densities. What the converter
+// and the rewriter write must parse again.
 namespace {
 
 using namespace torv::geom::acis;
@@ -89,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   (void)summarizeAcis(bytes, lines);
+  for (const int density : {0, 4, 64}) (void)extractWireframe(bytes, lines, density);
   return 0;
 }

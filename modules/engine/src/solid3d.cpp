@@ -8,6 +8,7 @@
 #include "torv/engine/ocs.hpp"
 #include "torv/engine/procedural_records.hpp"
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::engine {
 namespace {
@@ -99,7 +100,7 @@ void Solid3DEntity::setAcisData(std::vector<std::uint8_t> bytes, std::vector<std
   sat = std::move(lines);
   modelerVersion = version;
   renewGuid();
-  wireframe = geom::acis::wireframeOf(sab, sat, 4);
+  wireframe = geom::acis::extractWireframe(sab, sat, 4);
   isolineCache.reset();
   bodyCache.reset();
   revision = freshRevision();

@@ -11,6 +11,4 @@ core::Result<std::vector<std::string>> fromBody(const Body& body) {
   return core::Error(core::code::acisUnsupported, "ACIS models cannot be written yet");
 }
 
-Wireframe wireframeOf(const std::vector<std::uint8_t>&, const std::vector<std::string>&, int) { return {}; }
-
 }  // namespace torv::geom::acis

@@ -3,6 +3,7 @@
 #include "fixtures.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::geom {
 namespace {
@@ -18,7 +19,7 @@ TEST(Acis, NoDataReadAsABody) {
   // The lines hold a body with neither lumps nor a wire: an empty body.
   EXPECT_TRUE(expectValue(acis::toBody(sabBytes, satLines)).isEmpty());
   expectError(acis::toBody({}, {}), core::code::notAcis, "not an ACIS model");
-  EXPECT_TRUE(acis::wireframeOf(sabBytes, satLines, 4).empty());
+  EXPECT_TRUE(acis::extractWireframe(sabBytes, satLines, 4).empty());
 }
 
 TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {

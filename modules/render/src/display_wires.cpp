@@ -9,6 +9,7 @@
 #include "torv/engine/solid3d.hpp"
 #include "torv/engine/subd_mesh.hpp"
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_wireframe.hpp"
 
 namespace torv::render::detail {
 namespace {
@@ -73,7 +74,7 @@ void appendSolid3D(engine::Solid3DEntity& solid, DisplayList& list, const BuildC
   if (density != kSolidWireframeDensity) {
     if (!solid.isolineCache || solid.isolineCacheDensity != density) {
       solid.isolineCache = std::make_shared<const engine::Solid3DEntity::Wireframe>(
-          geom::acis::wireframeOf(solid.sab, solid.sat, density));
+          geom::acis::extractWireframe(solid.sab, solid.sat, density));
       solid.isolineCacheDensity = density;
     }
     wireframe = solid.isolineCache.get();

@@ -185,9 +185,5 @@ struct ModelSummary {
 // The body as SAT lines, header first. Code 1 for an empty body, code 5 for
 // a shape the writer cannot express.
 [[nodiscard]] core::Result<std::vector<std::string>> fromBody(const Body& body);
-// The polylines showing the model at `density` isolines per face: of the SAB
-// bytes when they read, else of the SAT lines; none when neither reads.
-[[nodiscard]] Wireframe wireframeOf(const std::vector<std::uint8_t>& sab, const std::vector<std::string>& sat,
-                                    int density);
 
 }  // namespace torv::geom::acis
