@@ -111,17 +111,27 @@ std::optional<int> CurveNamer::nearestEdge(std::size_t piece, const std::vector<
   return chosen;
 }
 
+const std::vector<int>& CurveNamer::curvedFaces(std::size_t piece) {
+  auto [found, added] = curvedFaces_.try_emplace(piece);
+  if (!added) return found->second;
+  const Piece& owner = pieces_.pieces[piece];
+  for (int face = 0; face < owner.body.faceCount(); ++face) {
+    if (!owner.faceOrigins.empty() && face >= static_cast<int>(owner.faceOrigins.size())) continue;
+    if (originOf(owner.faceOrigins, face) < 0) continue;
+    const auto geometry = geom::faceGeometry(owner.body, face);
+    if (core::isError(geometry) || core::valueOf(geometry).surface == geom::SurfaceKind::plane) continue;
+    found->second.push_back(face);
+  }
+  return found->second;
+}
+
 // A curve on no edge is the outline of a curved face the eye looks along.
-std::optional<CurveTag> CurveNamer::outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve) const {
+std::optional<CurveTag> CurveNamer::outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve) {
   const Piece& owner = pieces_.pieces[piece];
   const math::Vector2 m = curve.size() == 2 ? (curve[0] + curve[1]) * 0.5 : curve[curve.size() / 2];
   const math::Vector3 point = frame_.target + frame_.x * m.x + frame_.y * m.y;
-  for (int face = 0; face < owner.body.faceCount(); ++face) {
-    if (!owner.faceOrigins.empty() && face >= static_cast<int>(owner.faceOrigins.size())) continue;
+  for (const int face : curvedFaces(piece)) {
     const int origin = originOf(owner.faceOrigins, face);
-    if (origin < 0) continue;
-    const auto geometry = geom::faceGeometry(owner.body, face);
-    if (core::isError(geometry) || core::valueOf(geometry).surface == geom::SurfaceKind::plane) continue;
     const auto separation = geom::distanceToLine(owner.body, {geom::SubshapeRef::face, face}, point, frame_.dir);
     if (core::isError(separation)) continue;
     if (core::valueOf(separation).distance < tolerance_) return tagOf(piece, 0, origin, true, false);

@@ -72,7 +72,8 @@ class CurveNamer {
 
  private:
   [[nodiscard]] std::optional<int> nearestEdge(std::size_t piece, const std::vector<math::Vector2>& samples);
-  [[nodiscard]] std::optional<CurveTag> outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve) const;
+  [[nodiscard]] std::optional<CurveTag> outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve);
+  [[nodiscard]] const std::vector<int>& curvedFaces(std::size_t piece);
 
   const model::Design& design_;
   const ViewPieces& pieces_;
@@ -83,6 +84,9 @@ class CurveNamer {
   // Per edge, its samples' box grown by the tolerance: a curve outside it
   // cannot lie on the edge, which spares the exact test on most edges.
   std::map<std::size_t, std::vector<math::Bounds2>> boxes_;
+  // Per piece, its named faces that are not planes: found once, since the
+  // kind comes from a face's whole geometry, area integration included.
+  std::map<std::size_t, std::vector<int>> curvedFaces_;
 };
 
 // The shown bodies as the view's stages leave them: cut by the section,
