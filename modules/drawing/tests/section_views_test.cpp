@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "torv/drawing/derived_views.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/frame.hpp"

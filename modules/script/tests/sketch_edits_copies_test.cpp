@@ -4,6 +4,7 @@
 #include <pybind11/embed.h>
 
 #include "sketch_scope_fixture.hpp"
+#include "torv/sketch/edit.hpp"
 #include "torv/sketch/sketch.hpp"
 
 namespace torv::kest::script {
