@@ -332,7 +332,7 @@ TEST(PartsListsRead, UnreadableRecordsAreSkippedAndIdsFollowTheHighest) {
   EXPECT_EQ(lists[0].id, 4);
   EXPECT_EQ(lists[0].header, std::vector<std::string>{""});
   EXPECT_EQ(lists[1].id, 5);
-  // A refresh reads only the spec and the rows' array: the list whose row
+  // A refresh reads only the list's settings and the rows' array: the list whose row
   // was unreadable is made again and readable; the others stay passed over.
   refreshPartsLists(file, one.design, "Front");
   std::vector<int> ids;

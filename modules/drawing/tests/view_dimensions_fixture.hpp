@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/engine/curve_entities.hpp"

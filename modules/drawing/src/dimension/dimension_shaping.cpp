@@ -1,4 +1,4 @@
-// Shaping a dimension entity from its spec and the resolved anchors.
+// Shaping a dimension entity from its description and the resolved anchors.
 //
 // Notation: s the view's scale; S(p) = position + s p the sheet point of a
 // view point p; T = S(place); R0, R1 the resolved anchor points.

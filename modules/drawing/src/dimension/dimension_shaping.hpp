@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "torv/core/result.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/sheet_size.hpp"
 #include "torv/drawing/view_anchors.hpp"
 
@@ -15,7 +15,7 @@ class DimensionEntity;
 namespace torv::kest::drawing::detail {
 
 // Sets the entity's subtype, points, sizes, overrides, text and inspection
-// from the spec and its anchors resolved on the view's curves. A refusal
+// from its description and anchors resolved on the view's curves. A refusal
 // leaves the entity as it was.
 [[nodiscard]] core::Result<bool> shape(engine::DimensionEntity& entity, const DimensionSpec& spec,
                                        const ViewCurvesByName& curves, const std::vector<Resolved>& resolved,

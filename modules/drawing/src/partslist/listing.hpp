@@ -7,7 +7,7 @@
 namespace torv::kest::drawing {
 
 // The header texts and rows of the component's bill of materials as the
-// spec shows them: its columns, order and numbering.
+// list's settings show them: its columns, order and numbering.
 [[nodiscard]] core::Result<detail::ListedRows> listed(const model::Design& design, const PartsListSpec& spec,
                                                       model::ComponentId component);
 

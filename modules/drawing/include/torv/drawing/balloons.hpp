@@ -8,7 +8,7 @@
 
 #include "torv/core/result.hpp"
 #include "torv/drawing/app_record.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/math/vector.hpp"
 #include "torv/model/id.hpp"
@@ -55,7 +55,7 @@ void refreshBalloons(DrawingFile& file, const std::string& view);
 
 namespace detail {
 
-// None unless a "balloon" record whose spec is an object with an "anchor".
+// None unless a "balloon" record whose description is an object with an "anchor".
 // A key of the wrong JSON type throws the library's type error.
 [[nodiscard]] std::optional<PlacedBalloon> balloonFromRecord(const AppRecord& record);
 // True when drawn at its anchor; false when the anchor is lost, which

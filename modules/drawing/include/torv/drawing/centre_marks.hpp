@@ -8,7 +8,7 @@
 
 #include "torv/core/result.hpp"
 #include "torv/drawing/app_record.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/view_anchors.hpp"
 #include "torv/math/vector.hpp"
 
@@ -64,7 +64,7 @@ bool drawMark(DrawingFile& file, Mark& mark);
 [[nodiscard]] core::Result<int> nextMarkId(const DrawingFile& file);
 // The centre linetype and layer, each only when missing.
 void ensureCentreStyle(engine::Drawing& drawing);
-// Empty for another kind or a spec that is not a JSON object of the right types.
+// Empty for another kind or a description that is not a JSON object of the right types.
 [[nodiscard]] std::optional<Mark> markFromRecord(const AppRecord& record);
 [[nodiscard]] std::string markSpecText(const Mark& mark);
 void writeMarkRecord(engine::Drawing& drawing, engine::Entity& entity, const Mark& mark);

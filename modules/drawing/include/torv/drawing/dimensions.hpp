@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "torv/core/result.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/math/vector.hpp"
 
 // Dimensions of a drawing, each attached by name to the curves of one view.

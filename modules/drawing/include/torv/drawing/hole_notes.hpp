@@ -9,7 +9,7 @@
 #include "torv/core/result.hpp"
 #include "torv/drawing/annotation_refresh.hpp"
 #include "torv/drawing/app_record.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/view_anchors.hpp"
 #include "torv/math/vector.hpp"
 
@@ -75,7 +75,7 @@ void redrawHoleAnnotations(DrawingFile& file, const std::string& view);
 // kind; refused when no id is left.
 [[nodiscard]] core::Result<bool> nextRecordId(const engine::Drawing& drawing, const std::string& kind, int& running);
 
-// Empty for another kind or a spec that does not read.
+// Empty for another kind or a description that does not read.
 [[nodiscard]] std::optional<HoleNote> readHoleNote(const detail::AppRecord& record);
 void writeHoleNote(engine::Drawing& drawing, engine::Entity& entity, const HoleNote& note);
 [[nodiscard]] std::string holeNoteSpec(const HoleNote& note);

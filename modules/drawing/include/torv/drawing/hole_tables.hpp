@@ -9,7 +9,7 @@
 
 #include "torv/core/result.hpp"
 #include "torv/drawing/app_record.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/view_anchors.hpp"
 #include "torv/math/vector.hpp"
 
@@ -63,7 +63,7 @@ void drawHoleTable(DrawingFile& file, TableState state, engine::Layout& layout, 
 [[nodiscard]] std::optional<std::pair<std::vector<HoleTableRow>, std::vector<HoleTag>>> rowsOf(
     const detail::ViewCurvesByName& curves, TableState& state);
 void eraseHoleTags(engine::Drawing& drawing, int table);
-// Empty for another kind or a spec that does not read.
+// Empty for another kind or a description that does not read.
 [[nodiscard]] std::optional<TableState> readHoleTable(const detail::AppRecord& record);
 [[nodiscard]] std::string holeTableSpec(const TableState& state);
 

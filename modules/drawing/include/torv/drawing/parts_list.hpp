@@ -22,7 +22,7 @@ class Design;
 
 // Parts lists: a table on a view's sheet listing the bill of materials of
 // the component the view shows. The table carries a "partslist" record with
-// the list's id, its spec and the component and item of every row, so it
+// the list's id, its settings and the component and item of every row, so it
 // can be made again from the design whenever its view is brought up to date.
 namespace torv::kest::drawing {
 

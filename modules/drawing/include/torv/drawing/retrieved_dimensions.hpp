@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "torv/core/result.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/math/matrix.hpp"
 #include "torv/math/vector.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "torv/core/result.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/math/vector.hpp"
 
@@ -28,7 +28,7 @@ class DrawingFile;
 // farther than `reach` sheet millimetres.
 [[nodiscard]] core::Result<Anchor> anchorNear(const DrawingFile& file, const std::string& view,
                                               math::Vector2 sheetPoint, Anchor::Role role, double reach);
-// True when the spec has the anchors its kind takes, all on one view.
+// True when the dimension has the anchors its kind takes, all on one view.
 [[nodiscard]] core::Result<bool> fits(const DimensionSpec& spec);
 
 namespace detail {

@@ -1,4 +1,4 @@
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 
 #include <array>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "torv/drawing/app_record.hpp"
-#include "torv/drawing/dimension_spec.hpp"
+#include "torv/drawing/dimension_definition.hpp"
 #include "torv/drawing/record_ids.hpp"
 
 namespace torv::kest::drawing {

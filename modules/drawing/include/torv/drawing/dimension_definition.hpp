@@ -116,7 +116,7 @@ struct PlacedDimension {
 [[nodiscard]] std::optional<math::Vector2> pointFromJson(const nlohmann::ordered_json& value);
 
 // Replaces the entity's "dimension" record: the id, the first anchor's view,
-// the spec's JSON and, only when detached, "detached" 1.
+// the description as JSON and, only when detached, "detached" 1.
 void writeDimensionRecord(engine::Drawing& drawing, engine::DimensionEntity& entity, int id,
                           const DimensionSpec& spec, bool detached);
 
