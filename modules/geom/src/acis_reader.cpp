@@ -48,6 +48,7 @@
 #include "torv/core/number_text.hpp"
 #include "torv/core/error_codes.hpp"
 #include "torv/geom/acis.hpp"
+#include "torv/geom/acis_spline.hpp"
 
 // ACIS topology and geometry rebuilt on the kernel: each vertex and edge
 // record becomes one kernel vertex or edge, shared wherever the model shares
@@ -133,15 +134,7 @@ class Reader {
   core::Result<Body> finish(const TopoDS_Shape& shape) const;
 };
 
-Reader::Reader(const Model& model) : view(model) {
-  for (std::size_t r = 0; r < model.records.size(); ++r) {
-    const auto& tokens = model.records[r].tokens;
-    for (std::size_t j = 0; j + 1 < tokens.size(); ++j)
-      if (tokens[j].kind == TokenKind::SubtypeBegin &&
-          !(tokens[j + 1].kind == TokenKind::Word && tokens[j + 1].text == "ref"))
-        subtypes.emplace_back(std::int64_t(r), j);
-  }
-}
+Reader::Reader(const Model& model) : view(model), subtypes(subtypeTable(model)) {}
 
 // The block a record's first "{" opens, following at most 15 references to
 // earlier definitions.

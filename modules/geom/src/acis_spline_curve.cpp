@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acis_spline_span.hpp"
 #include "torv/geom/acis_spline.hpp"
 
 namespace torv::geom::acis {
@@ -28,18 +29,6 @@ std::optional<int> integerIn(std::span<const Token> tokens, std::size_t i, int l
 std::optional<double> numberAt(std::span<const Token> tokens, std::size_t i) {
   if (i >= tokens.size() || tokens[i].kind != TokenKind::Number) return std::nullopt;
   return tokens[i].number;
-}
-
-// The span of t within degree .. count - 1.
-std::size_t spanOf(const std::vector<double>& knots, std::size_t degree, std::size_t count, double t) {
-  std::size_t s = degree;
-  while (s + 1 < count && t >= knots[s + 1]) ++s;
-  return s;
-}
-
-double squaredDistance(const math::Vector3& a, const math::Vector3& b) {
-  const math::Vector3 d = a - b;
-  return math::dot(d, d);
 }
 
 }  // namespace
@@ -153,7 +142,7 @@ Homogeneous deBoor(const std::vector<double>& knots, int degree, std::size_t spa
 math::Vector3 SplineCurve::pointAt(double t) const {
   t = std::clamp(t, lower(), upper());
   const auto p = static_cast<std::size_t>(degree);
-  const std::size_t span = spanOf(knots, p, count(), t);
+  const std::size_t span = detail::knotSpan(knots, p, count(), t);
   std::array<Homogeneous, mostDegree + 1> d;
   for (std::size_t k = 0; k <= p; ++k) {
     const std::size_t j = span - p + k;
@@ -172,10 +161,10 @@ double SplineCurve::parameterOf(const math::Vector3& point) const {
   const std::size_t samples = std::min(std::max<std::size_t>(16 * count(), 32), mostParameterSamples);
   const double h = (hi - lo) / static_cast<double>(samples);
   double best = lo;
-  double bestDistance = squaredDistance(pointAt(lo), point);
+  double bestDistance = detail::squaredDistance(pointAt(lo), point);
   for (std::size_t i = 1; i <= samples; ++i) {
     const double t = lo + static_cast<double>(i) * h;
-    const double d = squaredDistance(pointAt(t), point);
+    const double d = detail::squaredDistance(pointAt(t), point);
     if (d < bestDistance) {
       bestDistance = d;
       best = t;
@@ -187,7 +176,7 @@ double SplineCurve::parameterOf(const math::Vector3& point) const {
     const double third = (b - a) / 3;
     const double m1 = a + third;
     const double m2 = b - third;
-    if (squaredDistance(pointAt(m2), point) > squaredDistance(pointAt(m1), point)) {
+    if (detail::squaredDistance(pointAt(m2), point) > detail::squaredDistance(pointAt(m1), point)) {
       b = m2;
     } else {
       a = m1;

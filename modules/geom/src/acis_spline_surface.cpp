@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "acis_spline_span.hpp"
 #include "torv/geom/acis_spline.hpp"
 
 namespace torv::geom::acis {
@@ -24,17 +25,6 @@ std::optional<int> taggedIn(std::span<const Token> tokens, std::size_t i, std::u
   const double x = tokens[i].number;
   if (!(x >= low && x <= high) || x != std::floor(x)) return std::nullopt;
   return static_cast<int>(x);
-}
-
-std::size_t surfaceSpan(const std::vector<double>& knots, std::size_t degree, std::size_t count, double t) {
-  std::size_t s = degree;
-  while (s + 1 < count && t >= knots[s + 1]) ++s;
-  return s;
-}
-
-double surfaceDistanceSquared(const math::Vector3& a, const math::Vector3& b) {
-  const math::Vector3 d = a - b;
-  return math::dot(d, d);
 }
 
 }  // namespace
@@ -129,8 +119,8 @@ math::Vector3 SplineSurface::pointAt(double u, double v) const {
   v = std::clamp(v, lowerV(), upperV());
   const auto pu = static_cast<std::size_t>(degreeU);
   const auto pv = static_cast<std::size_t>(degreeV);
-  const std::size_t su = surfaceSpan(knotsU, pu, countU, u);
-  const std::size_t sv = surfaceSpan(knotsV, pv, countV, v);
+  const std::size_t su = detail::knotSpan(knotsU, pu, countU, u);
+  const std::size_t sv = detail::knotSpan(knotsV, pv, countV, v);
   std::array<Homogeneous, mostSurfaceDegree + 1> alongU;
   std::array<Homogeneous, mostSurfaceDegree + 1> alongV;
   for (std::size_t k = 0; k <= pu; ++k) {
@@ -188,15 +178,15 @@ std::pair<double, double> SplineProjector::refine(const math::Vector3& point, st
 std::pair<double, double> SplineProjector::project(const math::Vector3& point) const {
   if (*lastResult) {
     const auto refined = refine(point, **lastResult);
-    if (std::sqrt(surfaceDistanceSquared(surface->pointAt(refined.first, refined.second), point)) < tolerance) {
+    if (std::sqrt(detail::squaredDistance(surface->pointAt(refined.first, refined.second), point)) < tolerance) {
       *lastResult = refined;
       return refined;
     }
   }
   const Sample* nearest = &grid->front();
-  double best = surfaceDistanceSquared(nearest->point, point);
+  double best = detail::squaredDistance(nearest->point, point);
   for (const Sample& sample : *grid) {
-    const double d = surfaceDistanceSquared(sample.point, point);
+    const double d = detail::squaredDistance(sample.point, point);
     if (d < best) {
       best = d;
       nearest = &sample;
