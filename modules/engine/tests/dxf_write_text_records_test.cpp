@@ -451,6 +451,19 @@ TEST(DxfWriteTable, CellStylesAndHeights) {
   EXPECT_EQ(textRecordValues(groups, 140), (std::vector<std::string>{"2.0", "4.0", "2.0", "2.0"}));
 }
 
+TEST(DxfWriteTable, TablesReadBack) {
+  TextRecordsFolder folder;
+  engine::Drawing drawing;
+  auto* table = static_cast<engine::TableEntity*>(
+      drawing.addEntity(std::make_unique<engine::TableEntity>(math::Vector2{5, 50}, 3, 2, 8, 30)));
+  table->setCellText(0, 0, "Title");
+  table->setCellText(1, 1, std::string(300, 'w'));
+  table->setCellAlignment(2, 0, 1);
+  table->mergeCells(0, 0, 1, 2);
+  table->setRowHeight(2, 12);
+  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+}
+
 // ---- Leader overrides ----
 
 TEST(DxfWriteEntities, LeaderArrowOverrides) {
