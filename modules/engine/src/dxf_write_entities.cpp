@@ -9,6 +9,9 @@
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
+#include "torv/engine/attribute_definition.hpp"
+#include "torv/engine/block_reference.hpp"
+#include "torv/engine/table_entity.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -56,6 +59,12 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
     case EntityType::Text: return writeTextRecord(out, static_cast<const engine::TextEntity&>(entity));
     case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
+    case EntityType::MText: return writeMtextRecords(out, static_cast<const engine::MTextEntity&>(entity));
+    case EntityType::AttributeDefinition:
+      return writeAttributeDefinitionRecord(out, static_cast<const engine::AttributeDefinitionEntity&>(entity));
+    case EntityType::BlockReference:
+      return writeInsertRecords(out, static_cast<const engine::BlockReferenceEntity&>(entity));
+    case EntityType::Table: return writeTableRecord(out, static_cast<const engine::TableEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());
