@@ -9,9 +9,12 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
@@ -117,6 +120,32 @@ Handle(Geom_BSplineSurface) bumpySurface() {
   mults(1) = 4;
   mults(2) = 4;
   return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+}
+
+// A 3 x 3-pole Bezier sheet over [0, 20] x [0, 20], raised in the middle.
+Body bezierSheet() {
+  TColgp_Array2OfPnt poles(1, 3, 1, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) poles(i, j) = gp_Pnt(10.0 * (i - 1), 10.0 * (j - 1), i == 2 && j == 2 ? 6 : 0);
+  return bodyOf(BRepBuilderAPI_MakeFace(new Geom_BezierSurface(poles), 1e-7).Shape());
+}
+
+// A third of a turn about the Z axis of a cubic profile 5 to 8 from it.
+Body revolvedSplineSheet() {
+  TColgp_Array1OfPnt poles(1, 4);
+  poles(1) = gp_Pnt(5, 0, 0);
+  poles(2) = gp_Pnt(8, 0, 3);
+  poles(3) = gp_Pnt(6, 0, 6);
+  poles(4) = gp_Pnt(8, 0, 9);
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = 4;
+  mults(2) = 4;
+  const Handle(Geom_Curve) profile = new Geom_BSplineCurve(poles, knots, mults, 3);
+  const Handle(Geom_Surface) s = new Geom_SurfaceOfRevolution(profile, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
+  return bodyOf(BRepBuilderAPI_MakeFace(s, 0, 2 * M_PI / 3, 0, 1, 1e-7).Shape());
 }
 
 // A quarter turn of a circle of radius 2 about the Z axis, 10 from it.
@@ -307,6 +336,24 @@ TEST(AcisWriter, OnlyEdgesLooserThanTwoHundredthsOfAMicronAreTolerant) {
     EXPECT_GE(std::stod(fieldsOf(recordOf(loose, v))[7]), 3e-5);
 }
 
+TEST(AcisWriter, FaceOnALeftHandedSurfaceTurnsItsSense) {
+  const Body mirrored =
+      expectValue(expectValue(makeCylinder(world, 5, 10)).transformed(math::Matrix4::scaling({-1, 1, 1})));
+  std::optional<TopAbs_Orientation> side;
+  for (TopExp_Explorer x(mirrored.shape(), TopAbs_FACE); x.More(); x.Next())
+    if (auto c = Handle(Geom_CylindricalSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(x.Current())))) {
+      ASSERT_FALSE(c->Position().Direct());
+      side = x.Current().Orientation();
+    }
+  ASSERT_TRUE(side);
+  const Lines lines = written(mirrored);
+  const auto cones = recordsOfKind(lines, "cone-surface");
+  ASSERT_EQ(cones.size(), 1u);
+  for (std::int64_t face : recordsOfKind(lines, "face"))
+    if (pointerIn(recordOf(lines, face), 8) == cones[0])
+      EXPECT_EQ(fieldsOf(recordOf(lines, face))[9], *side == TopAbs_FORWARD ? "reversed" : "forward");
+}
+
 TEST(AcisWriter, VoidIsASecondShellOfTheLump) {
   const Lines lines = written(boxWithVoid());
   const auto shells = recordsOfKind(lines, "shell");
@@ -393,6 +440,11 @@ TEST(AcisWriter, EveryKindConvertsToSabAndReadsBack) {
       {"free plane face", bodyOf(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 20).Shape()), 1, 4, 200, true},
       {"free spline face", bodyOf(BRepBuilderAPI_MakeFace(bumpySurface(), 1e-7).Shape()), 1, 4, 0, true},
       {"revolved circle", revolvedCircleSheet(), 1, 3, p * p * 20, true},
+      {"mirrored cylinder",
+       expectValue(expectValue(makeCylinder(world, 5, 10)).transformed(math::Matrix4::scaling({-1, 1, 1}))), 3, 3,
+       250 * p, false},
+      {"bezier sheet", bezierSheet(), 1, 4, 0, true},
+      {"revolved spline sheet", revolvedSplineSheet(), 1, 4, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
