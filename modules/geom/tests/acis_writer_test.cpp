@@ -2,6 +2,7 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -17,11 +18,15 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <sstream>
@@ -176,6 +181,61 @@ TEST(AcisWriter, EmptyBodiesAndLooseEdgesHaveNoModel) {
   expectError(acis::fromBody(Body{}), core::code::refused, "an empty body has no ACIS model");
   const Body edge = bodyOf(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Shape());
   expectError(acis::fromBody(edge), core::code::refused, "an ACIS model needs a solid or a surface");
+}
+
+// A face on the XY plane whose one wire holds the given edges.
+TopoDS_Shape planeFaceOf(std::initializer_list<TopoDS_Edge> edges) {
+  BRep_Builder b;
+  TopoDS_Face face;
+  b.MakeFace(face, new Geom_Plane(gp::XOY()), 1e-7);
+  TopoDS_Wire wire;
+  b.MakeWire(wire);
+  for (const TopoDS_Edge& e : edges) b.Add(wire, e);
+  b.Add(face, wire);
+  return face;
+}
+
+// A unit box and the shape in one compound; the box makes the body not empty.
+TopoDS_Shape besideABox(const TopoDS_Shape& shape) {
+  BRep_Builder b;
+  TopoDS_Compound both;
+  b.MakeCompound(both);
+  b.Add(both, boxShape(0, 0, 0, 1, 1, 1));
+  b.Add(both, shape);
+  return both;
+}
+
+TopoDS_Shape emptyShell() {
+  TopoDS_Shell empty;
+  BRep_Builder().MakeShell(empty);
+  return empty;
+}
+
+TEST(AcisWriter, BrokenTopologyIsRefused) {
+  BRep_Builder b;
+  TopoDS_Edge curveless;
+  b.MakeEdge(curveless);
+  const TopoDS_Vertex both = BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Vertex();
+  b.Add(curveless, both.Oriented(TopAbs_FORWARD));
+  b.Add(curveless, both.Oriented(TopAbs_REVERSED));
+  TopoDS_Edge unbounded;
+  b.MakeEdge(unbounded, new Geom_Circle(gp::XOY(), 5), 1e-7);
+  b.Range(unbounded, 0, 2 * M_PI);
+  const struct {
+    TopoDS_Shape shape;
+    int code;
+    const char* says;
+  } cases[] = {
+      {planeFaceOf({curveless}), core::code::kernel, "an edge without a curve"},
+      {planeFaceOf({unbounded, BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge()}),
+       core::code::kernel, "a face boundary that does not close"},
+      {besideABox(planeFaceOf({unbounded})), core::code::kernel, "an edge without its vertices"},
+      {besideABox(emptyShell()), core::code::refused, "an empty shell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    expectError(acis::fromBody(bodyOf(c.shape)), c.code, c.says);
+  }
 }
 
 TEST(AcisWriter, BoxHasTheHeaderAndOneRecordPerDistinctEntity) {
