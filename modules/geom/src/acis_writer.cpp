@@ -34,12 +34,6 @@ struct EdgeUse {
   TopoDS_Vertex last;
 };
 
-struct CoedgeUse {
-  Writer::EdgeRec* rec = nullptr;
-  bool reversed = false;
-  TopoDS_Edge edge;
-};
-
 std::vector<Lump> lumpsOf(const TopoDS_Shape& shape) {
   std::vector<Lump> lumps;
   for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More(); solids.Next()) {
@@ -152,20 +146,10 @@ core::Result<std::vector<std::string>> Writer::run(const TopoDS_Shape& shape) {
     const std::int32_t nextLump = l + 1 < lumps.size() ? lumpRecord + 1 : -1;
     fill(lumpRecord, "lump $-1 -1 $-1 " + pointerTo(nextLump) + " " + pointerTo(firstShell) + " " + pointerTo(body) + " #");
     for (std::size_t s = 0; s < lump.shells.size(); ++s) {
-      const std::vector<TopoDS_Face> faces = facesOf(lump.shells[s]);
-      if (faces.empty()) return core::refused("an empty shell");
       const auto shellRecord = static_cast<std::int32_t>(firstShell + s);
-      const auto firstFace = static_cast<std::int32_t>(records.size());
-      for (std::size_t i = 0; i < faces.size(); ++i) newRecord();
       const std::int32_t nextShell = s + 1 < lump.shells.size() ? shellRecord + 1 : -1;
-      fill(shellRecord, "shell $-1 -1 $-1 " + pointerTo(nextShell) + " $-1 " + pointerTo(firstFace) + " $-1 " +
-                            pointerTo(lumpRecord) + " #");
-      for (std::size_t f = 0; f < faces.size(); ++f) {
-        const auto faceRecord = static_cast<std::int32_t>(firstFace + f);
-        const std::int32_t nextFace = f + 1 < faces.size() ? faceRecord + 1 : -1;
-        auto written = face(faces[f], faceRecord, nextFace, shellRecord, lump.sheet);
-        if (core::isError(written)) return core::errorOf(written);
-      }
+      auto written = shell(lump.shells[s], shellRecord, nextShell, lumpRecord, lump.sheet);
+      if (core::isError(written)) return core::errorOf(written);
     }
   }
   finishRecords();
@@ -177,6 +161,23 @@ core::Result<std::vector<std::string>> Writer::run(const TopoDS_Shape& shape) {
   lines.push_back("25.39999999999999858 9.999999999999999547e-07 1.000000000000000036e-10");
   for (std::string& r : records) lines.push_back(std::move(r));
   return lines;
+}
+
+core::Result<bool> Writer::shell(const TopoDS_Shape& entry, std::int32_t record, std::int32_t next, std::int32_t lump,
+                                 bool sheet) {
+  const std::vector<TopoDS_Face> faces = facesOf(entry);
+  if (faces.empty()) return core::refused("an empty shell");
+  const auto firstFace = static_cast<std::int32_t>(records.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) newRecord();
+  fill(record, "shell $-1 -1 $-1 " + pointerTo(next) + " $-1 " + pointerTo(firstFace) + " $-1 " + pointerTo(lump) +
+                   " #");
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const auto faceRecord = static_cast<std::int32_t>(firstFace + f);
+    const std::int32_t nextFace = f + 1 < faces.size() ? faceRecord + 1 : -1;
+    auto written = face(faces[f], faceRecord, nextFace, record, sheet);
+    if (core::isError(written)) return core::errorOf(written);
+  }
+  return true;
 }
 
 core::Result<std::int32_t> Writer::face(const TopoDS_Face& face, std::int32_t record, std::int32_t next,
@@ -207,8 +208,6 @@ core::Result<std::int32_t> Writer::face(const TopoDS_Face& face, std::int32_t re
                    pointerTo(surfaceRecord) + (reversed == rec.direct ? " reversed " : " forward ") +
                    (sheet ? "double out #" : "single #"));
 
-  SurfaceRec exactRec = rec;
-  exactRec.exactPcurves = true;
   for (std::size_t l = 0; l < loopCount; ++l) {
     std::vector<CoedgeUse> coedgeUses;
     if (l < loops.size()) {
@@ -222,23 +221,8 @@ core::Result<std::int32_t> Writer::face(const TopoDS_Face& face, std::int32_t re
     }
     const auto loopRecord = static_cast<std::int32_t>(firstLoop + l);
     const std::size_t firstCoedge = coedges.size();
-    for (const CoedgeUse& use : coedgeUses) {
-      const std::int32_t coedgeRecord = newRecord();
-      std::int32_t pcurve = -1;
-      if (!use.edge.IsNull()) {
-        Handle(Geom2d_BSplineCurve) c;
-        std::string subrecord;
-        if (rec.spline) {
-          c = pcurveOf(use.edge, face, rec);
-        } else if (!rec.pcurveSurface.empty() && use.rec->tolerance > 0) {
-          c = pcurveOf(use.edge, face, exactRec);
-          subrecord = rec.pcurveSurface;
-        }
-        if (!c.IsNull()) pcurve = append(pcurveText(c, use.reversed, surfaceRecord, subrecord));
-      }
-      use.rec->coedges.push_back(coedges.size());
-      coedges.push_back({coedgeRecord, -1, -1, use.rec->record, loopRecord, pcurve, use.reversed});
-    }
+    for (const CoedgeUse& use : coedgeUses) coedge(use, loopRecord, face, rec, surfaceRecord);
+    // The loop's coedges form a ring in creation order.
     const std::size_t count = coedges.size() - firstCoedge;
     for (std::size_t i = 0; i < count; ++i) {
       CoedgeRec& c = coedges[firstCoedge + i];
@@ -250,6 +234,29 @@ core::Result<std::int32_t> Writer::face(const TopoDS_Face& face, std::int32_t re
                          pointerTo(record) + " #");
   }
   return record;
+}
+
+// A parameter curve goes with every coedge of a spline face, and with the
+// coedges of tolerant edges on a plane, where the edge may stray from it.
+void Writer::coedge(const CoedgeUse& use, std::int32_t loop, const TopoDS_Face& face, const SurfaceRec& rec,
+                    std::int32_t surfaceRecord) {
+  const std::int32_t record = newRecord();
+  std::int32_t pcurve = -1;
+  if (!use.edge.IsNull()) {
+    Handle(Geom2d_BSplineCurve) c;
+    std::string subrecord;
+    if (rec.spline) {
+      c = pcurveOf(use.edge, face, rec);
+    } else if (!rec.pcurveSurface.empty() && use.rec->tolerance > 0) {
+      SurfaceRec exact = rec;
+      exact.exactPcurves = true;
+      c = pcurveOf(use.edge, face, exact);
+      subrecord = rec.pcurveSurface;
+    }
+    if (!c.IsNull()) pcurve = append(pcurveText(c, use.reversed, surfaceRecord, subrecord));
+  }
+  use.rec->coedges.push_back(coedges.size());
+  coedges.push_back({record, -1, -1, use.rec->record, loop, pcurve, use.reversed});
 }
 
 core::Result<Writer::EdgeRec*> Writer::edge(const TopoDS_Edge& edge) {

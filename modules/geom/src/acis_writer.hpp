@@ -97,8 +97,19 @@ class Writer {
   std::int32_t newRecord();
   void fill(std::int32_t record, std::string text);
 
+  // One use of an edge by a loop; no edge for the apex of a cone.
+  struct CoedgeUse {
+    EdgeRec* rec = nullptr;
+    bool reversed = false;
+    TopoDS_Edge edge;
+  };
+
+  [[nodiscard]] core::Result<bool> shell(const TopoDS_Shape& entry, std::int32_t record, std::int32_t next,
+                                         std::int32_t lump, bool sheet);
   [[nodiscard]] core::Result<std::int32_t> face(const TopoDS_Face& face, std::int32_t record, std::int32_t next,
                                                 std::int32_t shell, bool sheet);
+  void coedge(const CoedgeUse& use, std::int32_t loop, const TopoDS_Face& face, const SurfaceRec& rec,
+              std::int32_t surfaceRecord);
   [[nodiscard]] core::Result<EdgeRec*> edge(const TopoDS_Edge& edge);
   EdgeRec* apexEdge(const TopoDS_Vertex& vertex);
   std::int32_t vertex(const TopoDS_Vertex& vertex, std::int32_t edge, std::int32_t endIndex);

@@ -18,6 +18,8 @@
 #include <Precision.hxx>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "acis_writer.hpp"
 #include "torv/core/error_codes.hpp"
@@ -75,7 +77,7 @@ std::optional<Writer::SurfaceRec> extrudedConic(const Geom_SurfaceOfLinearExtrus
   const double angle = position.Direction().Angle(s.Direction());
   Writer::SurfaceRec rec;
   rec.direct = n.Dot(d) > 0;
-  if (angle <= 1e-12 || angle >= M_PI - 1e-12) {
+  if (angle <= 1e-12 || angle >= std::numbers::pi - 1e-12) {
     rec.text = coneSurfaceText(position.Location().XYZ(), d, position.XDirection().XYZ() * a, b / a, 0, 1);
     return rec;
   }

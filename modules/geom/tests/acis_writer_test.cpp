@@ -150,14 +150,14 @@ Body revolvedSplineSheet() {
   mults(2) = 4;
   const Handle(Geom_Curve) profile = new Geom_BSplineCurve(poles, knots, mults, 3);
   const Handle(Geom_Surface) s = new Geom_SurfaceOfRevolution(profile, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
-  return bodyOf(BRepBuilderAPI_MakeFace(s, 0, 2 * M_PI / 3, 0, 1, 1e-7).Shape());
+  return bodyOf(BRepBuilderAPI_MakeFace(s, 0, 2 * pi / 3, 0, 1, 1e-7).Shape());
 }
 
 // A quarter turn of a circle of radius 2 about the Z axis, 10 from it.
 Body revolvedCircleSheet() {
   const Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp_Pnt(10, 0, 0), gp_Dir(0, 1, 0)), 2);
   const Handle(Geom_Surface) s = new Geom_SurfaceOfRevolution(circle, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
-  return bodyOf(BRepBuilderAPI_MakeFace(s, 0, M_PI / 2, 0, 2 * M_PI, 1e-7).Shape());
+  return bodyOf(BRepBuilderAPI_MakeFace(s, 0, pi / 2, 0, 2 * pi, 1e-7).Shape());
 }
 
 // Every edge of the box loosened to the tolerance (and its vertices with it).
@@ -220,7 +220,7 @@ TEST(AcisWriter, BrokenTopologyIsRefused) {
   b.Add(curveless, both.Oriented(TopAbs_REVERSED));
   TopoDS_Edge unbounded;
   b.MakeEdge(unbounded, new Geom_Circle(gp::XOY(), 5), 1e-7);
-  b.Range(unbounded, 0, 2 * M_PI);
+  b.Range(unbounded, 0, 2 * pi);
   const struct {
     TopoDS_Shape shape;
     int code;
