@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "assembly_members.hpp"
 #include "design_core.hpp"
 #include "design_edits.hpp"
 #include "member_tables.hpp"
@@ -17,14 +18,13 @@ using namespace py::literals;
 void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def_property_readonly("joints", &designJoints,
       "Every joint, of every component.");
-  cls.def("interference", [](const PyDesign&, bool, bool) -> py::list { notAvailableYet("Design.interference"); },
+  cls.def("interference", &designInterference,
       "skip_threads"_a = true, "make_bodies"_a = false,
       "Every pair of bodies that share a volume, where they are placed: {what, volume, a, b, "
       "a_occurrence, b_occurrence}. Faces that touch are not interference; a pair both threaded is "
       "left out unless skip_threads=False. make_bodies=True puts the shared volumes in a component "
       "\"Interference\".");
-  cls.def_property("contact_set", [](const PyDesign&) -> py::object { notAvailableYet("Design.contact_set"); },
-      [](PyDesign&, py::object) { notAvailableYet("Design.contact_set"); },
+  cls.def_property("contact_set", &designContactSet, &setDesignContactSet,
       "Occurrences that stop when they touch while one of them is dragged (an empty list or None: "
       "none).");
   cls.def("add_view", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
@@ -147,12 +147,10 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "material, mass, scale, sheet n / N, the date (when none yet), revision; author for DRAWN when "
       "none was typed. Fields typed with set_title_field are kept. Updates fill them too. The drawing "
       "is saved.");
-  cls.def_property_readonly("exploded_views", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.exploded_views"); },
+  cls.def_property_readonly("exploded_views", &designExplodedViews,
       "Its exploded views, each a dict: id, name and its steps (occurrences and moves, in the design's "
       "units).");
-  cls.def("explode", [](const PyDesign&, std::int64_t, const PyOccurrence&, py::object, bool) -> void {
-        notAvailableYet("Design.explode"); },
+  cls.def("explode", &addExplodeStep,
       "view"_a, "occurrence"_a, "move"_a, "trail"_a = true,
       "One more step of an exploded view: the occurrence moved by (x, y, z), in the coordinates of the "
       "component it is placed in.");
@@ -162,27 +160,23 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def("remove_exploded_view", &removeExplodedView,
       "id"_a,
       "Delete the exploded view `id` (one undo step).");
-  cls.def("shown_transform", [](const PyDesign&, const PyOccurrence&, std::int64_t) -> py::list {
-        notAvailableYet("Design.shown_transform"); },
+  cls.def("shown_transform", &shownTransform,
       "occurrence"_a, "exploded"_a = 0,
       "Where an occurrence's first place is in the design, as an exploded view shows it (sixteen "
       "numbers, rows first).");
-  cls.def("explode_trails", [](const PyDesign&, std::int64_t) -> py::list {
-        notAvailableYet("Design.explode_trails"); },
+  cls.def("explode_trails", &explodeTrails,
       "exploded"_a,
       "The trails of an exploded view: (from, to) a line, in the design's coordinates.");
-  cls.def_property_readonly("positions", [](const PyDesign&) -> py::object { notAvailableYet("Design.positions"); },
+  cls.def_property_readonly("positions", &designPositions,
       "Its positional representations, each a dict: id, name and the joint motions it holds.");
-  cls.def("apply_position", [](const PyDesign&, std::int64_t) -> py::list {
-        notAvailableYet("Design.apply_position"); },
+  cls.def("apply_position", &appliedPosition,
       "id"_a,
       "Puts a position in place: its joints move there (a motion that was free stays free). Returns "
       "what moved.");
   cls.def("remove_position", &removePosition,
       "id"_a,
       "Delete the positional representation `id` (one undo step).");
-  cls.def_property_readonly("component_patterns", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.component_patterns"); },
+  cls.def_property_readonly("component_patterns", &designComponentPatterns,
       "Its component patterns, each a dict: id, name, kind, the occurrences repeated and its settings.");
   cls.def("skip_pattern_instance", &skipPatternInstance,
       "id"_a, "key"_a, "skipped"_a = true,
@@ -190,14 +184,12 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def("remove_component_pattern", &removeComponentPattern,
       "id"_a,
       "Delete the component pattern `id` and the instances it placed (one undo step).");
-  cls.def_property_readonly("rigid_groups", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.rigid_groups"); },
+  cls.def_property_readonly("rigid_groups", &designRigidGroups,
       "Its rigid groups, each a dict: id, name and the occurrences held together.");
   cls.def("remove_rigid_group", &removeRigidGroup,
       "id"_a,
       "Delete the rigid group `id`: its occurrences move freely again (one undo step).");
-  cls.def_property_readonly("motion_links", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.motion_links"); },
+  cls.def_property_readonly("motion_links", &designMotionLinks,
       "Its motion links, each a dict: id, name, the two joints and their motions, and the ratio.");
   cls.def("remove_motion_link", &removeMotionLink,
       "id"_a,
