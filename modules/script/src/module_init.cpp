@@ -5,6 +5,7 @@
 #include "design_core.hpp"
 #include "design_opening.hpp"
 #include "error_class.hpp"
+#include "exchange_members.hpp"
 #include "material_access.hpp"
 #include "member_tables.hpp"
 #include "torv/script/design_ref.hpp"
@@ -114,17 +115,16 @@ void defineGeneralFunctions(py::module_& m) {
         "body.set_face_appearance.");
   m.def("design", &currentDesign,
         "The design that is open: the user's, or the one `quorvane-cli run` was given.");
-  m.def("import_stl", [](const std::string&, const std::string&) -> PyDesign {
-        notAvailableYet("quorvane.import_stl"); },
+  m.def("import_stl", &importStlDesign,
         "path"_a, "units"_a = "mm",
         "Phase 109 - an STL file as a new design: one body made of the mesh's triangles (a solid when it "
         "closes, else a surface, said as a Python warning). units is the file's: STL says none.");
-  m.def("import_iges", [](const std::string&, bool) -> PyDesign { notAvailableYet("quorvane.import_iges"); },
+  m.def("import_iges", &importIgesDesign,
         "path"_a, "heal"_a = true,
         "Phase 111 - an IGES file (.igs, .iges) as a new design: each solid a body (IGES keeps no "
         "assembly), faces that close stitched into solids when healing; what healing cannot mend is kept "
         "and said as a Python warning.");
-  m.def("import_step", [](const std::string&, bool) -> PyDesign { notAvailableYet("quorvane.import_step"); },
+  m.def("import_step", &importStepDesign,
         "path"_a, "heal"_a = true,
         "Phase 107 - a STEP file (.step, .stp; AP203, AP214, AP242) as a new design: its assemblies and "
         "parts as components and occurrences, its shapes as bodies with their names, body and face "
