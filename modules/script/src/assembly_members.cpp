@@ -148,7 +148,8 @@ py::list explodeTrails(const PyDesign& d, std::uint64_t exploded) {
                           params::snapTo15Digits(p.z / u));
   };
   py::list out;
-  for (const auto& trail : design.explosionTrails(exploded)) out.append(py::make_tuple(shown(trail.from), shown(trail.to)));
+  for (const auto& trail : design.explosionTrails(exploded))
+    out.append(py::make_tuple(shown(trail.from), shown(trail.to)));
   return out;
 }
 
@@ -180,7 +181,8 @@ py::list designComponentPatterns(const PyDesign& d) {
   py::list patterns;
   for (const auto& pattern : design.componentPatterns) {
     py::list instances;
-    for (const auto& made : pattern.made) instances.append(py::make_tuple(made.key, occurrenceObject(d.ref, made.occurrence)));
+    for (const auto& made : pattern.made)
+      instances.append(py::make_tuple(made.key, occurrenceObject(d.ref, made.occurrence)));
     py::dict out;
     out["id"] = pattern.id;
     out["name"] = pattern.name;

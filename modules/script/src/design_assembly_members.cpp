@@ -4,6 +4,7 @@
 #include "design_core.hpp"
 #include "design_edits.hpp"
 #include "exchange_members.hpp"
+#include "external_checks.hpp"
 #include "member_tables.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -205,13 +206,12 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "Put every joint's components where it says (done after every change anyway): {moved: "
       "occurrences, failed: [(joint, why)]}. outward=False: solve all the joints at once from where "
       "things are now (the least change).");
-  cls.def("check_externals", [](const PyDesign&) -> py::list { notAvailableYet("Design.check_externals"); },
+  cls.def("check_externals", &checkExternals,
       "Look at each placed file's state again: changed since (out_of_date), or gone. One dict per "
       "external component.");
-  cls.def("update_externals", [](const PyDesign&) -> std::int64_t { notAvailableYet("Design.update_externals"); },
+  cls.def("update_externals", &updateExternals,
       "Update every placed file that is out of date (after check_externals); how many.");
-  cls.def("resolve_externals", [](const PyDesign&, py::object) -> py::list {
-        notAvailableYet("Design.resolve_externals"); },
+  cls.def("resolve_externals", &resolveExternals,
       "search_paths"_a = py::none(),
       "Look for the external components' files again: the stored path, this design's folder, then "
       "`search_paths`. One dict per external component: component, resolved, found, by (\"stored "

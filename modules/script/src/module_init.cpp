@@ -6,6 +6,7 @@
 #include "design_opening.hpp"
 #include "error_class.hpp"
 #include "exchange_members.hpp"
+#include "external_checks.hpp"
 #include "material_access.hpp"
 #include "member_tables.hpp"
 #include "torv/script/design_ref.hpp"
@@ -99,14 +100,12 @@ PyDesign currentDesign() {
 }
 
 void defineGeneralFunctions(py::module_& m) {
-  m.def("pack_and_go", [](const std::string&, const std::string&, const std::vector<std::string>&) -> py::dict {
-        notAvailableYet("quorvane.pack_and_go"); },
+  m.def("pack_and_go", &packAndGo,
         "design"_a, "destination"_a, "search_paths"_a = std::vector<std::string>{},
         "Pack and Go: a saved design and every design it places or derives from, at any depth, copied "
         "into a folder (or a .zip) with their links made relative, so the copy opens anywhere. Returns "
         "{files: [(from, name in the copy)], missing: [...]}.");
-  m.def("rename_design", [](const std::string&, const std::string&, const std::string&) -> py::list {
-        notAvailableYet("quorvane.rename_design"); },
+  m.def("rename_design", &renameDesign,
         "source"_a, "destination"_a, "project"_a,
         "Moves or renames a design file, and points every design under the project folder that places or "
         "derives from it at its new place (saving them). Returns those files.");
@@ -134,7 +133,7 @@ void defineGeneralFunctions(py::module_& m) {
         "path"_a, "search_paths"_a = py::none(),
         "Open a design file. Its external components' files are looked for at their stored paths, in its "
         "folder, then in `search_paths` (a folder or a list).");
-  m.def("units", []() -> py::list { notAvailableYet("quorvane.units"); }, "Every unit symbol there is.");
+  m.def("units", &unitSymbols, "Every unit symbol there is.");
 }
 
 }  // namespace

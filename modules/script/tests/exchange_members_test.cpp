@@ -222,7 +222,8 @@ TEST(ScriptExchangeBindings, ImportsIntoTheDesign) {
   EXPECT_TRUE(run.ok) << run.error;
   const auto lines = run.output;
   EXPECT_EQ(lines.substr(0, lines.find("TypeError")),
-            "['component', 'components', 'occurrences', 'bodies', 'colored_faces', 'warnings'] cube 1 Import cube.step\n"
+            "['component', 'components', 'occurrences', 'bodies', 'colored_faces', 'warnings'] cube 1 "
+            "Import cube.step\n"
             "['component', 'bodies', 'solids', 'warnings'] 1 Import cube.igs\n"
             "['component', 'body', 'triangles', 'solid', 'warnings'] 12 True True Import cube.stl\n");
   EXPECT_NE(lines.find("TypeError\nRuntimeError\n"), std::string::npos) << lines;
