@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "dxf_write_annotation_records.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
@@ -9,6 +10,15 @@
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
+#include "torv/engine/dimension.hpp"
+#include "torv/engine/hatch.hpp"
+#include "torv/engine/image.hpp"
+#include "torv/engine/leader.hpp"
+#include "torv/engine/mleader.hpp"
+#include "torv/engine/solid2d.hpp"
+#include "torv/engine/tolerance.hpp"
+#include "torv/engine/viewport.hpp"
+#include "torv/engine/wipeout.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -56,6 +66,13 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
     case EntityType::Text: return writeTextRecord(out, static_cast<const engine::TextEntity&>(entity));
     case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
+    // Annotation and area kinds.
+    case EntityType::Dimension:
+      return writeDimensionRecord(out, static_cast<const engine::DimensionEntity&>(entity));
+    case EntityType::Leader: return writeLeaderRecord(out, static_cast<const engine::LeaderEntity&>(entity));
+    case EntityType::MLeader: return writeMLeaderRecord(out, static_cast<const engine::MLeaderEntity&>(entity));
+    case EntityType::Tolerance:
+      return writeToleranceRecord(out, static_cast<const engine::ToleranceEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());
