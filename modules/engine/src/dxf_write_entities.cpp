@@ -73,6 +73,11 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::MLeader: return writeMLeaderRecord(out, static_cast<const engine::MLeaderEntity&>(entity));
     case EntityType::Tolerance:
       return writeToleranceRecord(out, static_cast<const engine::ToleranceEntity&>(entity));
+    case EntityType::Hatch: return writeHatchRecord(out, static_cast<const engine::HatchEntity&>(entity));
+    case EntityType::Solid2D: return writeSolid2dRecord(out, static_cast<const engine::Solid2DEntity&>(entity));
+    case EntityType::Wipeout: return writeWipeoutRecord(out, static_cast<const engine::WipeoutEntity&>(entity));
+    case EntityType::Image: return writeImageRecord(out, static_cast<const engine::ImageEntity&>(entity));
+    case EntityType::Viewport: return writeViewportRecord(out, static_cast<const engine::ViewportEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());
