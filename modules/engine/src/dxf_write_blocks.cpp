@@ -35,6 +35,16 @@ struct DimensionBlock {
 
 std::string newBlockHandle(WriterContext& c) { return handleToHex(nextFreeHandle(c)); }
 
+// Planned under the table's key, whose spelling may differ from the name's.
+const std::string& userBlockRecordHandle(const WriterContext& c, const engine::Block& block) {
+  const auto exact = c.blockRecordHandles.find(block.name);
+  if (exact != c.blockRecordHandles.end()) return exact->second;
+  for (const auto& [name, handle] : c.blockRecordHandles) {
+    if (engine::equalsCaseFree(name, block.name)) return handle;
+  }
+  return c.blockRecordHandles.at(block.name);
+}
+
 // The LAYOUT objects live in OBJECTS; until that section is written the
 // records point at none.
 std::string layoutPointer(std::string_view handle) {
@@ -300,7 +310,7 @@ void writeBlockRecordTable(std::ostream& out, WriterContext& context) {
     writeBlockRecord(out, table, entry.blockRecordHandle, entry.blockName, layoutPointer(entry.layoutHandle), 1, 0, 0);
   }
   for (const auto& [key, block] : c.drawing.blocks.records) {
-    writeBlockRecord(out, table, c.blockRecordHandles.at(block->name), block->name, "0", block->explodable ? 1 : 0,
+    writeBlockRecord(out, table, userBlockRecordHandle(c, *block), block->name, "0", block->explodable ? 1 : 0,
                      block->scaleUniform ? 1 : 0, block->insertUnits);
   }
   for (const DimensionBlock& block : dimensions) {
@@ -349,7 +359,7 @@ std::int32_t userBlockFlags(const engine::Block& block) {
 
 void writeUserBlock(std::ostream& out, WriterContext& context, const engine::Block& block) {
   WriterContext& c = context;
-  const std::string& owner = c.blockRecordHandles.at(block.name);
+  const std::string& owner = userBlockRecordHandle(c, block);
   writeBlockBegin(out, c, owner, block.name, userBlockFlags(block), block.basePoint, false);
   writeString(out, 1, block.xrefType != 0 ? block.xrefPath : std::string());
   if (!block.description.empty()) writeString(out, 4, block.description);

@@ -11,6 +11,7 @@
 #include "torv/engine/block.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/dim_style.hpp"
+#include "torv/engine/dim_style_references.hpp"
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write.hpp"
@@ -513,6 +514,68 @@ TEST(DxfWriteBlocks, RecordsAndBlocksComeInTheirOwnOrders) {
   }
   EXPECT_EQ(blocks, (std::vector<std::string>{"*Model_Space", "*Paper_Space", "*T1", "_Oblique", "*D1"}));
   EXPECT_EQ(blkStructureProblems(text), std::vector<std::string>{});
+}
+
+// One dimension of each subtype, in model space, a layout and a block, a
+// table, and every built-in arrowhead named by some style.
+TEST(DxfWriteBlocks, EveryDimensionTableAndArrowheadFixture) {
+  engine::Drawing drawing;
+  const std::vector<std::string> arrows = {"ClosedBlank", "_Closed", "Dot", "ArchTick", "Oblique", "Open",
+                                           "Origin", "Origin2", "Open90", "Open30", "DotSmall", "DotBlank",
+                                           "Small", "BoxBlank", "BoxFilled", "DatumBlank", "DatumFilled",
+                                           "Integral", "None"};
+  for (std::size_t i = 0; i < arrows.size(); i += 4) {
+    engine::DimStyle* style = drawing.dimStyles.add("Arrows" + std::to_string(i));
+    ASSERT_NE(style, nullptr);
+    std::string* slots[] = {&style->arrowBlock, &style->arrowBlock1, &style->arrowBlock2, &style->leaderArrowBlock};
+    for (std::size_t k = 0; k < 4 && i + k < arrows.size(); ++k) *slots[k] = arrows[i + k];
+    style->separateArrowBlocks = true;
+  }
+  const auto addDimension = [&](std::uint8_t subType, math::Vector2 def2, math::Vector2 line, std::string style) {
+    auto dimension = std::make_unique<engine::DimensionEntity>(subType, math::Vector2{0, 0}, def2, line);
+    dimension->dimStyleName = std::move(style);
+    if (subType == 5 || subType == 6) dimension->def3 = {0, 5};
+    if (subType == 3) dimension->def4 = {0, 10};
+    if (subType == 2 && line.y > 0) {
+      dimension->jogged = true;
+      dimension->jogCenter = {8, 8};
+      dimension->jogPoint = math::Vector2{6, 6};
+    }
+    drawing.addEntity(std::move(dimension));
+  };
+  addDimension(0, {10, 5}, {10, 20}, "Arrows0");
+  addDimension(1, {4, 3}, {-1, 4}, "Arrows4");
+  addDimension(2, {5, 0}, {5, 0}, "Arrows8");
+  addDimension(2, {5, 0}, {5, 1}, "Arrows12");
+  addDimension(3, {10, 0}, {6, 6}, "Arrows16");
+  addDimension(4, {3, 0}, {3, 0}, "Standard");
+  addDimension(5, {3, 10}, {3, 10}, "Arrows0");
+  addDimension(6, {5, 0}, {0, 6}, "Arrows4");
+  auto inBlock = std::make_unique<engine::Block>("Detail");
+  auto nested = std::make_unique<engine::DimensionEntity>(1, math::Vector2{0, 0}, math::Vector2{2, 2},
+                                                          math::Vector2{0, 2});
+  nested->handle = drawing.nextHandle();
+  inBlock->addEntity(std::move(nested));
+  drawing.blocks.insert(std::move(inBlock));
+  const BlkFolder folder;
+  const std::string text = blkSaved(drawing, folder);
+  EXPECT_EQ(blkStructureProblems(text), std::vector<std::string>{});
+  const auto names = blkBlockRecordNames(text);
+  for (const std::string& arrow : arrows) {
+    const std::string block = "_" + (arrow.starts_with('_') ? arrow.substr(1) : arrow);
+    EXPECT_EQ(std::count(names.begin(), names.end(), block), 1) << block;
+    EXPECT_GT(blkBlock(text, block).size(), 2U - (engine::arrowBlockKey(arrow) == "NONE" ? 1U : 0U)) << block;
+  }
+  for (int i = 1; i <= 9; ++i) EXPECT_FALSE(blkBlock(text, "*D" + std::to_string(i)).empty()) << i;
+  // The arrowhead blocks come back as blocks of the drawing read.
+  std::vector<std::string> problems;
+  for (const std::string& problem : testing::dxfReadBackProblems(drawing, folder.path())) {
+    if (!(problem.starts_with("block _") && problem.ends_with(" read but not written"))) problems.push_back(problem);
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
+
+  blkAddTable(drawing);
+  EXPECT_EQ(blkStructureProblems(blkSaved(drawing, folder)), std::vector<std::string>{});
 }
 
 }  // namespace
