@@ -3,6 +3,7 @@
 #include <ostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf_write_annotation_records.hpp"
@@ -170,7 +171,8 @@ void writeLeaderText(std::ostream& out, WriterContext& c, const engine::LeaderEn
   text->attachment = 4;
   text->layer = leader.layer;
   text->color = leader.color;
-  text->setXdata("TORV_LEADERTEXT", {engine::XdataValue{1000, std::string("LEADER")}});
+  auto [application, values] = leaderTextXdata();
+  text->setXdata(application, std::move(values));
   c.keptEntities.push_back(text);
   c.forcedHandle = handle;
   writeEntity(out, *text);
