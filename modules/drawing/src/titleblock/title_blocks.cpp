@@ -113,7 +113,7 @@ core::Result<bool> addTitleBlock(DrawingFile& file, const std::string& sheet) {
   Standard standard = file.standard();
   double width = 0;
   for (const SheetInfo& info : file.sheets()) {
-    if (info.name != sheet) continue;
+    if (info.name != layout->name) continue;
     width = info.width;
     if (info.standard) standard = *info.standard;
     break;
