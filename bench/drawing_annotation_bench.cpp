@@ -225,15 +225,15 @@ struct SymbolBench {
   }
 
   static kest::drawing::SymbolSpec symbolOn(int i) {
-    kest::drawing::SymbolSpec spec;
-    spec.kind = static_cast<kest::drawing::SymbolKind>(i % 4);
-    spec.anchor = Anchor{"Front", "edge" + std::to_string(i), Anchor::Role::end, {4.0 * i, 0}};
-    spec.place = {0, 15};
-    spec.text = spec.kind == kest::drawing::SymbolKind::datum ? "A" : "NOTE " + std::to_string(i);
-    spec.characteristic = "flatness";
-    spec.tolerance = "0.05";
-    spec.datums = {"A", "B"};
-    return spec;
+    kest::drawing::SymbolSpec description;
+    description.kind = static_cast<kest::drawing::SymbolKind>(i % 4);
+    description.anchor = Anchor{"Front", "edge" + std::to_string(i), Anchor::Role::end, {4.0 * i, 0}};
+    description.place = {0, 15};
+    description.text = description.kind == kest::drawing::SymbolKind::datum ? "A" : "NOTE " + std::to_string(i);
+    description.characteristic = "flatness";
+    description.tolerance = "0.05";
+    description.datums = {"A", "B"};
+    return description;
   }
 };
 

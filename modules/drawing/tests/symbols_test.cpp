@@ -48,23 +48,23 @@ struct Symbols : ::testing::Test {
   }
 
   static SymbolSpec onEdge(SymbolKind kind, Vector2 place) {
-    SymbolSpec spec;
-    spec.kind = kind;
-    spec.anchor = Anchor{"Front", "edge", Anchor::Role::end, {0, 0}};
-    spec.place = place;
-    return spec;
+    SymbolSpec description;
+    description.kind = kind;
+    description.anchor = Anchor{"Front", "edge", Anchor::Role::end, {0, 0}};
+    description.place = place;
+    return description;
   }
 
   static SymbolSpec onSheet(SymbolKind kind, Vector2 place) {
-    SymbolSpec spec;
-    spec.kind = kind;
-    spec.sheet = "Sheet1";
-    spec.place = place;
-    return spec;
+    SymbolSpec description;
+    description.kind = kind;
+    description.sheet = "Sheet1";
+    description.place = place;
+    return description;
   }
 
-  int added(const SymbolSpec& spec) {
-    auto id = addSymbol(file, spec);
+  int added(const SymbolSpec& description) {
+    auto id = addSymbol(file, description);
     EXPECT_FALSE(core::isError(id)) << core::errorOf(id).message;
     return core::isError(id) ? -1 : core::valueOf(id);
   }
@@ -153,12 +153,12 @@ TEST(SymbolsJson, ReadsDefaultsAndRefusesNonObjects) {
 TEST_F(Symbols, DescriptionsAreCheckedInOrder) {
   const auto frame = [](std::string characteristic, std::string tolerance, std::vector<std::string> datums,
                         std::string modifier) {
-    SymbolSpec spec = onSheet(SymbolKind::tolerance, {0, 0});
-    spec.characteristic = std::move(characteristic);
-    spec.tolerance = std::move(tolerance);
-    spec.datums = std::move(datums);
-    spec.modifier = std::move(modifier);
-    return spec;
+    SymbolSpec description = onSheet(SymbolKind::tolerance, {0, 0});
+    description.characteristic = std::move(characteristic);
+    description.tolerance = std::move(tolerance);
+    description.datums = std::move(datums);
+    description.modifier = std::move(modifier);
+    return description;
   };
   SymbolSpec bareDatum = onSheet(SymbolKind::datum, {0, 0});
   SymbolSpec letteredDatum = bareDatum;
@@ -189,8 +189,8 @@ TEST_F(Symbols, DescriptionsAreCheckedInOrder) {
       {noView, "the drawing has no view \"Side\""},
       {noCurve, "the view \"Front\" has no such curve"},
   };
-  for (const auto& [spec, message] : cases) {
-    const auto refused = addSymbol(file, spec);
+  for (const auto& [description, message] : cases) {
+    const auto refused = addSymbol(file, description);
     ASSERT_TRUE(core::isError(refused)) << message;
     EXPECT_EQ(core::errorOf(refused).code, core::code::refused);
     EXPECT_EQ(core::errorOf(refused).message, message);
@@ -240,13 +240,13 @@ TEST_F(Symbols, NotesAreTextOrAMultileader) {
 }
 
 TEST_F(Symbols, AFrameCarriesItsRowAndPointsFromItsLowerLeftCorner) {
-  SymbolSpec spec = onEdge(SymbolKind::tolerance, {0, 0});
-  spec.characteristic = "flatness";
-  spec.tolerance = "0.1";
-  spec.diameter = true;
-  spec.modifier = "L";
-  spec.datums = {"A", "B"};
-  const int id = added(spec);
+  SymbolSpec description = onEdge(SymbolKind::tolerance, {0, 0});
+  description.characteristic = "flatness";
+  description.tolerance = "0.1";
+  description.diameter = true;
+  description.modifier = "L";
+  description.datums = {"A", "B"};
+  const int id = added(description);
   ASSERT_EQ(entitiesOf(id).size(), 3u);
   const auto& frame = nth<engine::ToleranceEntity>(id, 0);
   EXPECT_EQ(frame.insertion, (Vector2{100, 100}));
@@ -261,9 +261,9 @@ TEST_F(Symbols, AFrameCarriesItsRowAndPointsFromItsLowerLeftCorner) {
 }
 
 TEST_F(Symbols, ADatumIsABoxedLetterOnAFoot) {
-  SymbolSpec spec = onEdge(SymbolKind::datum, {0, 20});
-  spec.text = "A";
-  const int id = added(spec);
+  SymbolSpec description = onEdge(SymbolKind::datum, {0, 20});
+  description.text = "A";
+  const int id = added(description);
   ASSERT_EQ(entitiesOf(id).size(), 4u);
   const auto& box = nth<engine::PolylineEntity>(id, 0);
   EXPECT_TRUE(box.closed);
@@ -290,10 +290,10 @@ TEST_F(Symbols, ASurfaceBarFitsItsText) {
   // Legs, the removal's mark, the bar, the text.
   const Case cases[] = {{"0123456789", "required", 5, 34.5}, {"", "any", 3, 10}, {"Ra", "prohibited", 5, 10}};
   for (const Case& c : cases) {
-    SymbolSpec spec = onEdge(SymbolKind::surfaceTexture, {0, 0});
-    spec.text = c.text;
-    spec.removal = c.removal;
-    const int id = added(spec);
+    SymbolSpec description = onEdge(SymbolKind::surfaceTexture, {0, 0});
+    description.text = c.text;
+    description.removal = c.removal;
+    const int id = added(description);
     const auto entities = entitiesOf(id);
     ASSERT_EQ(entities.size(), c.count) << c.removal;
     const std::size_t barAt = c.removal == "any" ? 2 : 3;
@@ -305,9 +305,9 @@ TEST_F(Symbols, ASurfaceBarFitsItsText) {
 }
 
 TEST_F(Symbols, AnchoredSymbolsFollowTheirViewAndDetachWhenTheCurveIsGone) {
-  SymbolSpec spec = onEdge(SymbolKind::datum, {0, 20});
-  spec.text = "B";
-  const int id = added(spec);
+  SymbolSpec description = onEdge(SymbolKind::datum, {0, 20});
+  description.text = "B";
+  const int id = added(description);
   ASSERT_FALSE(core::isError(moveView(file, "Front", {150, 100})));
   expectSymbolPoint(nth<engine::TextEntity>(id, 1).position, {150, 120});
 
@@ -323,7 +323,7 @@ TEST_F(Symbols, AnchoredSymbolsFollowTheirViewAndDetachWhenTheCurveIsGone) {
   const auto back = symbolsOf(file);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_FALSE(back[0].detached);
-  expectSymbolPoint(back[0].spec.anchor->at, {10, 10});
+  expectSymbolPoint(back[0].description.anchor->at, {10, 10});
   const auto& text = nth<engine::TextEntity>(id, 1);
   expectSymbolPoint(text.position, {160, 130});
   EXPECT_NE(text.color, engine::Color::fromIndex(6));
@@ -333,16 +333,16 @@ TEST_F(Symbols, AnchoredSymbolsFollowTheirViewAndDetachWhenTheCurveIsGone) {
 }
 
 TEST_F(Symbols, AnUnreadableRecordGivesWayToALaterOne) {
-  SymbolSpec spec = onEdge(SymbolKind::datum, {0, 20});
-  spec.text = "C";
-  const int id = added(spec);
+  SymbolSpec description = onEdge(SymbolKind::datum, {0, 20});
+  description.text = "C";
+  const int id = added(description);
   const auto entities = entitiesOf(id);
   engine::Entity& first = *file.drawing().layouts.findByName("Sheet1")->entityById(entities[0]->id);
   detail::writeAppRecord(file.drawing(), first,
                          {"symbol", 1, {{"id", double(id)}, {"spec", std::string(R"({"frame":{"datums":1}})")}}});
   const auto symbols = symbolsOf(file);
   ASSERT_EQ(symbols.size(), 1u);
-  EXPECT_EQ(symbols[0].spec.text, "C");
+  EXPECT_EQ(symbols[0].description.text, "C");
   // Every entity unreadable: the symbol is not listed, and a refresh passes it by.
   for (const engine::Entity* each : entities) {
     detail::writeAppRecord(file.drawing(), *file.drawing().layouts.findByName("Sheet1")->entityById(each->id),

@@ -48,40 +48,40 @@ const std::vector<std::string>& characteristicNames() {
   return names;
 }
 
-std::string symbolSpecToJson(const SymbolSpec& spec) {
+std::string symbolSpecToJson(const SymbolSpec& description) {
   nlohmann::ordered_json out;
-  out["kind"] = symbolKindName(spec.kind);
-  out["place"] = pairJson(spec.place);
-  if (spec.anchor) {
+  out["kind"] = symbolKindName(description.kind);
+  out["place"] = pairJson(description.place);
+  if (description.anchor) {
     nlohmann::ordered_json anchor;
-    anchor["view"] = spec.anchor->view;
-    anchor["curve"] = spec.anchor->curve;
-    anchor["role"] = roleKey(spec.anchor->role);
-    anchor["at"] = pairJson(spec.anchor->at);
+    anchor["view"] = description.anchor->view;
+    anchor["curve"] = description.anchor->curve;
+    anchor["role"] = roleKey(description.anchor->role);
+    anchor["at"] = pairJson(description.anchor->at);
     out["anchor"] = std::move(anchor);
   }
-  if (!spec.sheet.empty()) out["sheet"] = spec.sheet;
-  if (!spec.text.empty()) out["text"] = spec.text;
-  if (spec.kind == SymbolKind::tolerance) {
+  if (!description.sheet.empty()) out["sheet"] = description.sheet;
+  if (!description.text.empty()) out["text"] = description.text;
+  if (description.kind == SymbolKind::tolerance) {
     nlohmann::ordered_json frame;
-    frame["characteristic"] = spec.characteristic;
-    frame["tolerance"] = spec.tolerance;
-    frame["diameter"] = spec.diameter;
-    frame["modifier"] = spec.modifier;
-    frame["datums"] = spec.datums;
+    frame["characteristic"] = description.characteristic;
+    frame["tolerance"] = description.tolerance;
+    frame["diameter"] = description.diameter;
+    frame["modifier"] = description.modifier;
+    frame["datums"] = description.datums;
     out["frame"] = std::move(frame);
   }
-  if (spec.kind == SymbolKind::surfaceTexture) out["removal"] = spec.removal;
+  if (description.kind == SymbolKind::surfaceTexture) out["removal"] = description.removal;
   return out.dump();
 }
 
 std::optional<SymbolSpec> symbolSpecFromJson(const std::string& text) {
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
-  SymbolSpec spec;
+  SymbolSpec description;
   // value() throws the library's type error for a member of the wrong type.
-  spec.kind = kindNamed(json.value("kind", std::string("note")));
-  spec.place = pairOf(json.value("place", nlohmann::json()));
+  description.kind = kindNamed(json.value("kind", std::string("note")));
+  description.place = pairOf(json.value("place", nlohmann::json()));
   if (const auto it = json.find("anchor"); it != json.end()) {
     const nlohmann::json& object = *it;
     Anchor anchor;
@@ -89,22 +89,22 @@ std::optional<SymbolSpec> symbolSpecFromJson(const std::string& text) {
     anchor.curve = object.value("curve", std::string());
     anchor.role = symbolRoleNamed(object.value("role", std::string("on")));
     anchor.at = pairOf(object.value("at", nlohmann::json()));
-    spec.anchor = std::move(anchor);
+    description.anchor = std::move(anchor);
   }
-  spec.sheet = json.value("sheet", std::string());
-  spec.text = json.value("text", std::string());
+  description.sheet = json.value("sheet", std::string());
+  description.text = json.value("text", std::string());
   if (const auto it = json.find("frame"); it != json.end()) {
     const nlohmann::json& frame = *it;
-    spec.characteristic = frame.value("characteristic", std::string());
-    spec.tolerance = frame.value("tolerance", std::string());
-    spec.diameter = frame.value("diameter", false);
-    spec.modifier = frame.value("modifier", std::string());
+    description.characteristic = frame.value("characteristic", std::string());
+    description.tolerance = frame.value("tolerance", std::string());
+    description.diameter = frame.value("diameter", false);
+    description.modifier = frame.value("modifier", std::string());
     if (const auto datums = frame.find("datums"); datums != frame.end()) {
-      spec.datums = datums->get<std::vector<std::string>>();
+      description.datums = datums->get<std::vector<std::string>>();
     }
   }
-  spec.removal = json.value("removal", std::string("required"));
-  return spec;
+  description.removal = json.value("removal", std::string("required"));
+  return description;
 }
 
 }  // namespace torv::kest::drawing

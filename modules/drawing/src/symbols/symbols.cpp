@@ -69,9 +69,9 @@ void arrowLeader(Entities& out, Vector2 s, Vector2 e) {
                                                         base - n * kArrowHalfWidth));
 }
 
-void addNote(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, bool anchored, double h) {
+void addNote(Entities& out, const SymbolSpec& description, Vector2 a, Vector2 p, bool anchored, double h) {
   if (anchored) {
-    auto leader = std::make_unique<engine::MLeaderEntity>(std::vector<Vector2>{a, p}, spec.text);
+    auto leader = std::make_unique<engine::MLeaderEntity>(std::vector<Vector2>{a, p}, description.text);
     leader->contentType = engine::MLeaderEntity::kMTextContent;
     leader->contentPosX = p.x;
     leader->contentPosY = p.y;
@@ -80,16 +80,16 @@ void addNote(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, bool a
     out.push_back(std::move(leader));
     return;
   }
-  out.push_back(std::make_unique<engine::MTextEntity>(p, 100.0, h, spec.text));
+  out.push_back(std::make_unique<engine::MTextEntity>(p, 100.0, h, description.text));
 }
 
-void addFrame(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, bool anchored, double h) {
+void addFrame(Entities& out, const SymbolSpec& description, Vector2 a, Vector2 p, bool anchored, double h) {
   auto frame = std::make_unique<engine::ToleranceEntity>(p);
   engine::ToleranceRow& row = frame->rows.front();
-  row.symbol = characteristicCode(spec.characteristic).value_or(0);
-  row.toleranceValue = spec.diameter ? "%%c" + spec.tolerance : spec.tolerance;
-  row.toleranceMC = spec.modifier == "M" ? 1 : (spec.modifier == "L" ? 2 : 0);
-  const auto datum = [&](std::size_t k) { return k < spec.datums.size() ? spec.datums[k] : std::string(); };
+  row.symbol = characteristicCode(description.characteristic).value_or(0);
+  row.toleranceValue = description.diameter ? "%%c" + description.tolerance : description.tolerance;
+  row.toleranceMC = description.modifier == "M" ? 1 : (description.modifier == "L" ? 2 : 0);
+  const auto datum = [&](std::size_t k) { return k < description.datums.size() ? description.datums[k] : std::string(); };
   row.datum1 = datum(0);
   row.datum2 = datum(1);
   row.datum3 = datum(2);
@@ -99,10 +99,10 @@ void addFrame(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, bool 
   if (anchored) arrowLeader(out, {p.x, p.y - h}, a);
 }
 
-void addDatum(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, double h) {
+void addDatum(Entities& out, const SymbolSpec& description, Vector2 a, Vector2 p, double h) {
   const double s = 1.1 * h;
   out.push_back(polylineOf({p + Vector2{-s, -s}, p + Vector2{s, -s}, p + Vector2{s, s}, p + Vector2{-s, s}}, true));
-  auto letter = std::make_unique<engine::TextEntity>(p, h, 0.0, spec.text);
+  auto letter = std::make_unique<engine::TextEntity>(p, h, 0.0, description.text);
   letter->hAlign = 1;
   letter->vAlign = 2;
   out.push_back(std::move(letter));
@@ -117,40 +117,40 @@ void addDatum(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, doubl
                                                         apex, apex));
 }
 
-void addSurfaceTexture(Entities& out, const SymbolSpec& spec, Vector2 a, Vector2 p, bool anchored, double h) {
+void addSurfaceTexture(Entities& out, const SymbolSpec& description, Vector2 a, Vector2 p, bool anchored, double h) {
   const double j = 1.4 * h;
   const double t = std::tan(std::numbers::pi / 3);
   const Vector2 t0 = p + Vector2{2 * j / t, 2 * j};
   out.push_back(std::make_unique<engine::LineEntity>(p + Vector2{-j / t, j}, p));
   out.push_back(std::make_unique<engine::LineEntity>(p, t0));
-  if (spec.removal == "required") {
+  if (description.removal == "required") {
     out.push_back(std::make_unique<engine::LineEntity>(p + Vector2{-j / t, j}, p + Vector2{j / t, j}));
-  } else if (spec.removal == "prohibited") {
+  } else if (description.removal == "prohibited") {
     out.push_back(std::make_unique<engine::CircleEntity>(p + Vector2{0, 0.6 * j}, 0.45 * j));
   }
-  const double bar = std::max(0.9 * h * static_cast<double>(spec.text.size()) + 3, 10.0);
+  const double bar = std::max(0.9 * h * static_cast<double>(description.text.size()) + 3, 10.0);
   out.push_back(std::make_unique<engine::LineEntity>(t0, t0 + Vector2{bar, 0}));
-  if (!spec.text.empty()) out.push_back(std::make_unique<engine::TextEntity>(t0 + Vector2{1, 1}, h, 0.0, spec.text));
+  if (!description.text.empty()) out.push_back(std::make_unique<engine::TextEntity>(t0 + Vector2{1, 1}, h, 0.0, description.text));
   if (anchored && (a - p).length() > 1e-6) arrowLeader(out, p, a);
 }
 
-Entities buildSymbolEntities(const SymbolSpec& spec, Vector2 a, Vector2 p, bool anchored, double h) {
+Entities buildSymbolEntities(const SymbolSpec& description, Vector2 a, Vector2 p, bool anchored, double h) {
   Entities out;
-  switch (spec.kind) {
-    case SymbolKind::tolerance: addFrame(out, spec, a, p, anchored, h); break;
-    case SymbolKind::datum: addDatum(out, spec, a, p, h); break;
-    case SymbolKind::surfaceTexture: addSurfaceTexture(out, spec, a, p, anchored, h); break;
-    default: addNote(out, spec, a, p, anchored, h); break;
+  switch (description.kind) {
+    case SymbolKind::tolerance: addFrame(out, description, a, p, anchored, h); break;
+    case SymbolKind::datum: addDatum(out, description, a, p, h); break;
+    case SymbolKind::surfaceTexture: addSurfaceTexture(out, description, a, p, anchored, h); break;
+    default: addNote(out, description, a, p, anchored, h); break;
   }
   return out;
 }
 
-void writeSymbolRecord(engine::Drawing& drawing, engine::Entity& entity, int id, const SymbolSpec& spec,
+void writeSymbolRecord(engine::Drawing& drawing, engine::Entity& entity, int id, const SymbolSpec& description,
                        bool detached) {
   detail::AppRecord record{kSymbolKind, 1, {}};
   record.fields["id"] = static_cast<double>(id);
-  record.fields["view"] = spec.anchor ? spec.anchor->view : std::string();
-  record.fields["spec"] = symbolSpecToJson(spec);
+  record.fields["view"] = description.anchor ? description.anchor->view : std::string();
+  record.fields["spec"] = symbolSpecToJson(description);
   if (detached) record.fields["detached"] = 1.0;
   detail::writeAppRecord(drawing, entity, record);
 }
@@ -198,99 +198,99 @@ struct SymbolPass {
   }
 };
 
-void detach(engine::Drawing& drawing, const EntityPlaces& places, int id, const SymbolSpec& spec) {
+void detach(engine::Drawing& drawing, const EntityPlaces& places, int id, const SymbolSpec& description) {
   for (const auto& [layout, entityId] : places) {
     engine::Entity* entity = layout->entityById(entityId);
     if (entity == nullptr) continue;
     entity->color = engine::Color::fromIndex(6);
-    writeSymbolRecord(drawing, *entity, id, spec, true);
+    writeSymbolRecord(drawing, *entity, id, description, true);
   }
 }
 
-bool placeIn(SymbolPass& pass, int id, SymbolSpec& spec) {
+bool placeIn(SymbolPass& pass, int id, SymbolSpec& description) {
   engine::Drawing& drawing = pass.file.drawing();
   makeAnnotationLayer(drawing);
   const double h = pass.file.standard() == Standard::asme ? 3.0 : 3.5;
   const EntityPlaces& present = pass.present[id];
-  Vector2 a = spec.place;
-  Vector2 p = spec.place;
+  Vector2 a = description.place;
+  Vector2 p = description.place;
   engine::Layout* layout = nullptr;
-  if (spec.anchor) {
-    const auto& curves = pass.curvesOf(spec.anchor->view);
-    const auto resolved = curves ? detail::resolve(*curves, *spec.anchor) : std::nullopt;
+  if (description.anchor) {
+    const auto& curves = pass.curvesOf(description.anchor->view);
+    const auto resolved = curves ? detail::resolve(*curves, *description.anchor) : std::nullopt;
     if (!resolved) {
-      detach(drawing, present, id, spec);
+      detach(drawing, present, id, description);
       return false;
     }
-    spec.anchor->at = resolved->point;
+    description.anchor->at = resolved->point;
     a = curves->view.position + resolved->point * curves->view.definition.scale;
-    p = a + spec.place;
+    p = a + description.place;
     layout = sheetNamed(drawing, curves->view.sheet);
   } else {
-    layout = sheetNamed(drawing, spec.sheet);
+    layout = sheetNamed(drawing, description.sheet);
   }
   if (layout == nullptr) return false;
   eraseAll(present);
   pass.present.erase(id);
-  for (auto& entity : buildSymbolEntities(spec, a, p, spec.anchor.has_value(), h)) {
+  for (auto& entity : buildSymbolEntities(description, a, p, description.anchor.has_value(), h)) {
     entity->setLayer(kAnnotationLayer);
     entity->handle = drawing.nextHandle();
-    writeSymbolRecord(drawing, *entity, id, spec, false);
+    writeSymbolRecord(drawing, *entity, id, description, false);
     layout->add(std::move(entity));
   }
   return true;
 }
 
 // The first refusal of the description's own settings, if any.
-std::optional<std::string> settingsProblem(const SymbolSpec& spec) {
-  switch (spec.kind) {
+std::optional<std::string> settingsProblem(const SymbolSpec& description) {
+  switch (description.kind) {
     case SymbolKind::tolerance:
-      if (!characteristicCode(spec.characteristic)) {
-        return core::quoted(spec.characteristic) + " is not a geometric characteristic (position, flatness, ...)";
+      if (!characteristicCode(description.characteristic)) {
+        return core::quoted(description.characteristic) + " is not a geometric characteristic (position, flatness, ...)";
       }
-      if (spec.tolerance.empty()) return "a tolerance frame needs its tolerance";
-      if (spec.datums.size() > 3) return "a tolerance frame has three datums at most";
-      if (!spec.modifier.empty() && spec.modifier != "M" && spec.modifier != "L") {
+      if (description.tolerance.empty()) return "a tolerance frame needs its tolerance";
+      if (description.datums.size() > 3) return "a tolerance frame has three datums at most";
+      if (!description.modifier.empty() && description.modifier != "M" && description.modifier != "L") {
         return "a tolerance's material condition is M or L";
       }
       break;
     case SymbolKind::datum:
-      if (spec.text.empty()) return "a datum needs its letter";
-      if (!spec.anchor) return "a datum stands on a feature: give the curve it is on";
+      if (description.text.empty()) return "a datum needs its letter";
+      if (!description.anchor) return "a datum stands on a feature: give the curve it is on";
       break;
     case SymbolKind::surfaceTexture:
-      if (spec.removal != "any" && spec.removal != "required" && spec.removal != "prohibited") {
+      if (description.removal != "any" && description.removal != "required" && description.removal != "prohibited") {
         return "a surface's material removal is any, required or prohibited";
       }
       break;
     default:
-      if (spec.text.empty()) return "a note needs its text";
+      if (description.text.empty()) return "a note needs its text";
       break;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> placeProblem(const DrawingFile& file, const SymbolSpec& spec) {
-  if (!spec.anchor) {
-    if (!hasSheetNamed(file.drawing(), spec.sheet)) return "the drawing has no sheet " + core::quoted(spec.sheet);
+std::optional<std::string> placeProblem(const DrawingFile& file, const SymbolSpec& description) {
+  if (!description.anchor) {
+    if (!hasSheetNamed(file.drawing(), description.sheet)) return "the drawing has no sheet " + core::quoted(description.sheet);
     return std::nullopt;
   }
-  const auto curves = detail::viewCurves(file, spec.anchor->view);
-  if (!curves) return "the drawing has no view " + core::quoted(spec.anchor->view);
-  if (!detail::resolve(*curves, *spec.anchor)) return "the view " + core::quoted(spec.anchor->view) + " has no such curve";
+  const auto curves = detail::viewCurves(file, description.anchor->view);
+  if (!curves) return "the drawing has no view " + core::quoted(description.anchor->view);
+  if (!detail::resolve(*curves, *description.anchor)) return "the view " + core::quoted(description.anchor->view) + " has no such curve";
   return std::nullopt;
 }
 
 }  // namespace
 
-core::Result<int> addSymbol(DrawingFile& file, SymbolSpec spec) {
-  if (auto problem = settingsProblem(spec)) return core::refused(*problem);
-  if (auto problem = placeProblem(file, spec)) return core::refused(*problem);
+core::Result<int> addSymbol(DrawingFile& file, SymbolSpec description) {
+  if (auto problem = settingsProblem(description)) return core::refused(*problem);
+  if (auto problem = placeProblem(file, description)) return core::refused(*problem);
   const auto symbols = symbolsOf(file);
   auto id = detail::nextRecordId(symbols.empty() ? std::nullopt : std::optional<int>(symbols.back().id), "symbol");
   if (core::isError(id)) return core::errorOf(id);
   SymbolPass pass(file);
-  if (!placeIn(pass, core::valueOf(id), spec)) return core::refused("the symbol could not be placed");
+  if (!placeIn(pass, core::valueOf(id), description)) return core::refused("the symbol could not be placed");
   return core::valueOf(id);
 }
 
@@ -313,10 +313,10 @@ std::vector<PlacedSymbol> symbolsOf(const DrawingFile& file) {
       const int id = detail::recordId(*record).value_or(0);
       if (byId.contains(id)) continue;
       try {
-        auto spec = symbolSpecFromJson(record->text("spec").value_or(""));
-        if (!spec) continue;
+        auto description = symbolSpecFromJson(record->text("spec").value_or(""));
+        if (!description) continue;
         const auto detached = record->number("detached");
-        byId.emplace(id, PlacedSymbol{id, std::move(*spec), detached && *detached != 0});
+        byId.emplace(id, PlacedSymbol{id, std::move(*description), detached && *detached != 0});
       } catch (const nlohmann::json::exception&) {
         // Unreadable: its id stays open for a later entity of the symbol.
       }
@@ -332,9 +332,9 @@ int refreshSymbols(DrawingFile& file, const std::string& view) {
   int lost = 0;
   std::optional<SymbolPass> pass;
   for (PlacedSymbol& symbol : symbolsOf(file)) {
-    if (!symbol.spec.anchor || symbol.spec.anchor->view != view) continue;
+    if (!symbol.description.anchor || symbol.description.anchor->view != view) continue;
     if (!pass) pass.emplace(file);
-    if (!placeIn(*pass, symbol.id, symbol.spec)) ++lost;
+    if (!placeIn(*pass, symbol.id, symbol.description)) ++lost;
   }
   return lost;
 }

@@ -41,7 +41,7 @@ struct SymbolSpec {
 
 struct PlacedSymbol {
   int id = 0;
-  SymbolSpec spec;
+  SymbolSpec description;
   bool detached = false;
 };
 
@@ -50,13 +50,13 @@ struct PlacedSymbol {
 // The fourteen geometric characteristics, position first.
 [[nodiscard]] const std::vector<std::string>& characteristicNames();
 // Compact JSON; members that do not belong to the kind are left out.
-[[nodiscard]] std::string symbolSpecToJson(const SymbolSpec& spec);
+[[nodiscard]] std::string symbolSpecToJson(const SymbolSpec& description);
 // None unless the text is a JSON object. A "datums" that is not an array,
 // or a member of the wrong JSON type, throws the library's type error.
 [[nodiscard]] std::optional<SymbolSpec> symbolSpecFromJson(const std::string& text);
 
 // The new symbol's id.
-[[nodiscard]] core::Result<int> addSymbol(DrawingFile& file, SymbolSpec spec);
+[[nodiscard]] core::Result<int> addSymbol(DrawingFile& file, SymbolSpec description);
 [[nodiscard]] core::Result<bool> removeSymbol(DrawingFile& file, int id);
 // One per id, ascending; symbols whose record cannot be read are passed over.
 [[nodiscard]] std::vector<PlacedSymbol> symbolsOf(const DrawingFile& file);
