@@ -9,7 +9,8 @@ quorvane_bench(drawing_view_bench SOURCES drawing_view_bench.cpp LINKS torv_draw
 # refreshed.
 quorvane_bench(drawing_partslist_bench SOURCES drawing_partslist_bench.cpp LINKS torv_drawing)
 # Changing a view that carries 125, 250 and 500 dimensions, or marks, hole
-# notes and a hole table; adding centre marks and centrelines.
+# notes and a hole table; adding centre marks and centrelines; 25 to 100
+# symbols listed, drawn again and moved with their view.
 quorvane_bench(drawing_annotation_bench SOURCES drawing_annotation_bench.cpp LINKS torv_drawing)
 # Balloons on 10 sheets of 2,000 entities, 50 to 200 on one view: listed,
 # drawn again and moved with their view.

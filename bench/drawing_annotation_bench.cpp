@@ -3,7 +3,10 @@
 // about linear in their number. Then a view carrying 300 centre marks, 50
 // hole notes and a 200-row hole table changed with every refresh, and
 // centre marks on 100 to 400 circles and centrelines on 200 to 400
-// cylinders, which should also stay about linear.
+// cylinders, which should also stay about linear. Last, 25 to 100 drawing
+// symbols of every kind on one view of a drawing of 10 sheets of 2,000
+// entities: listing them, drawing them again and moving their view, each
+// about linear in symbols + entities.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +20,10 @@
 #include "torv/drawing/view_services.hpp"
 #include "torv/drawing/hole_notes.hpp"
 #include "torv/drawing/hole_tables.hpp"
+#include "torv/drawing/symbols.hpp"
 #include "torv/engine/curve_entities.hpp"
+#include "torv/engine/drawing.hpp"
+#include "torv/engine/layout.hpp"
 #include "torv/features/hole_feature.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_type.hpp"
@@ -187,5 +193,73 @@ void BM_AddCentrelines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AddCentrelines)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Ten A0 sheets filled to 2,000 entities each; the view "Front" on the first
+// has one edge per symbol, and each edge carries one symbol, the kinds in turn.
+struct SymbolBench {
+  kest::drawing::DrawingFile file;
+
+  explicit SymbolBench(int symbols) {
+    std::vector<kest::drawing::SheetSpec> sheets;
+    for (int s = 1; s <= 10; ++s) sheets.push_back({"Sheet" + std::to_string(s), "A0", true});
+    auto made = kest::drawing::DrawingFile::create(kest::drawing::Standard::iso, sheets);
+    file = std::move(core::valueOf(made));
+    kest::drawing::ViewCurves curves;
+    for (int i = 0; i < symbols; ++i) {
+      const double x = 4.0 * i;
+      curves.curves.push_back(std::make_unique<engine::LineEntity>(math::Vector2{x, 0}, math::Vector2{x + 2, 0}));
+      curves.tags.push_back(kest::drawing::detail::CurveTag{"edge" + std::to_string(i), false, false, 1, ""});
+    }
+    curves.bounds = {{0, 0}, {4.0 * symbols, 1}};
+    (void)kest::drawing::placeView(file, "Sheet1", "Front", {}, std::move(curves), {100, 400}, {});
+    engine::Drawing& drawing = file.drawing();
+    for (int s = 1; s <= 10; ++s) {
+      engine::Layout* layout = drawing.layouts.findByName("Sheet" + std::to_string(s));
+      for (auto k = layout->entities().size(); k < 2000; ++k) {
+        auto line = std::make_unique<engine::LineEntity>(math::Vector2{0, 0.1 * k}, math::Vector2{5, 0.1 * k});
+        line->handle = drawing.nextHandle();
+        layout->add(std::move(line));
+      }
+    }
+    for (int i = 0; i < symbols; ++i) (void)kest::drawing::addSymbol(file, symbolOn(i));
+  }
+
+  static kest::drawing::SymbolSpec symbolOn(int i) {
+    kest::drawing::SymbolSpec description;
+    description.kind = static_cast<kest::drawing::SymbolKind>(i % 4);
+    description.anchor = Anchor{"Front", "edge" + std::to_string(i), Anchor::Role::end, {4.0 * i, 0}};
+    description.place = {0, 15};
+    description.text = description.kind == kest::drawing::SymbolKind::datum ? "A" : "NOTE " + std::to_string(i);
+    description.characteristic = "flatness";
+    description.tolerance = "0.05";
+    description.datums = {"A", "B"};
+    return description;
+  }
+};
+
+void BM_SymbolsOf(benchmark::State& state) {
+  SymbolBench bench(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(kest::drawing::symbolsOf(bench.file));
+  state.counters["symbols"] = static_cast<double>(kest::drawing::symbolsOf(bench.file).size());
+}
+BENCHMARK(BM_SymbolsOf)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshSymbols(benchmark::State& state) {
+  SymbolBench bench(static_cast<int>(state.range(0)));
+  int lost = 0;
+  for (auto _ : state) lost += kest::drawing::refreshSymbols(bench.file, "Front");
+  state.counters["lost"] = lost;
+}
+BENCHMARK(BM_RefreshSymbols)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_MoveViewWithSymbols(benchmark::State& state) {
+  SymbolBench bench(static_cast<int>(state.range(0)));
+  double x = 100;
+  for (auto _ : state) {
+    x = x == 100 ? 110 : 100;
+    benchmark::DoNotOptimize(kest::drawing::moveView(bench.file, "Front", {x, 400}));
+  }
+}
+BENCHMARK(BM_MoveViewWithSymbols)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

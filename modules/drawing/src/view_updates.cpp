@@ -11,6 +11,7 @@
 #include "torv/drawing/annotation_refresh.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/parts_list.hpp"
+#include "torv/drawing/title_blocks.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/design_file.hpp"
@@ -57,7 +58,7 @@ std::optional<std::string> recomputeView(DrawingFile& file, const PlacedView& vi
   if (core::isError(changed)) return core::errorOf(changed).message;
   refreshHoleTexts(file, design, view.name);
   refreshPartsLists(file, design, view.name);
-  refreshTitleBlocks(file, design, todayText(), std::string());
+  fillTitleBlocks(file, design, todayText(), std::string());
   return std::nullopt;
 }
 

@@ -1,35 +1,14 @@
-// The multileader and the feature control frame: their records, setters
-// and the plain geometry over their defining points.
+// The multileader: its records, setters and the plain geometry over its
+// defining points.
 
 #include "plain_slots.hpp"
 #include "plane_math.hpp"
 #include "point_lists.hpp"
 #include "torv/engine/mleader.hpp"
-#include "torv/engine/tolerance.hpp"
 
 namespace torv::engine {
 
 using math::Vector2;
-
-math::Bounds2 ToleranceEntity::bounds() const { return boxOfPoints({insertion}); }
-
-void ToleranceEntity::transform(const math::Matrix4& m) { insertion = mapPoint(m, insertion); }
-
-std::unique_ptr<Entity> ToleranceEntity::clone() const {
-  auto copy = std::make_unique<ToleranceEntity>(insertion);
-  copy->rows = rows;
-  copy->textHeight = textHeight;
-  copy->dimStyle = dimStyle;
-  copy->rotation = rotation;
-  copy->copyPropertiesFrom(*this, true);
-  return copy;
-}
-
-double ToleranceEntity::distanceTo(Vector2 p) const { return math::distance(p, insertion); }
-
-void ToleranceEntity::moveGrip(std::size_t index, Vector2 target) {
-  if (index == 0) insertion = target;
-}
 
 MLeaderEntity::MLeaderEntity(std::vector<Vector2> vertices, std::string text) : textContent(std::move(text)) {
   if (!vertices.empty()) leaderLines.push_back(std::move(vertices));

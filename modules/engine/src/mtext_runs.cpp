@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-
+#include <optional>
 
 namespace torv::engine {
 namespace {
@@ -35,28 +35,43 @@ struct MTextParagraph {
 
 bool isMTextHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The number a value text starts with, 0 when it starts with none or with
-// one that is not finite (as C's atof reads it, but without the locale and
-// in one pass however long the text).
-double mtextLeadingNumber(std::string_view text) {
+// The number a value text starts with, as C's atof reads it but without the
+// locale and in one pass however long the text: 0 when it starts with none,
+// none when the number is not finite or beyond a double's range.
+std::optional<double> mtextLeadingNumber(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   if (at < text.size() && text[at] == '+') ++at;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
   (void)end;
-  return error == std::errc() && std::isfinite(value) ? value : 0;
+  if (error == std::errc::invalid_argument) return 0.0;
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
-// The integer a value text starts with, 0 when none; clamped to int.
-int mtextLeadingInteger(std::string_view text) {
+// The int a value text starts with after spaces and a plus sign; none when
+// it starts with no number or one outside int, which atoi would overflow on.
+std::optional<int> mtextLeadingInteger(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at < text.size() && text[at] == '+') ++at;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  (void)end;
+  if (error != std::errc()) return std::nullopt;
+  return value;
+}
+
+// A font's bold or italic flag: the digits it starts with, not 0.
+bool mtextFlagOn(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
-  return static_cast<int>(negative ? -value : value);
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (text[i] != '0') return true;
+  }
+  return false;
 }
 
 void appendMTextUtf8(std::string& out, unsigned code) {
@@ -191,11 +206,11 @@ class RunParser {
     switch (code) {
       case 'p': paragraph(v); break;
       case 'S': stack(); break;
-      case 'A': if (const int a = mtextLeadingInteger(v); a >= 0 && a <= 2) states_.back().verticalAlign = a; break;
+      case 'A': if (const auto a = mtextLeadingInteger(v); a && *a >= 0 && *a <= 2) states_.back().verticalAlign = *a; break;
       case 'Q': case 'T': case 'W': factor(code, v); break;
       case 'H': height(v); break;
       case 'F': case 'f': font(v); break;
-      default: states_.back().color = mtextLeadingInteger(v); break;
+      default: if (const auto colour = mtextLeadingInteger(v)) states_.back().color = *colour; break;
     }
   }
 
@@ -211,7 +226,8 @@ class RunParser {
       const char h = in_[i];
       code = code * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
     }
-    appendMTextUtf8(buffer_, code);
+    // A lone surrogate is no character: it stands for the replacement one.
+    appendMTextUtf8(buffer_, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
     at_ += 5;
   }
 
@@ -226,7 +242,7 @@ class RunParser {
     for (std::string_view item : splitMTextValue(v, ',')) {
       if (!item.empty() && item.front() == 'x') item.remove_prefix(1);
       if (item.size() < 2) continue;
-      const double number = mtextLeadingNumber(item.substr(1));
+      const double number = mtextLeadingNumber(item.substr(1)).value_or(0);
       if (item.front() == 'i') paragraph_.first = number;
       else if (item.front() == 'l') paragraph_.left = number;
       else if (item.front() == 'r') paragraph_.right = number;
@@ -264,13 +280,14 @@ class RunParser {
       if (c == 'x' || c == 'X') relative = true;
       else digits.push_back(c);
     }
-    const double number = mtextLeadingNumber(digits);
+    const auto number = mtextLeadingNumber(digits);
+    if (!number) return;
     MTextFormatState& s = states_.back();
     if (code == 'Q') {
-      s.oblique = number;
-    } else if (number > 0) {
+      s.oblique = *number;
+    } else if (*number > 0) {
       double& target = code == 'W' ? s.widthFactor : s.tracking;
-      target = relative ? target * number : number;
+      target = relative ? target * *number : *number;
     }
   }
 
@@ -278,7 +295,8 @@ class RunParser {
     std::string digits;
     for (const char c : v)
       if (c != 'x' && c != 'X') digits.push_back(c);
-    states_.back().heightFactor = mtextLeadingNumber(digits);
+    const auto number = mtextLeadingNumber(digits);
+    if (number && *number > 0) states_.back().heightFactor = *number;
   }
 
   void font(std::string_view v) {
@@ -290,8 +308,8 @@ class RunParser {
     for (++part; part != parts.end(); ++part) {
       if (part->size() < 2) continue;
       const char k = (*part)[0];
-      if (k == 'b' || k == 'B') s.bold = mtextLeadingInteger(part->substr(1)) != 0;
-      else if (k == 'i' || k == 'I') s.italic = mtextLeadingInteger(part->substr(1)) != 0;
+      if (k == 'b' || k == 'B') s.bold = mtextFlagOn(part->substr(1));
+      else if (k == 'i' || k == 'I') s.italic = mtextFlagOn(part->substr(1));
     }
   }
 

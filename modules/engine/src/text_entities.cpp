@@ -122,34 +122,4 @@ double TextEntity::writtenWidth() const {
   return estimatedWidth(*this);
 }
 
-// Multi-line text
-
-void MTextEntity::transform(const math::Matrix4& m) { position = mapPoint(m, position); }
-
-std::unique_ptr<Entity> MTextEntity::clone() const {
-  auto copy = std::make_unique<MTextEntity>(position, width, height, content);
-  copy->rotation = rotation;
-  copy->attachment = attachment;
-  copy->lineSpacingFactor = lineSpacingFactor;
-  copy->textStyle = textStyle;
-  copy->bgFlags = bgFlags;
-  copy->bgColor = bgColor;
-  copy->bgScale = bgScale;
-  copy->bgTransparency = bgTransparency;
-  copy->columns = columns;
-  copy->definedHeight = definedHeight;
-  if (cachedWidthFactor()) {
-    copy->cacheWidthFactor(cachedWidth, cachedFont);
-    copy->measuredKey = measuredKey;
-  }
-  copy->copyPropertiesFrom(*this, true);
-  return copy;
-}
-
-double MTextEntity::distanceTo(Vector2 p) const { return math::distance(p, position); }
-
-void MTextEntity::moveGrip(std::size_t index, Vector2 target) {
-  if (index == 0) position = target;
-}
-
 }  // namespace torv::engine

@@ -40,9 +40,9 @@ TEST(MTextRuns, ValuesReadTheirLeadingNumber) {
   } cases[] = {
       {"\\H 1.5e1x;\\W2;A", 15, 2},
       {"\\H+.5;\\W0;A", 0.5, 1},  // a width of 0 changes nothing
-      {"\\Hfoo;\\W2;\\W1.5x;A", 0, 3},  // relative widths multiply
-      {"\\H1e999;A", 0, 1},  // not finite reads as nothing
-      {"\\H" + std::string(100000, '7') + ";A", 0, 1},
+      {"\\Hfoo;\\W2;\\W1.5x;A", 1, 3},  // a height not above 0 changes nothing; relative widths multiply
+      {"\\H1e999;A", 1, 1},  // a value that is not finite changes nothing
+      {"\\H" + std::string(100000, '7') + ";A", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.substr(0, 20));

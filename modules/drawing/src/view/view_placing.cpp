@@ -9,6 +9,7 @@
 #include "torv/drawing/hole_notes.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/sheet.hpp"
+#include "torv/drawing/symbols.hpp"
 #include "torv/drawing/view_annotations.hpp"
 #include "torv/drawing/view_services.hpp"
 #include "torv/engine/block.hpp"
@@ -196,6 +197,7 @@ core::Result<bool> changeView(DrawingFile& file, const std::string& name, const 
   redrawHoleAnnotations(file, name);
   (void)refreshMarks(file, name);
   refreshBalloons(file, name);
+  (void)refreshSymbols(file, name);
   return true;
 }
 
@@ -216,6 +218,7 @@ core::Result<bool> moveView(DrawingFile& file, const std::string& name, math::Ve
   redrawHoleAnnotations(file, name);
   (void)refreshMarks(file, name);
   refreshBalloons(file, name);
+  (void)refreshSymbols(file, name);
   return true;
 }
 

@@ -13,7 +13,9 @@
 namespace torv::engine {
 
 // The template of a block attribute, a member of a block's entities. Its
-// geometry slots act on its position until its text layout comes.
+// geometry is the box its tag's text would fill, estimated at 0.6 of the
+// text height per byte, so that a definition is found and boxed without a
+// font.
 class AttributeDefinitionEntity : public Entity {
  public:
   std::string tag;
@@ -39,12 +41,15 @@ class AttributeDefinitionEntity : public Entity {
   void setTextStyle(std::string name) { textStyle = std::move(name); }
 
   [[nodiscard]] EntityType type() const override { return EntityType::AttributeDefinition; }
-  [[nodiscard]] math::Bounds2 bounds() const override { return {position, position}; }
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  // Mirroring turns the text by pi and writes it backward, so it stays
+  // readable where it lands.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override;
-  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return position; }
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {position}; }
+  // Its one grip, whatever the index, moves the position.
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
   // Text generation flags: backward from 2, upside down from 4; other bits

@@ -115,12 +115,25 @@ class MTextEntity : public Entity {
   void cacheWidthFactor(double factor, std::string fontName);
   void setMeasuredWidth(double factor, std::string fontName, std::string fontKey);
 
+  // The content without its formatting codes, one text per line; the last
+  // line is always there. \U+ escapes stay for the text-code decoding.
+  [[nodiscard]] std::vector<std::string> plainLines() const;
+  // Estimates from the runs: each line as high as its tallest run, lines
+  // apart by a third of the text height times the spacing factor.
+  [[nodiscard]] double contentHeight() const;
+  // The reference width when set, else the cached natural width, else 0.6
+  // of the text height per code point of the longest plain line.
+  [[nodiscard]] double contentWidth() const;
+
   [[nodiscard]] EntityType type() const override { return EntityType::MText; }
-  [[nodiscard]] math::Bounds2 bounds() const override { return {position, position}; }
+  // The box of the content rectangle, placed by the attachment point.
+  [[nodiscard]] math::Bounds2 bounds() const override;
+  // A mirroring matrix turns the normal over.
   void transform(const math::Matrix4& matrix) override;
   [[nodiscard]] std::unique_ptr<Entity> clone() const override;
   [[nodiscard]] double distanceTo(math::Vector2 point) const override;
-  [[nodiscard]] math::Vector2 closestPoint(math::Vector2) const override { return position; }
+  // Within the content rectangle.
+  [[nodiscard]] math::Vector2 closestPoint(math::Vector2 point) const override;
   [[nodiscard]] std::vector<math::Vector2> gripPoints() const override { return {position}; }
   void moveGrip(std::size_t index, math::Vector2 target) override;
 
