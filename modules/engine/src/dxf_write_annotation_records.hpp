@@ -30,9 +30,6 @@ void writeDimensionRecord(std::ostream& out, const engine::DimensionEntity& dime
 void writeLeaderRecord(std::ostream& out, const engine::LeaderEntity& leader);
 void writeMLeaderRecord(std::ostream& out, const engine::MLeaderEntity& leader);
 void writeToleranceRecord(std::ostream& out, const engine::ToleranceEntity& tolerance);
-// The frame's text: per row the symbol, the tolerance and the datums as
-// cells split by "%%v", rows split by line feeds.
-[[nodiscard]] std::string toleranceFrameText(const std::vector<engine::ToleranceRow>& rows);
 
 void writeHatchRecord(std::ostream& out, const engine::HatchEntity& hatch);
 // Group 78 and the pattern lines of a hatch that is not a solid fill.

@@ -318,34 +318,6 @@ void writeMLeaderProperties(std::ostream& out, const engine::MLeaderEntity& lead
   writeInt(out, 295, 0);
 }
 
-// ---- TOLERANCE ----
-
-char toleranceSymbolLetter(std::uint8_t symbol) {
-  static constexpr std::string_view kLetters = "jrifbagceudkht";
-  return symbol < kLetters.size() ? kLetters[symbol] : kLetters[0];
-}
-
-std::string withMaterialCondition(std::string cell, std::uint8_t condition) {
-  static constexpr std::string_view kCodes[] = {"{\\Fgdt;m}", "{\\Fgdt;l}", "{\\Fgdt;s}"};
-  if (condition >= 1 && condition <= 3) cell += kCodes[condition - 1];
-  return cell;
-}
-
-std::string toleranceRowText(const engine::ToleranceRow& row) {
-  std::string tolerance = row.toleranceValue;
-  if (tolerance.starts_with("%%c") || tolerance.starts_with("%%C")) tolerance.replace(0, 3, "{\\Fgdt;n}");
-  std::vector<std::string> cells{std::string("{\\Fgdt;") + toleranceSymbolLetter(row.symbol) + "}",
-                                 withMaterialCondition(tolerance, row.toleranceMC),
-                                 std::string(),
-                                 withMaterialCondition(row.datum1, row.datum1MC),
-                                 withMaterialCondition(row.datum2, row.datum2MC),
-                                 withMaterialCondition(row.datum3, row.datum3MC)};
-  while (cells.size() > 1 && cells.back().empty()) cells.pop_back();
-  std::string text = cells.front();
-  for (std::size_t i = 1; i < cells.size(); ++i) text += "%%v" + cells[i];
-  return text;
-}
-
 }  // namespace
 
 void writeDimensionRecord(std::ostream& out, const engine::DimensionEntity& dimension) {
@@ -457,20 +429,11 @@ void writeMLeaderRecord(std::ostream& out, const engine::MLeaderEntity& leader) 
   writeXdata(out, leader);
 }
 
-std::string toleranceFrameText(const std::vector<engine::ToleranceRow>& rows) {
-  std::string text;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += toleranceRowText(rows[i]);
-  }
-  return text;
-}
-
 void writeToleranceRecord(std::ostream& out, const engine::ToleranceEntity& tolerance) {
   writeString(out, 0, "TOLERANCE");
   writeEntityHeader(out, tolerance, "AcDbFcf");
   writePlanePoint(out, 10, tolerance.insertion, tolerance.elevation);
-  writeString(out, 1, toleranceFrameText(tolerance.rows));
+  writeString(out, 1, engine::toleranceText(tolerance.rows));
   writeDouble(out, 11, std::cos(tolerance.rotation));
   writeDouble(out, 21, std::sin(tolerance.rotation));
   writeDouble(out, 31, 0.0);

@@ -318,7 +318,7 @@ TEST(DxfWriteLeaders, MultileaderLinesAndLanding) {
 
 // ---- tolerances ----
 
-TEST(DxfWriteTolerance, FrameTextFromRows) {
+TEST(DxfWriteTolerance, FrameTextIsTheEnginesTextOfItsRows) {
   engine::ToleranceRow first;
   first.symbol = 1;
   first.toleranceValue = "%%c0.1";
@@ -327,8 +327,14 @@ TEST(DxfWriteTolerance, FrameTextFromRows) {
   engine::ToleranceRow second;
   second.symbol = 0;
   second.toleranceValue = "0.2";
-  EXPECT_EQ(toleranceFrameText({first, second}),
-            "{\\Fgdt;r}%%v{\\Fgdt;n}0.1{\\Fgdt;m}%%v%%vA\n{\\Fgdt;j}%%v0.2");
+  engine::Drawing drawing;
+  engine::ToleranceEntity tolerance(math::Vector2{0, 0});
+  tolerance.setRows({first, second});
+  const AnnGroups groups = annWritten(drawing, tolerance);
+  // Rows are split by a line feed, which a group value carries as "^J".
+  std::string expected = engine::toleranceText({first, second});
+  expected.replace(expected.find('\n'), 1, "^J");
+  EXPECT_EQ(annValue(groups, 1), expected);
 }
 
 TEST(DxfWriteTolerance, ReadsBack) {
