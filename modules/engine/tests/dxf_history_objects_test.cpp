@@ -154,10 +154,15 @@ TEST_F(DxfReadHistory, BoxNodeReadFromTheFileGivesItsPrimitive) {
   nodeHead(w, "ACSH_BOX_CLASS", "2B");
   w.pair(100, "AcDbShPrimitive").pair(100, "AcDbShBox").pair(90, 3);
   w.pair(40, 10.0).pair(41, 20.0).pair(42, 30.0);
-  const auto primitive = primitiveFromHistoryNode(read().historyNodes.at("2B"));
+  nodeHead(w, "ACSH_BOX_CLASS", "2C");
+  w.pair(40, 0.0);  // the x axis, the matrix's first column, is now zero
+  w.pair(100, "AcDbShPrimitive").pair(100, "AcDbShBox").pair(40, 10.0).pair(41, 20.0).pair(42, 30.0);
+  const DxfReadState& state = read();
+  const auto primitive = primitiveFromHistoryNode(state.historyNodes.at("2B"));
   ASSERT_TRUE(primitive);
   EXPECT_EQ(primitive->kindName, "Box");
   EXPECT_EQ(primitive->origin, (math::Vector3{0, 0, -15}));
+  EXPECT_FALSE(primitiveFromHistoryNode(state.historyNodes.at("2C")));
 }
 
 TEST_F(DxfReadHistory, ExtrusionKeepsTheCircleAndItsEncodedFormCutToItsBitCount) {
