@@ -19,6 +19,7 @@ std::vector<std::unique_ptr<Entity>> Drawing::detachEntitiesByHandle(const std::
   if (handles.empty()) return detached;
   DrawOrder kept;
   kept.reserve(entities_.size());
+  removedPositions_.reserve(removedPositions_.size() + handles.size());
   for (std::size_t at = 0; at < entities_.size(); ++at) {
     std::unique_ptr<Entity>& entity = entities_[at];
     const auto paired = this->handles.handleById.find(entity->id);
@@ -28,7 +29,10 @@ std::vector<std::unique_ptr<Entity>> Drawing::detachEntitiesByHandle(const std::
     }
     const std::uint64_t id = entity->id;
     entityById_.erase(id);
-    forgetHandle(id);
+    // As forgetHandle does, without looking the pairing up again.
+    const auto back = this->handles.idByHandle.find(paired->second);
+    if (back != this->handles.idByHandle.end() && back->second == id) this->handles.idByHandle.erase(back);
+    this->handles.handleById.erase(paired);
     removedPositions_[id] = at - detached.size();
     detached.push_back(std::move(entity));
   }

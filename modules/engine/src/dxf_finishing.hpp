@@ -15,10 +15,12 @@
 namespace torv::io::dxf {
 
 // Every entity of the drawing by id: model space, layouts and blocks. The
-// pending lists name entities by id; one index serves a whole step.
+// pending lists name entities by id; one index serves a whole step. It is
+// built on the first lookup, so a step with nothing pending costs no pass
+// over a large drawing.
 class EntityIdIndex {
  public:
-  explicit EntityIdIndex(engine::Drawing& drawing);
+  explicit EntityIdIndex(engine::Drawing& drawing) : drawing_(drawing) {}
   [[nodiscard]] engine::Entity* find(std::uint64_t id) const;
   template <class Kind>
   [[nodiscard]] Kind* find(std::uint64_t id) const {
@@ -26,7 +28,11 @@ class EntityIdIndex {
   }
 
  private:
-  std::unordered_map<std::uint64_t, engine::Entity*> byId_;
+  void build() const;
+
+  engine::Drawing& drawing_;
+  mutable bool built_ = false;
+  mutable std::unordered_map<std::uint64_t, engine::Entity*> byId_;
 };
 
 // Calls `visit` for every entity: model space, then every block in table

@@ -181,17 +181,28 @@ void applyAcadMTextDataToIndex(const EntityHandleIndex& index, std::set<std::uin
   }
 }
 
+// Only multi-line texts with "ACAD" data need the handle index; a space
+// without one is left before its every handle is turned into text.
+bool holdsAcadMText(const EntityList& entities) {
+  return std::any_of(entities.begin(), entities.end(), [](const auto& entity) {
+    return entity->type() == engine::EntityType::MText && entity->xdata("ACAD") != nullptr;
+  });
+}
+
 }  // namespace
 
 void applyAcadMTextDataTo(engine::Drawing& modelSpace, std::set<std::uint64_t>& consumed) {
+  if (!holdsAcadMText(modelSpace.entities())) return;
   applyAcadMTextDataToIndex(indexEntitiesByHandle(modelSpace), consumed);
 }
 
 void applyAcadMTextDataTo(engine::Block& block, std::set<std::uint64_t>& consumed) {
+  if (!holdsAcadMText(block.entities)) return;
   applyAcadMTextDataToIndex(indexEntitiesByHandle(block), consumed);
 }
 
 void applyAcadMTextDataTo(engine::Layout& layout, std::set<std::uint64_t>& consumed) {
+  if (!holdsAcadMText(layout.entities())) return;
   applyAcadMTextDataToIndex(indexEntitiesByHandle(layout), consumed);
 }
 

@@ -16,11 +16,18 @@
 // tables, images, plot style names, clip boundaries, the current layout.
 namespace torv::io::dxf {
 
-EntityIdIndex::EntityIdIndex(engine::Drawing& drawing) {
-  forEachEntity(drawing, [this](engine::Entity& entity) { byId_.emplace(entity.id, &entity); });
+void EntityIdIndex::build() const {
+  // Sized once: growing step by step rehashes every entry again, which
+  // costs most when the entities come back from layouts out of id order.
+  std::size_t count = 0;
+  forEachEntity(drawing_, [&count](engine::Entity&) { ++count; });
+  byId_.reserve(count);
+  forEachEntity(drawing_, [this](engine::Entity& entity) { byId_.emplace(entity.id, &entity); });
+  built_ = true;
 }
 
 engine::Entity* EntityIdIndex::find(std::uint64_t id) const {
+  if (!built_) build();
   const auto found = byId_.find(id);
   return found == byId_.end() ? nullptr : found->second;
 }

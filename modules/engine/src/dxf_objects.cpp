@@ -18,7 +18,8 @@ using ObjectHandler = void (*)(std::string_view, const ObjectPairs&, DxfReadStat
 // Every handler is offered every object, in this order, so one XRECORD can
 // serve two readers.
 constexpr ObjectHandler kObjectHandlers[] = {
-    readDictionaryObject,         readSunOrSectionSettingsObject, readMaterialOrVisualStyleObject,
+    readDictionaryObject,         readHistoryObject,              readHistoryNodeObject,
+    readSunOrSectionSettingsObject, readMaterialOrVisualStyleObject,
     readSpatialFilterObject,      readDictionaryVariableObject,   readXrecordObject,
     readImageDefinitionObject,    readTableStyleObject,           readMLeaderStyleObject,
     readGroupObject,              readLayoutOrPlotSettingsObject, readScaleObject,

@@ -38,5 +38,10 @@ void readMLeaderStyleObject(std::string_view type, const ObjectPairs& pairs, Dxf
 void readLayoutOrPlotSettingsObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
 void readScaleObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
 
+// Solid history: the history objects and evaluation graphs that chain a
+// solid to its nodes, and the nodes themselves ("ACSH_..._CLASS").
+void readHistoryObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
+void readHistoryNodeObject(std::string_view type, const ObjectPairs& pairs, DxfReadState& state);
+
 
 }  // namespace torv::io::dxf

@@ -226,5 +226,34 @@ TEST(DxfSixDetach, DetachedEntityLeavesEveryIndexAndRemembersItsPlace) {
   EXPECT_EQ(drawing.entities()[1]->id, ids[1]);  // back at its place
 }
 
+TEST(DxfSixDetach, EntitiesDetachedByHandleLeaveEveryIndexAndRememberTheirPlaces) {
+  engine::Drawing drawing;
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint64_t> handles;
+  for (int i = 0; i < 5; ++i) {
+    engine::Entity* added =
+        drawing.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 1}));
+    ids.push_back(added->id);
+    handles.push_back(added->handle);
+  }
+  std::vector<std::unique_ptr<engine::Entity>> detached =
+      drawing.detachEntitiesByHandle({handles[1], handles[3], 0xFFFFFF});
+  ASSERT_EQ(detached.size(), 2u);
+  EXPECT_EQ(detached[0]->id, ids[1]);
+  EXPECT_EQ(detached[1]->id, ids[3]);
+  for (const int i : {1, 3}) {
+    EXPECT_EQ(drawing.entityById(ids[i]), nullptr);
+    EXPECT_EQ(drawing.entityByHandle(handles[i]), nullptr);
+  }
+  EXPECT_EQ(drawing.entityByHandle(handles[4])->id, ids[4]);
+  // Each place is the one a detach of its own would have left, so putting
+  // them back last first restores the order.
+  drawing.addEntity(std::move(detached[1]));
+  drawing.addEntity(std::move(detached[0]));
+  ASSERT_EQ(drawing.entities().size(), 5u);
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(drawing.entities()[i]->id, ids[i]) << i;
+  EXPECT_EQ(drawing.entityByHandle(handles[3])->id, ids[3]);  // the handle was free to take again
+}
+
 }  // namespace
 }  // namespace torv::io::dxf

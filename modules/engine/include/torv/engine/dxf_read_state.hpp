@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "torv/engine/dxf_object_records.hpp"
+#include "torv/engine/history_node.hpp"
 #include "torv/engine/raw_group.hpp"
 #include "torv/math/vector.hpp"
 
@@ -135,6 +136,12 @@ struct DxfReadState {
   // Plot settings no ACAD_PLOTSETTINGS dictionary names, found while the
   // layouts are resolved.
   std::vector<engine::PageSetup> unnamedPageSetups;
+  // The solid-history chain, by normalised handle: history object to its
+  // evaluation graph, graph to its nodes in file order, node to what it
+  // describes.
+  std::unordered_map<std::string, std::string> historyGraphOf;
+  std::unordered_map<std::string, std::vector<std::string>> graphNodes;
+  std::unordered_map<std::string, engine::ProceduralRecords> historyNodes;
 };
 
 // The calling thread's record, built on first use.

@@ -30,6 +30,10 @@ inline constexpr const char* kSweepApplication = "TORV_SWEEP";
 using RecordMatrix = std::array<double, 16>;
 inline constexpr RecordMatrix kIdentityRecordMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// A curve kept in the bit coding a file gave it, beside or instead of its
+// decoded profile, so that a save writes it back unchanged.
+using EncodedCurve = EmbeddedEntity;
+
 // A planar polyline with bulges, in drawing coordinates.
 struct ProfileRecord {
   std::vector<math::Vector3> points;
