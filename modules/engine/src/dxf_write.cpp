@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dxf_write_objects.hpp"
 #include "dxf_write_sections.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/core/platform.hpp"
@@ -66,8 +67,7 @@ std::string fileText(WriterContext& c) {
   openSection(out, "BLOCKS");
   closeSection(out);
   writeEntitiesSection(out, c);
-  openSection(out, "OBJECTS");
-  closeSection(out);
+  writeObjectsSection(out, c);
   writeString(out, 0, "EOF");
   tLastSolidsLeftOut = c.solidsLeftOut;
 

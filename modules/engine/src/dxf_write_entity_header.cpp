@@ -74,7 +74,7 @@ void writePlotStyle(std::ostream& out, const WriterContext* c, const engine::Ent
     writeInt(out, 380, 1);
     return;
   }
-  if (c == nullptr || !laterSectionRecordsWritten()) return;
+  if (c == nullptr) return;
   const auto found = c->plotStyleHandles.find(name);
   if (found == c->plotStyleHandles.end()) return;
   writeInt(out, 380, 3);

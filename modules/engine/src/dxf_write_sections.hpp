@@ -69,10 +69,9 @@ void writeClassesSection(std::ostream& out, const WriterContext& context);
 // ---- TABLES ----
 
 // Whether the file holds the block records and objects the tables point at
-// (plot styles, materials, the sun, visual styles, arrowhead blocks, the
-// layer dictionary). Until the BLOCKS and OBJECTS writers are in, it is
-// false and those pointers are left out, so that none of them dangles; the
-// handles are still drawn in their order.
+// (block records, materials, the sun, visual styles, arrowhead blocks).
+// Until their writers are in, it is false and those pointers are left out,
+// so that none of them dangles; the handles are still drawn in their order.
 [[nodiscard]] constexpr bool laterSectionRecordsWritten() noexcept { return false; }
 
 // Writes a table's header; returns the table's new handle.
