@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "dxf_write_sections.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
@@ -100,6 +101,8 @@ std::vector<const engine::LightEntity*> lightsWithRecords(const engine::Drawing&
   return lights;
 }
 
+// The lights name their dictionaries once the entities of blocks are
+// written too; until then the dictionaries stay out, their handles drawn.
 void writeLightDictionaries(std::ostream& out, WriterContext& c) {
   for (const engine::LightEntity* light : lightsWithRecords(c.drawing)) {
     const auto dictionary = c.extensionDictionaries.find(light);
@@ -110,6 +113,7 @@ void writeLightDictionaries(std::ostream& out, WriterContext& c) {
     for (const engine::ExtensionEntry& record : light->extension) {
       entries.emplace_back(record.key, drawObjectHandle(c));
     }
+    if (!laterSectionRecordsWritten()) continue;
     writeHardOwnerDictionary(out, dictionary->second, owner, false, entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       writeXrecordHeader(out, entries[i].second, dictionary->second);
