@@ -22,19 +22,22 @@ std::string styleHandleOf(const std::map<std::string, std::string>& handles, con
   return found != handles.end() ? found->second : std::string("0");
 }
 
-// The record of a block the file writes, named exactly or in another
-// letter case, or a built-in arrowhead the writer adds; empty otherwise.
+std::string caseFreeBlockHandle(const WriterContext& c, std::string_view name) {
+  for (const auto& [block, handle] : c.blockRecordHandles) {
+    if (engine::equalsCaseFree(block, name)) return handle;
+  }
+  return {};
+}
+
+// The record of a block the file writes under that name (any letter case),
+// else of the block the writer adds for a built-in arrowhead; empty
+// otherwise.
 std::string styleBlockHandle(const WriterContext& c, const std::string& name) {
   if (name.empty() || !laterSectionRecordsWritten()) return {};
-  const auto exact = c.blockRecordHandles.find(name);
-  if (exact != c.blockRecordHandles.end()) return exact->second;
-  for (const auto& [blockName, handle] : c.blockRecordHandles) {
-    if (engine::equalsCaseFree(blockName, name)) return handle;
-  }
+  if (std::string handle = caseFreeBlockHandle(c, name); !handle.empty()) return handle;
   const std::string key = engine::arrowBlockKey(name);
   if (key.empty() || !engine::isBuiltInArrowhead(key)) return {};
-  const auto builtIn = c.blockRecordHandles.find("_" + key);
-  return builtIn != c.blockRecordHandles.end() ? builtIn->second : std::string();
+  return caseFreeBlockHandle(c, "_" + (name.starts_with('_') ? name.substr(1) : name));
 }
 
 std::string cellTextStyleName(const WriterContext& c, const std::string& name) {
