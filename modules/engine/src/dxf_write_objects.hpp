@@ -56,19 +56,6 @@ void writeTypedValues(std::ostream& out, const std::vector<TypedValue>& values);
 // Stored groups as they came, each value kept on its one line.
 void writeRawValues(std::ostream& out, const std::vector<engine::RawGroup>& values);
 
-// Whether the records a pointer names are written by this file. Until the
-// writers of the groups, materials, visual styles, the sun, clips, images
-// and annotation scales are in, their pointers and dictionary entries stay
-// out so that none of them dangles; their handles are still drawn.
-[[nodiscard]] constexpr bool groupRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool materialRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool visualStyleRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool sunRecordWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool clipRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return false; }
-
 // The OBJECTS section, after the ENTITIES section.
 void writeObjectsSection(std::ostream& out, WriterContext& context);
 

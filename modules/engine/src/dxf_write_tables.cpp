@@ -124,11 +124,11 @@ void writeVportTable(std::ostream& out, WriterContext& c) {
   writeTablePoint(out, 112, ucs.yAxis);
   writeInt(out, 79, ucs.baseType);
   writeDouble(out, 146, ucs.elevation);
-  if (view && laterSectionRecordsWritten()) {
+  if (view && visualStyleRecordsWritten()) {
     const std::string handle = vportVisualStyleHandle(c, view->visualStyle);
     if (!handle.empty()) writeString(out, 348, handle);
   }
-  if (!c.sunHandle.empty() && laterSectionRecordsWritten()) writeString(out, 361, c.sunHandle);
+  if (!c.sunHandle.empty() && sunRecordWritten()) writeString(out, 361, c.sunHandle);
   writeString(out, 0, "ENDTAB");
 }
 
@@ -255,7 +255,7 @@ void writeLayerRecord(std::ostream& out, WriterContext& c, std::string_view tabl
   const auto plotStyle = c.plotStyleHandles.find(layer.plotStyleName.empty() ? "Normal" : layer.plotStyleName);
   if (plotStyle != c.plotStyleHandles.end()) writeString(out, 390, plotStyle->second);
   const auto material = c.materialHandles.find(core::asciiUpper(layer.material.empty() ? "Global" : layer.material));
-  if (material != c.materialHandles.end() && laterSectionRecordsWritten()) writeString(out, 347, material->second);
+  if (material != c.materialHandles.end() && materialRecordsWritten()) writeString(out, 347, material->second);
   if (!layer.description.empty()) {
     writeString(out, 1001, "AcAecLayerStandard");
     writeString(out, 1000, "");
