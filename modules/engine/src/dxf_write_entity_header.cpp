@@ -60,7 +60,7 @@ void writeOwnership(std::ostream& out, WriterContext& c, const engine::Entity& e
   }
   const bool clip = entity.type() == engine::EntityType::BlockReference;
   const auto dictionary = c.extensionDictionaries.find(&entity);
-  if (dictionary != c.extensionDictionaries.end() && (clipRecordsWritten() || !clip)) {
+  if (dictionary != c.extensionDictionaries.end() && (clip ? clipRecordsWritten() : lightRecordsWritten())) {
     writeString(out, 102, "{ACAD_XDICTIONARY");
     writeString(out, 360, dictionary->second);
     writeString(out, 102, "}");

@@ -101,8 +101,9 @@ std::vector<const engine::LightEntity*> lightsWithRecords(const engine::Drawing&
   return lights;
 }
 
-// The lights name their dictionaries once the entities of blocks are
-// written too; until then the dictionaries stay out, their handles drawn.
+// The lights name their dictionaries once their records, those in blocks
+// too, are written; until then the dictionaries stay out, their handles
+// drawn.
 void writeLightDictionaries(std::ostream& out, WriterContext& c) {
   for (const engine::LightEntity* light : lightsWithRecords(c.drawing)) {
     const auto dictionary = c.extensionDictionaries.find(light);
@@ -113,7 +114,7 @@ void writeLightDictionaries(std::ostream& out, WriterContext& c) {
     for (const engine::ExtensionEntry& record : light->extension) {
       entries.emplace_back(record.key, drawObjectHandle(c));
     }
-    if (!laterSectionRecordsWritten()) continue;
+    if (!laterSectionRecordsWritten() || !lightRecordsWritten()) continue;
     writeHardOwnerDictionary(out, dictionary->second, owner, false, entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       writeXrecordHeader(out, entries[i].second, dictionary->second);

@@ -75,17 +75,17 @@ void writeClassesSection(std::ostream& out, const WriterContext& context);
 [[nodiscard]] constexpr bool laterSectionRecordsWritten() noexcept { return false; }
 
 // Whether the records a pointer names are written by this file. Until the
-// writers of the groups, materials, visual styles, the sun, clips, images
-// and annotation scales are in, their pointers and dictionary entries stay
+// writers of the groups, materials, visual styles, the sun, clips,
+// annotation scales and lights are in, their pointers and dictionary entries stay
 // out so that none of them dangles; their handles are still drawn.
 [[nodiscard]] constexpr bool groupRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool materialRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool visualStyleRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool sunRecordWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool clipRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool lightRecordsWritten() noexcept { return false; }
 
 // Writes a table's header; returns the table's new handle.
 std::string writeTableHeader(std::ostream& out, std::string_view name, std::int32_t count,
