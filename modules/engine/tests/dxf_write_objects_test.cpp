@@ -148,6 +148,9 @@ TEST(DxfWriteObjects, EntitiesOnlyDrawingHasTheFixedDictionaries) {
   EXPECT_EQ(multilines[0].values(49), (std::vector<std::string>{"0.5", "-0.5"}));
   EXPECT_EQ(recordsOfType(records, "TABLESTYLE").size(), 1u);
   EXPECT_EQ(recordsOfType(records, "MLEADERSTYLE").size(), 1u);
+  // Without layouts only Model has a LAYOUT.
+  EXPECT_EQ(dictionaryEntry(records, root, "ACAD_LAYOUT")->values(3), std::vector<std::string>{"Model"});
+  EXPECT_EQ(recordsOfType(records, "LAYOUT").size(), 1u);
   // The section ends with the objects; nothing follows but the end of file.
   EXPECT_EQ(records.back().type, "EOF");
   EXPECT_EQ(records[records.size() - 2].type, "ENDSEC");
