@@ -10,3 +10,6 @@ target_include_directories(dxf_read_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/
 # Saves and loads large drawing files with blocks, and evaluates dynamic
 # block references with arrays.
 quorvane_bench(engine_blocks_bench SOURCES engine_blocks_bench.cpp LINKS torv_engine)
+# Saves DXF files of 25k, 50k and 100k mixed entities to tmpfs: MB/s, peak
+# resident set, and the same bytes from a second write.
+quorvane_bench(dxf_write_bench SOURCES dxf_write_bench.cpp LINKS torv_engine)

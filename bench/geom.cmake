@@ -5,3 +5,5 @@ quorvane_bench(geom_exchange_read_bench SOURCES geom_exchange_read_bench.cpp LIN
 quorvane_bench(acis_parse_bench SOURCES acis_parse_bench.cpp LINKS torv_geom)
 # Wireframes of ACIS models read straight from their records.
 quorvane_bench(acis_wireframe_bench SOURCES acis_wireframe_bench.cpp LINKS torv_geom)
+# Bodies through the ACIS writer, the SAB converter and the reader again.
+quorvane_bench(acis_roundtrip_bench SOURCES acis_roundtrip_bench.cpp LINKS torv_geom)

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dxf_write_blocks.hpp"
 #include "dxf_write_objects.hpp"
 #include "dxf_write_sections.hpp"
 #include "dxf_writer_context.hpp"
@@ -64,8 +65,7 @@ std::string fileText(WriterContext& c) {
   writeHeaderSection(out, c);
   writeClassesSection(out, c);
   writeTablesSection(out, c);
-  openSection(out, "BLOCKS");
-  closeSection(out);
+  writeBlocksSection(out, c);
   writeEntitiesSection(out, c);
   writeObjectsSection(out, c);
   writeString(out, 0, "EOF");

@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "dxf_write_annotation_records.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
@@ -9,6 +10,18 @@
 #include "torv/engine/polyline3d.hpp"
 #include "torv/engine/spline.hpp"
 #include "torv/engine/text_entities.hpp"
+#include "torv/engine/attribute_definition.hpp"
+#include "torv/engine/block_reference.hpp"
+#include "torv/engine/table_entity.hpp"
+#include "torv/engine/dimension.hpp"
+#include "torv/engine/hatch.hpp"
+#include "torv/engine/image.hpp"
+#include "torv/engine/leader.hpp"
+#include "torv/engine/mleader.hpp"
+#include "torv/engine/solid2d.hpp"
+#include "torv/engine/tolerance.hpp"
+#include "torv/engine/viewport.hpp"
+#include "torv/engine/wipeout.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -56,6 +69,24 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Spline: return writeSplineRecord(out, static_cast<const engine::SplineEntity&>(entity));
     case EntityType::Text: return writeTextRecord(out, static_cast<const engine::TextEntity&>(entity));
     case EntityType::MLine: return writeMlineRecord(out, static_cast<const engine::MLineEntity&>(entity));
+    case EntityType::MText: return writeMtextRecords(out, static_cast<const engine::MTextEntity&>(entity));
+    case EntityType::AttributeDefinition:
+      return writeAttributeDefinitionRecord(out, static_cast<const engine::AttributeDefinitionEntity&>(entity));
+    case EntityType::BlockReference:
+      return writeInsertRecords(out, static_cast<const engine::BlockReferenceEntity&>(entity));
+    case EntityType::Table: return writeTableRecord(out, static_cast<const engine::TableEntity&>(entity));
+    // Annotation and area kinds.
+    case EntityType::Dimension:
+      return writeDimensionRecord(out, static_cast<const engine::DimensionEntity&>(entity));
+    case EntityType::Leader: return writeLeaderRecord(out, static_cast<const engine::LeaderEntity&>(entity));
+    case EntityType::MLeader: return writeMLeaderRecord(out, static_cast<const engine::MLeaderEntity&>(entity));
+    case EntityType::Tolerance:
+      return writeToleranceRecord(out, static_cast<const engine::ToleranceEntity&>(entity));
+    case EntityType::Hatch: return writeHatchRecord(out, static_cast<const engine::HatchEntity&>(entity));
+    case EntityType::Solid2D: return writeSolid2dRecord(out, static_cast<const engine::Solid2DEntity&>(entity));
+    case EntityType::Wipeout: return writeWipeoutRecord(out, static_cast<const engine::WipeoutEntity&>(entity));
+    case EntityType::Image: return writeImageRecord(out, static_cast<const engine::ImageEntity&>(entity));
+    case EntityType::Viewport: return writeViewportRecord(out, static_cast<const engine::ViewportEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());

@@ -19,6 +19,15 @@ class Polyline3DEntity;
 class SplineEntity;
 class TextEntity;
 class MLineEntity;
+class MTextEntity;
+struct MTextColumns;
+struct MTextLayout;
+struct MTextLayoutParams;
+struct MTextRun;
+class AttributeDefinitionEntity;
+class BlockReferenceEntity;
+class TableEntity;
+class LeaderEntity;
 }  // namespace torv::engine
 
 // The records of the ENTITIES section: the header every entity record
@@ -59,6 +68,8 @@ using XdataRecords = std::vector<std::pair<std::string, std::vector<engine::Xdat
 // made from the entity's fields, then the entity's own applications, merged
 // by name without regard to letter case.
 void writeXdata(std::ostream& out, const engine::Entity& entity, XdataRecords&& extra = {});
+// Writes the records as they stand, without assembly.
+void writeXdataRecords(std::ostream& out, const XdataRecords& records);
 // A 1005 text naming no record of the running write becomes "0".
 void writeXdataText(const engine::XdataValue& item, std::ostream& out);
 // The text-frame items of a multi-line text.
@@ -98,5 +109,36 @@ void writeTextWidthAndOblique(std::ostream& out, std::string_view styleName, std
 // Whether the polyline goes out as POLYLINE with the vertex records it was
 // read with: only while those records still match its vertices and bulges.
 [[nodiscard]] bool keepsPolylineVertices(const engine::PolylineEntity& polyline);
+
+// ---- Multi-line texts, attributes, block references and tables ----
+
+// One MTEXT, or one per column while a whole file is written and the text
+// has columns; the later columns' handles are chained in "ACAD" data.
+void writeMtextRecords(std::ostream& out, const engine::MTextEntity& mtext);
+// The text's column settings, scaled, as layout settings; nothing without
+// columns.
+void mtextColumnLayoutSettings(const engine::MTextEntity& mtext, engine::MTextLayoutParams& params, double scale);
+// The laid-out text re-encoded, one text per column.
+[[nodiscard]] std::vector<std::string> mtextColumnTexts(const engine::MTextLayout& layout);
+// The formatting codes that give a run its look; empty for a plain run.
+[[nodiscard]] std::string mtextRunCodes(const engine::MTextRun& run);
+// The "ACAD" items of one column piece; the first also lists the others.
+[[nodiscard]] std::vector<engine::XdataValue> mtextColumnXdata(const engine::MTextColumns& columns,
+                                                               const std::vector<std::string>& otherColumnHandles,
+                                                               bool firstPiece);
+void writeAttributeDefinitionRecord(std::ostream& out, const engine::AttributeDefinitionEntity& definition);
+// INSERT, then with attributes one ATTRIB each and a SEQEND.
+void writeInsertRecords(std::ostream& out, const engine::BlockReferenceEntity& reference);
+void writeTableRecord(std::ostream& out, const engine::TableEntity& table);
+
+// ---- The program's own application records ----
+
+// "ACAD" "DSTYLE" items for a leader whose arrow differs from the current
+// dimension style's; nothing when it does not.
+[[nodiscard]] std::optional<std::vector<engine::XdataValue>> leaderStyleOverrides(const engine::LeaderEntity& leader);
+// Carried by each LWPOLYLINE written for a loop of a region without ACIS data.
+[[nodiscard]] XdataRecords::value_type regionLoopXdata(std::int32_t loopIndex, std::int32_t loopCount);
+// Carried by the MTEXT written for a leader's own text.
+[[nodiscard]] XdataRecords::value_type leaderTextXdata();
 
 }  // namespace torv::io::dxf

@@ -255,9 +255,10 @@ void planArrowheadBlocks(WriterContext& c) {
     if (key.empty() || !engine::isBuiltInArrowhead(key) || !seen.insert(key).second) continue;
     const std::string bare = name.starts_with('_') ? name.substr(1) : name;
     if (c.drawing.blocks.findByName(name) != nullptr || c.drawing.blocks.findByName("_" + bare) != nullptr) continue;
+    // Named as first met: "_Dot" and "Dot" both give "_Dot".
     const std::string handle = drawHandle(c);
-    c.arrowheadBlocks.emplace_back("_" + key, handle);
-    c.blockRecordHandles["_" + key] = handle;
+    c.arrowheadBlocks.emplace_back("_" + bare, handle);
+    c.blockRecordHandles["_" + bare] = handle;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 
+#include "dxf_write_blocks.hpp"
 #include "dxf_write_objects.hpp"
 #include "dxf_write_sections.hpp"
 #include "torv/core/ascii_case.hpp"
@@ -542,6 +543,7 @@ void writeTablesSection(std::ostream& out, WriterContext& context) {
   writeString(out, 0, "ENDTAB");
   writeAppIdTable(out, c.drawing);
   writeDimStyleTable(out, c);
+  writeBlockRecordTable(out, c);
   writeString(out, 0, "ENDSEC");
 }
 

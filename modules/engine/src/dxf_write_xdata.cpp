@@ -9,8 +9,10 @@
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/image.hpp"
+#include "torv/engine/leader.hpp"
 #include "torv/engine/solid3d.hpp"
 #include "torv/engine/text_entities.hpp"
+#include "torv/geom/acis.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -72,15 +74,42 @@ std::vector<XdataValue> dynamicBlockItems(const engine::BlockReferenceEntity& re
   return items;
 }
 
+// The solid's frame, counts and box as its data give them, so that a
+// reader can tell whether another program moved or changed the solid.
+std::optional<std::vector<XdataValue>> acisFrameItems(const engine::Solid3DEntity& solid) {
+  if (solid.hasHistory || !solid.hasProceduralRecord()) return std::nullopt;
+  const std::optional<geom::acis::ModelSummary> frame = geom::acis::modelFrame(solid.sab, solid.sat);
+  if (!frame) return std::nullopt;
+  std::vector<XdataValue> items{integerItem(1)};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) items.push_back({1040, frame->frame.at(row, column)});
+  }
+  for (const std::int32_t count : {frame->faces, frame->edges, frame->vertices}) items.push_back({1071, count});
+  for (const math::Vector3& corner : {frame->lower, frame->upper}) {
+    for (const double value : {corner.x, corner.y, corner.z}) items.push_back({1040, value});
+  }
+  return items;
+}
+
 void addRegeneratedRecords(XdataRecords& records, const engine::Entity& entity) {
   switch (entity.type()) {
     case EntityType::Dimension:
       records = dimensionOverrideXdata(static_cast<const engine::DimensionEntity&>(entity));
       break;
+    case EntityType::Leader:
+      if (auto items = leaderStyleOverrides(static_cast<const engine::LeaderEntity&>(entity))) {
+        records.emplace_back("ACAD", std::move(*items));
+      }
+      break;
     case EntityType::MText: addMtextBorder(records, static_cast<const engine::MTextEntity&>(entity)); break;
     default: break;
   }
   if (entity.annotative) records.emplace_back("TORV_ANNOTATIVE", std::vector<XdataValue>{integerItem(1)});
+  if (entity.type() == EntityType::Solid3D) {
+    if (auto items = acisFrameItems(static_cast<const engine::Solid3DEntity&>(entity))) {
+      records.emplace_back("TORV_ACISFRAME", std::move(*items));
+    }
+  }
   if (entity.type() == EntityType::Image && !static_cast<const engine::ImageEntity&>(entity).showFrame) {
     records.emplace_back("TORV_IMAGE", std::vector<XdataValue>{integerItem(0)});
   }
@@ -151,11 +180,21 @@ std::vector<engine::XdataValue> mtextBorderXdata(double backgroundScale) {
           textItem("ACAD_MTEXT_TEXT_BORDERS_END")};
 }
 
+XdataRecords::value_type regionLoopXdata(std::int32_t loopIndex, std::int32_t loopCount) {
+  return {"TORV_REGION", {integerItem(loopIndex), integerItem(loopCount)}};
+}
+
+XdataRecords::value_type leaderTextXdata() { return {"TORV_LEADERTEXT", {textItem("LEADER")}}; }
+
 void writeXdata(std::ostream& out, const engine::Entity& entity, XdataRecords&& extra) {
   XdataRecords records = std::move(extra);
   extra.clear();
   addRegeneratedRecords(records, entity);
   addStoredRecords(records, entity);
+  writeXdataRecords(out, records);
+}
+
+void writeXdataRecords(std::ostream& out, const XdataRecords& records) {
   for (const auto& [name, values] : records) {
     writeString(out, 1001, name);
     for (const XdataValue& item : values) writeXdataValue(out, item);

@@ -6,6 +6,7 @@
 
 #include "dxf_read_back.hpp"
 #include "dxf_write_objects.hpp"
+#include "torv/engine/block.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/layout.hpp"
@@ -88,6 +89,14 @@ const WrittenRecord* recordByHandle(const std::vector<WrittenRecord>& records, c
   return nullptr;
 }
 
+std::string tableRecordHandle(const std::vector<WrittenRecord>& records, std::string_view type,
+                              std::string_view name) {
+  for (const WrittenRecord& r : records) {
+    if (r.type == type && r.value(2) == name) return r.value(5);
+  }
+  return "<none>";
+}
+
 // The record a dictionary lists under the name.
 const WrittenRecord* dictionaryEntry(const std::vector<WrittenRecord>& records, const WrittenRecord& dictionary,
                                      std::string_view name) {
@@ -105,10 +114,11 @@ const WrittenRecord& namedObjectDictionary(const std::vector<WrittenRecord>& rec
   throw std::runtime_error("no named object dictionary");
 }
 
-// Writes the drawing, checks its structure and that it reads back, and
-// gives the text.
-std::string writtenChecked(const engine::Drawing& drawing, const ObjectsFolder& folder) {
-  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), std::vector<std::string>{});
+// Writes the drawing, checks its structure and that it reads back (with
+// only the differences expected), and gives the text.
+std::string writtenChecked(const engine::Drawing& drawing, const ObjectsFolder& folder,
+                           const std::vector<std::string>& expected = {}) {
+  EXPECT_EQ(testing::dxfReadBackProblems(drawing, folder.path()), expected);
   return testing::dxfReadBackFileText(folder.path() / "read_back_1.dxf");
 }
 
@@ -479,6 +489,48 @@ TEST(DxfWriteLayouts, PlotSettingsGroups) {
   }
 }
 
+TEST(DxfWriteLayouts, LayoutsAndStylesNameTheBlockRecordsWritten) {
+  ObjectsFolder folder;
+  engine::Drawing d;
+  engine::Layout& sheet1 = addLayout(d, "Sheet1", 1);
+  addLayout(d, "Sheet2", 2);
+  d.layouts.currentName = "Sheet2";
+  auto line = std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{5, 5});
+  line->handle = d.nextHandle();
+  sheet1.add(std::move(line));
+  engine::Block& mark = *d.blocks.add("Mark");
+  mark.addEntity(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 0}))->handle =
+      d.nextHandle();
+  engine::MLeaderStyle& style = *d.mleaderStyles.add("Tagged");
+  style.arrowBlock = "DOT";
+  style.block = "mark";
+  // A group's member keeps no reactor to a group the file does not hold.
+  auto member = std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{2, 0});
+  const std::uint64_t id = d.addEntity(std::move(member))->id;
+  d.groups.add("Pair")->addMember(id);
+  // The writer adds the block of the built-in arrowhead.
+  const auto records = writtenRecords(writtenChecked(d, folder, {"block _DOT read but not written"}));
+
+  const WrittenRecord* layouts = dictionaryEntry(records, namedObjectDictionary(records), "ACAD_LAYOUT");
+  ASSERT_NE(layouts, nullptr);
+  const WrittenRecord* first = dictionaryEntry(records, *layouts, "Sheet1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->values(330).back(), tableRecordHandle(records, "BLOCK_RECORD", "*Paper_Space0"));
+  const WrittenRecord* model = dictionaryEntry(records, *layouts, "Model");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->values(330).back(), tableRecordHandle(records, "BLOCK_RECORD", "*Model_Space"));
+  const WrittenRecord* tagged =
+      dictionaryEntry(records, *dictionaryEntry(records, namedObjectDictionary(records), "ACAD_MLEADERSTYLE"), "Tagged");
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->value(341), tableRecordHandle(records, "BLOCK_RECORD", "_DOT"));
+  EXPECT_EQ(tagged->value(343), tableRecordHandle(records, "BLOCK_RECORD", "Mark"));
+  for (const WrittenRecord& r : recordsOfType(records, "LINE")) EXPECT_TRUE(r.values(102).empty());
+
+  const auto read = readBack(folder);
+  ASSERT_NE(read->layouts.findByName("Sheet1"), nullptr);
+  EXPECT_EQ(read->layouts.findByName("Sheet1")->entities().size(), 1u);
+}
+
 // ---- styles ----
 
 TEST(DxfWriteStyles, OneMultilineStylePerElementCount) {
@@ -502,14 +554,6 @@ TEST(DxfWriteStyles, OneMultilineStylePerElementCount) {
   for (const WrittenRecord& mline : recordsOfType(records, "MLINE")) {
     EXPECT_EQ(mline.value(340), dictionaryEntry(records, *dictionary, mline.value(2))->value(5));
   }
-}
-
-std::string tableRecordHandle(const std::vector<WrittenRecord>& records, std::string_view type,
-                              std::string_view name) {
-  for (const WrittenRecord& r : records) {
-    if (r.type == type && r.value(2) == name) return r.value(5);
-  }
-  return "<none>";
 }
 
 TEST(DxfWriteStyles, MultileaderStyleReferences) {

@@ -377,7 +377,8 @@ TEST(TablesTables, DefaultDrawingWritesTheDefaultRecords) {
   const TablesGroups tables = tablesSectionOf(drawing, "TABLES");
   std::vector<std::string> order;
   for (const TablesGroups& table : tablesRecords(tables, "TABLE")) order.push_back(tablesValue(table, 2));
-  EXPECT_EQ(order, (std::vector<std::string>{"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
+                                             "BLOCK_RECORD"}));
   EXPECT_EQ(tablesCount(tables, "VPORT"), "1");
   EXPECT_EQ(tablesCount(tables, "LTYPE"), "3");
   EXPECT_EQ(tablesCount(tables, "VIEW"), "0");

@@ -254,7 +254,7 @@ TEST(DxfWriteHandles, BuiltInArrowheadsUsedButUndefinedGetOneBlockEach) {
   WriterContext context(drawing);
   planHandles(context);
   ASSERT_EQ(context.arrowheadBlocks.size(), 1u);
-  EXPECT_EQ(context.arrowheadBlocks[0].first, "_ARCHTICK");
+  EXPECT_EQ(context.arrowheadBlocks[0].first, "_ArchTick");
 }
 
 }  // namespace

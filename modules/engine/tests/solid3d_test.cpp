@@ -8,7 +8,11 @@
 #include <vector>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Pnt.hxx>
 
 #include "fixtures.hpp"
@@ -33,6 +37,12 @@ const std::vector<std::uint8_t> unreadableSab = {'n', 'o', 't', ' ', 'A', 'C', '
 geom::Body unitBox() { return core::valueOf(geom::makeBox(geom::Frame{}, 1, 1, 1)); }
 
 geom::Body lineBody() { return geom::Body(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge()); }
+
+// A sheet on an offset surface, which the ACIS writer refuses.
+geom::Body offsetSheet() {
+  const Handle(Geom_Surface) offset = new Geom_OffsetSurface(new Geom_Plane(gp::XOY()), 1);
+  return geom::Body(BRepBuilderAPI_MakeFace(offset, 0, 1, 0, 1, 1e-7).Face());
+}
 
 // A solid that holds data (which the geometry layer cannot read), a
 // wireframe, a guid and a primitive record.
@@ -120,10 +130,10 @@ TEST(Solid3D, ABodyWithoutSolidsOrSheetsIsRefusedAndChangesNothing) {
 TEST(Solid3D, AWriterFailureIsReturnedUnchangedAndChangesNothing) {
   auto solid = solidWithData();
   const std::string guid = solid->guid;
-  const geom::Body box = unitBox();
-  const auto expected = geom::acis::fromBody(box);
+  const geom::Body sheet = offsetSheet();
+  const auto expected = geom::acis::fromBody(sheet);
   ASSERT_TRUE(core::isError(expected));
-  const auto result = solid->setBody(box);
+  const auto result = solid->setBody(sheet);
   ASSERT_TRUE(core::isError(result));
   EXPECT_EQ(core::errorOf(result).code, core::errorOf(expected).code);
   EXPECT_EQ(core::errorOf(result).message, core::errorOf(expected).message);

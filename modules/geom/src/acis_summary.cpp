@@ -3,16 +3,24 @@
 #include "torv/geom/acis.hpp"
 
 namespace torv::geom::acis {
+namespace {
 
-std::optional<ModelSummary> summarizeModel(const Model& model) {
+struct GatheredSummary {
+  ModelSummary summary;
+  std::int64_t firstBody = -1;
+};
+
+GatheredSummary gatherSummary(const Model& model) {
   const detail::View view(model);
   ModelSummary out;
+  std::int64_t firstBody = -1;
   bool bodySeen = false;
   bool pointSeen = false;
   for (std::size_t i = 0; i < model.records.size(); ++i) {
     const Record& r = model.records[i];
     if (r.type == "body" && !bodySeen) {
       out.frame = view.bodyTransform(static_cast<std::int64_t>(i)).value_or(Transform{}).asMatrix();
+      firstBody = static_cast<std::int64_t>(i);
       bodySeen = true;
     } else if (r.type == "face") {
       ++out.faces;
@@ -33,8 +41,33 @@ std::optional<ModelSummary> summarizeModel(const Model& model) {
       pointSeen = true;
     }
   }
-  if (!bodySeen) return std::nullopt;
-  return out;
+  return {out, firstBody};
+}
+
+// A body whose transform record is there but holds too few numbers.
+bool transformUnreadable(const Model& model, std::int64_t body) {
+  const detail::View view(model);
+  const Record* record = recordAt(view, body);
+  if (record == nullptr) return false;
+  const Record* transform = recordAt(view, view.pointer(*record, 2));
+  return transform != nullptr && transform->type == "transform" && view.numbers(*transform, 64).size() < 13;
+}
+
+}  // namespace
+
+std::optional<ModelSummary> summarizeModel(const Model& model) {
+  GatheredSummary gathered = gatherSummary(model);
+  if (gathered.firstBody < 0) return std::nullopt;
+  return gathered.summary;
+}
+
+std::optional<ModelSummary> modelFrame(const std::vector<std::uint8_t>& sab, const std::vector<std::string>& sat) {
+  Model model;
+  const bool read = !sab.empty() ? parseSab(model, sab) : parseSat(model, sat);
+  if (!read) return std::nullopt;
+  GatheredSummary gathered = gatherSummary(model);
+  if (gathered.firstBody >= 0 && transformUnreadable(model, gathered.firstBody)) return std::nullopt;
+  return gathered.summary;
 }
 
 std::optional<ModelSummary> summarizeAcis(const std::vector<std::uint8_t>& sab, const std::vector<std::string>& sat) {

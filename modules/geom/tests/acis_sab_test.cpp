@@ -172,5 +172,33 @@ TEST(AcisSummary, SabFirstThenSatAndNothingWithoutABody) {
   EXPECT_FALSE(acis::summarizeAcis({}, {}));
 }
 
+TEST(AcisModelFrame, IdentityWithoutABodyAndNothingForAShortTransform) {
+  const std::vector<std::string> noBody = {"700 0 1 0", "face $-1 #", "point $-1 1 2 3 #"};
+  auto frame = acis::modelFrame({}, noBody);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->frame == math::Matrix4::identity());
+  EXPECT_EQ(frame->faces, 1);
+  EXPECT_EQ(frame->upper.z, 3);
+  const std::vector<std::string> shortTransform = {"700 0 1 0", "body $-1 -1 $-1 $-1 $1 #",
+                                                   "transform $-1 -1 0 1 0 -1 0 0 #"};
+  EXPECT_FALSE(acis::modelFrame({}, shortTransform));
+  const std::vector<std::string> noTransform = {"700 0 1 0", "body $-1 -1 $-1 $-1 $-1 #"};
+  ASSERT_TRUE(acis::modelFrame({}, noTransform));
+  EXPECT_TRUE(acis::modelFrame({}, noTransform)->frame == math::Matrix4::identity());
+}
+
+TEST(AcisModelFrame, BinaryDataWhenPresentElseTheText) {
+  const std::vector<std::string> withPoint = {"700 0 1 0", "body $-1 -1 $-1 $-1 $-1 #", "point $-1 -1 1 1 1 #"};
+  EXPECT_FALSE(acis::modelFrame({1, 2, 3}, withPoint));
+  const AcisSab sab = AcisSab::withHeader(21200).body().endMarker();
+  auto frame = acis::modelFrame(sab.bytes, withPoint);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->upper.x, 0);
+  frame = acis::modelFrame({}, withPoint);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->upper.x, 1);
+  EXPECT_FALSE(acis::modelFrame({}, {}));
+}
+
 }  // namespace
 }  // namespace torv::geom

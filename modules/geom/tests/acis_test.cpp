@@ -22,11 +22,11 @@ TEST(Acis, NoDataReadAsABody) {
   EXPECT_TRUE(acis::extractWireframe(sabBytes, satLines, 4).empty());
 }
 
-TEST(Acis, AnEmptyBodyIsRefusedAndAnyOtherIsNotWrittenYet) {
+TEST(Acis, AnEmptyBodyIsRefusedAndABoxIsWritten) {
   expectError(acis::fromBody(Body{}), core::code::refused, "an empty body has no ACIS model");
   const auto written = acis::fromBody(expectValue(makeBox(world, 1, 2, 3)));
-  ASSERT_TRUE(core::isError(written));
-  EXPECT_EQ(core::errorOf(written).code, core::code::acisUnsupported);
+  ASSERT_FALSE(core::isError(written));
+  EXPECT_TRUE(acis::satToSab(core::valueOf(written)).has_value());
 }
 
 // A body whose header misses its integer does not convert, with or without

@@ -137,7 +137,8 @@ TEST(CliRun, AFailedScriptPrintsItsOutputThenItsErrorAndSavesNothing) {
       {"import cli_run_probe as p\np.set('w', '1 mm')\nprint('before')\nraise ValueError('no')\n", "before\n",
        "ValueError: no"},
       {"import sys\nprint('leaving')\nsys.exit(3)\n", "leaving\n", "The script ended with exit status 3.\n"},
-      {"import quorvane\nquorvane.units()\n", "", "quorvane.Error: quorvane.units is not available yet."},
+      {"import quorvane\nquorvane.new_drawing('a.dwg')\n", "",
+       "quorvane.Error: quorvane.new_drawing is not available yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -1,7 +1,10 @@
 #include <pybind11/stl.h>
 
+#include "assembly_members.hpp"
 #include "design_core.hpp"
 #include "design_edits.hpp"
+#include "exchange_members.hpp"
+#include "external_checks.hpp"
 #include "member_tables.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -17,14 +20,13 @@ using namespace py::literals;
 void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def_property_readonly("joints", &designJoints,
       "Every joint, of every component.");
-  cls.def("interference", [](const PyDesign&, bool, bool) -> py::list { notAvailableYet("Design.interference"); },
+  cls.def("interference", &designInterference,
       "skip_threads"_a = true, "make_bodies"_a = false,
       "Every pair of bodies that share a volume, where they are placed: {what, volume, a, b, "
       "a_occurrence, b_occurrence}. Faces that touch are not interference; a pair both threaded is "
       "left out unless skip_threads=False. make_bodies=True puts the shared volumes in a component "
       "\"Interference\".");
-  cls.def_property("contact_set", [](const PyDesign&) -> py::object { notAvailableYet("Design.contact_set"); },
-      [](PyDesign&, py::object) { notAvailableYet("Design.contact_set"); },
+  cls.def_property("contact_set", &designContactSet, &setDesignContactSet,
       "Occurrences that stop when they touch while one of them is dragged (an empty list or None: "
       "none).");
   cls.def("add_view", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
@@ -147,12 +149,10 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "material, mass, scale, sheet n / N, the date (when none yet), revision; author for DRAWN when "
       "none was typed. Fields typed with set_title_field are kept. Updates fill them too. The drawing "
       "is saved.");
-  cls.def_property_readonly("exploded_views", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.exploded_views"); },
+  cls.def_property_readonly("exploded_views", &designExplodedViews,
       "Its exploded views, each a dict: id, name and its steps (occurrences and moves, in the design's "
       "units).");
-  cls.def("explode", [](const PyDesign&, std::int64_t, const PyOccurrence&, py::object, bool) -> void {
-        notAvailableYet("Design.explode"); },
+  cls.def("explode", &addExplodeStep,
       "view"_a, "occurrence"_a, "move"_a, "trail"_a = true,
       "One more step of an exploded view: the occurrence moved by (x, y, z), in the coordinates of the "
       "component it is placed in.");
@@ -162,27 +162,23 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def("remove_exploded_view", &removeExplodedView,
       "id"_a,
       "Delete the exploded view `id` (one undo step).");
-  cls.def("shown_transform", [](const PyDesign&, const PyOccurrence&, std::int64_t) -> py::list {
-        notAvailableYet("Design.shown_transform"); },
+  cls.def("shown_transform", &shownTransform,
       "occurrence"_a, "exploded"_a = 0,
       "Where an occurrence's first place is in the design, as an exploded view shows it (sixteen "
       "numbers, rows first).");
-  cls.def("explode_trails", [](const PyDesign&, std::int64_t) -> py::list {
-        notAvailableYet("Design.explode_trails"); },
+  cls.def("explode_trails", &explodeTrails,
       "exploded"_a,
       "The trails of an exploded view: (from, to) a line, in the design's coordinates.");
-  cls.def_property_readonly("positions", [](const PyDesign&) -> py::object { notAvailableYet("Design.positions"); },
+  cls.def_property_readonly("positions", &designPositions,
       "Its positional representations, each a dict: id, name and the joint motions it holds.");
-  cls.def("apply_position", [](const PyDesign&, std::int64_t) -> py::list {
-        notAvailableYet("Design.apply_position"); },
+  cls.def("apply_position", &appliedPosition,
       "id"_a,
       "Puts a position in place: its joints move there (a motion that was free stays free). Returns "
       "what moved.");
   cls.def("remove_position", &removePosition,
       "id"_a,
       "Delete the positional representation `id` (one undo step).");
-  cls.def_property_readonly("component_patterns", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.component_patterns"); },
+  cls.def_property_readonly("component_patterns", &designComponentPatterns,
       "Its component patterns, each a dict: id, name, kind, the occurrences repeated and its settings.");
   cls.def("skip_pattern_instance", &skipPatternInstance,
       "id"_a, "key"_a, "skipped"_a = true,
@@ -190,14 +186,12 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def("remove_component_pattern", &removeComponentPattern,
       "id"_a,
       "Delete the component pattern `id` and the instances it placed (one undo step).");
-  cls.def_property_readonly("rigid_groups", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.rigid_groups"); },
+  cls.def_property_readonly("rigid_groups", &designRigidGroups,
       "Its rigid groups, each a dict: id, name and the occurrences held together.");
   cls.def("remove_rigid_group", &removeRigidGroup,
       "id"_a,
       "Delete the rigid group `id`: its occurrences move freely again (one undo step).");
-  cls.def_property_readonly("motion_links", [](const PyDesign&) -> py::object {
-        notAvailableYet("Design.motion_links"); },
+  cls.def_property_readonly("motion_links", &designMotionLinks,
       "Its motion links, each a dict: id, name, the two joints and their motions, and the ratio.");
   cls.def("remove_motion_link", &removeMotionLink,
       "id"_a,
@@ -212,98 +206,83 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "Put every joint's components where it says (done after every change anyway): {moved: "
       "occurrences, failed: [(joint, why)]}. outward=False: solve all the joints at once from where "
       "things are now (the least change).");
-  cls.def("check_externals", [](const PyDesign&) -> py::list { notAvailableYet("Design.check_externals"); },
+  cls.def("check_externals", &checkExternals,
       "Look at each placed file's state again: changed since (out_of_date), or gone. One dict per "
       "external component.");
-  cls.def("update_externals", [](const PyDesign&) -> std::int64_t { notAvailableYet("Design.update_externals"); },
+  cls.def("update_externals", &updateExternals,
       "Update every placed file that is out of date (after check_externals); how many.");
-  cls.def("resolve_externals", [](const PyDesign&, py::object) -> py::list {
-        notAvailableYet("Design.resolve_externals"); },
+  cls.def("resolve_externals", &resolveExternals,
       "search_paths"_a = py::none(),
       "Look for the external components' files again: the stored path, this design's folder, then "
       "`search_paths`. One dict per external component: component, resolved, found, by (\"stored "
       "path\", \"parent folder\", \"search path\", \"not found\"), note.");
-  cls.def("export", [](const PyDesign&, const std::string&) -> std::int64_t { notAvailableYet("Design.export"); },
+  cls.def("export", &exportByExtension,
       "path"_a,
-      "Write a STEP file (.step, .stp; returns the number of bodies written) or a picture (.png; see "
-      "render()).");
-  cls.def("export_face_dxf", [](const PyDesign&, py::object, const std::string&, const std::string&) -> py::dict {
-        notAvailableYet("Design.export_face_dxf"); },
+      "Write the design by the file name's extension, with the default settings: STEP (.step, .stp) or "
+      "IGES (.igs, .iges), returning the bodies written; STL (.stl) or 3MF (.3mf), returning the "
+      "triangles written; a drawing of solids (.dwg, .dxf), returning the solids and surfaces written; "
+      "or a picture (.png, .jpg, .jpeg; see render()), returning 0.");
+  cls.def("export_face_dxf", &exportFaceDxfFile,
       "face"_a, "path"_a, "units"_a = "mm",
       "Write a flat face's outline as a drawing (.dxf, or .dwg by the name) for laser or waterjet "
       "cutting: seen from outside the body, its lowest corner at the origin, lines, arcs and circles "
       "true, in the unit asked. Returns {entities, approximated, warnings}.");
-  cls.def("export_stl", [](const PyDesign&, const std::string&, bool, const std::string&, double, double,
-      const std::string&) -> py::dict {
-        notAvailableYet("Design.export_stl"); },
+  cls.def("export_stl", &exportStlFiles,
       "path"_a, "binary"_a = true, "scope"_a = "whole", "deviation"_a = 0.0, "angle"_a = 20.0, "units"_a = "mm",
       "Write the design as STL: scope \"whole\" (one file, everything where it is placed), \"body\" (a "
       "file per body into the folder `path`) or \"component\" (a file per component); deviation the "
       "largest distance of a facet from the surface in mm (0: a thousandth of each body's size), angle "
       "the largest between neighbouring facets in degrees; units mm, cm, m, in or ft. Returns "
       "{triangles, bodies, files}.");
-  cls.def("export_3mf", [](const PyDesign&, const std::string&, double, double, const std::string&) -> py::dict {
-        notAvailableYet("Design.export_3mf"); },
+  cls.def("export_3mf", &export3mfFile,
       "path"_a, "deviation"_a = 0.0, "angle"_a = 20.0, "units"_a = "mm",
       "Phase 109b - write the design as 3MF: an object a body with its colour, a component an object "
       "of what it holds where it is placed (a part placed twice is written once); deviation in mm (0: "
       "automatic), angle in degrees, units mm, cm, m, in or ft. Returns {triangles, bodies}.");
-  cls.def("triangle_count", [](const PyDesign&, const std::string&, double, double) -> std::int64_t {
-        notAvailableYet("Design.triangle_count"); },
+  cls.def("triangle_count", &stlTriangles,
       "scope"_a = "whole", "deviation"_a = 0.0, "angle"_a = 20.0,
       "How many triangles export_stl would write with these settings, without writing anything.");
-  cls.def("export_solids", [](const PyDesign&, const std::string&, const std::string&) -> py::dict {
-        notAvailableYet("Design.export_solids"); },
+  cls.def("export_solids", &exportSolidsFile,
       "path"_a, "units"_a = "mm",
       "Write the bodies as native 3D solid objects of DWG/DXF (.dwg, or .dxf by the name), editable in "
       "Skelmar and other DWG programs: each body a 3DSOLID (a surface body a SURFACE), each component "
       "a block and each placing of it a block reference, the top component's bodies in model space, "
       "colours as shown, in the unit asked. Returns {solids, surfaces, blocks, references, warnings}.");
-  cls.def("import_solids", [](const PyDesign&, const std::string&, py::object, const std::string&) -> py::dict {
-        notAvailableYet("Design.import_solids"); },
-      "path"_a, "into"_a = py::none(), "units"_a = "",
+  cls.def("import_solids", &importSolidsInto,
+      "path"_a, py::kw_only(), "into"_a = py::none(), "units"_a = "",
       "A drawing's (.dwg, .dxf) 3DSOLID, SURFACE, BODY and REGION objects as bodies of `into` (the "
       "design's own component if none); each block holding some a component placed where each "
       "reference places it. units is the file's (empty: what the drawing says). One undo step. Returns "
       "{solids, surfaces, regions, components, occurrences, skipped, unreadable, units, warnings}.");
-  cls.def("import_stl", [](const PyDesign&, const std::string&, py::object, const std::string&) -> py::dict {
-        notAvailableYet("Design.import_stl"); },
-      "path"_a, "into"_a = py::none(), "units"_a = "mm",
+  cls.def("import_stl", &importStlInto,
+      "path"_a, py::kw_only(), "into"_a = py::none(), "units"_a = "mm",
       "An STL file into this design: a component named after the file, placed in `into` (the design's "
       "own if none), holding a body made of the mesh's triangles - a solid when it closes, else a "
       "surface. units is the file's (STL says none). One undo step. Returns {component, body, "
       "triangles, solid, warnings}.");
-  cls.def("export_step", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
-      bool) -> py::dict {
-        notAvailableYet("Design.export_step"); },
+  cls.def("export_step", &exportStepFile,
       "path"_a, "schema"_a = "ap214", "units"_a = "mm", "per_component"_a = false,
       "Write the design as STEP: every body with its name and colour (faces' own colours too), in its "
       "component structure; schema ap203, ap214 or ap242; the file's length unit (mm, cm, m, in, ft); "
       "per_component=True writes one file per component into the folder `path`. Returns {bodies, "
       "assemblies, colored_faces, files}.");
-  cls.def("export_iges", [](const PyDesign&, const std::string&, const std::string&, bool) -> py::dict {
-        notAvailableYet("Design.export_iges"); },
+  cls.def("export_iges", &exportIgesFile,
       "path"_a, "units"_a = "mm", "brep"_a = true,
       "Write the design as IGES 5.3 (.igs, .iges): every body where it is placed, with its name and "
       "colour; brep=True writes solids as B-rep objects (type 186), False as their trimmed surfaces "
       "(type 144) for older systems; units mm, cm, m, in or ft. Returns {bodies, colored_faces}.");
-  cls.def("import_iges", [](const PyDesign&, const std::string&, py::object, bool) -> py::dict {
-        notAvailableYet("Design.import_iges"); },
-      "path"_a, "into"_a = py::none(), "heal"_a = true,
+  cls.def("import_iges", &importIgesInto,
+      "path"_a, py::kw_only(), "into"_a = py::none(), "heal"_a = true,
       "An IGES file into this design as a new component placed in `into` (the design's own if none), "
       "in one undo step: each solid a body, faces that close stitched into solids when healing. "
       "Returns {component, bodies, solids, warnings}.");
-  cls.def("import_step", [](const PyDesign&, const std::string&, py::object, bool) -> py::dict {
-        notAvailableYet("Design.import_step"); },
-      "path"_a, "into"_a = py::none(), "heal"_a = true,
+  cls.def("import_step", &importStepInto,
+      "path"_a, py::kw_only(), "into"_a = py::none(), "heal"_a = true,
       "A STEP file into this design as a new component placed in `into` (a component; the design's own "
       "if none), in one undo step: the file's parts and assemblies as components and occurrences, its "
       "shapes as bodies with their names and colours. A shape healing cannot mend is kept, with a "
       "warning. Returns {component, components, occurrences, bodies, colored_faces, warnings}.");
-  cls.def("render", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
-      std::int64_t, std::int64_t, py::object, const std::string&, py::object, py::object, py::object,
-      std::int64_t, bool, std::int64_t) -> void {
-        notAvailableYet("Design.render"); },
+  cls.def("render", &renderPicture,
       "path"_a, "view"_a = "iso", "style"_a = "shaded_edges", "width"_a = 1200, "height"_a = 800,
       "section"_a = py::none(), "analysis"_a = "none", "direction"_a = py::none(), "angle"_a = py::none(),
       "radius"_a = py::none(), "exploded"_a = 0, "transparent"_a = false, "quality"_a = 90,

@@ -5,6 +5,8 @@
 #include "design_core.hpp"
 #include "design_opening.hpp"
 #include "error_class.hpp"
+#include "exchange_members.hpp"
+#include "external_checks.hpp"
 #include "material_access.hpp"
 #include "member_tables.hpp"
 #include "torv/script/design_ref.hpp"
@@ -98,14 +100,12 @@ PyDesign currentDesign() {
 }
 
 void defineGeneralFunctions(py::module_& m) {
-  m.def("pack_and_go", [](const std::string&, const std::string&, const std::vector<std::string>&) -> py::dict {
-        notAvailableYet("quorvane.pack_and_go"); },
+  m.def("pack_and_go", &packAndGo,
         "design"_a, "destination"_a, "search_paths"_a = std::vector<std::string>{},
         "Pack and Go: a saved design and every design it places or derives from, at any depth, copied "
         "into a folder (or a .zip) with their links made relative, so the copy opens anywhere. Returns "
         "{files: [(from, name in the copy)], missing: [...]}.");
-  m.def("rename_design", [](const std::string&, const std::string&, const std::string&) -> py::list {
-        notAvailableYet("quorvane.rename_design"); },
+  m.def("rename_design", &renameDesign,
         "source"_a, "destination"_a, "project"_a,
         "Moves or renames a design file, and points every design under the project folder that places or "
         "derives from it at its new place (saving them). Returns those files.");
@@ -114,17 +114,16 @@ void defineGeneralFunctions(py::module_& m) {
         "body.set_face_appearance.");
   m.def("design", &currentDesign,
         "The design that is open: the user's, or the one `quorvane-cli run` was given.");
-  m.def("import_stl", [](const std::string&, const std::string&) -> PyDesign {
-        notAvailableYet("quorvane.import_stl"); },
+  m.def("import_stl", &importStlDesign,
         "path"_a, "units"_a = "mm",
         "Phase 109 - an STL file as a new design: one body made of the mesh's triangles (a solid when it "
         "closes, else a surface, said as a Python warning). units is the file's: STL says none.");
-  m.def("import_iges", [](const std::string&, bool) -> PyDesign { notAvailableYet("quorvane.import_iges"); },
+  m.def("import_iges", &importIgesDesign,
         "path"_a, "heal"_a = true,
         "Phase 111 - an IGES file (.igs, .iges) as a new design: each solid a body (IGES keeps no "
         "assembly), faces that close stitched into solids when healing; what healing cannot mend is kept "
         "and said as a Python warning.");
-  m.def("import_step", [](const std::string&, bool) -> PyDesign { notAvailableYet("quorvane.import_step"); },
+  m.def("import_step", &importStepDesign,
         "path"_a, "heal"_a = true,
         "Phase 107 - a STEP file (.step, .stp; AP203, AP214, AP242) as a new design: its assemblies and "
         "parts as components and occurrences, its shapes as bodies with their names, body and face "
@@ -134,7 +133,7 @@ void defineGeneralFunctions(py::module_& m) {
         "path"_a, "search_paths"_a = py::none(),
         "Open a design file. Its external components' files are looked for at their stored paths, in its "
         "folder, then in `search_paths` (a folder or a list).");
-  m.def("units", []() -> py::list { notAvailableYet("quorvane.units"); }, "Every unit symbol there is.");
+  m.def("units", &unitSymbols, "Every unit symbol there is.");
 }
 
 }  // namespace

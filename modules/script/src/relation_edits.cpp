@@ -9,6 +9,7 @@
 #include "member_tables.hpp"
 #include "torv/assembly/drag.hpp"
 #include "torv/core/error.hpp"
+#include "torv/params/literal.hpp"
 #include "torv/script/script_error.hpp"
 
 // Design's members that remove assembly relations by id, leave out or put
@@ -87,15 +88,17 @@ py::dict draggedOccurrence(const PyDesign& d, const PyOccurrence& occurrence, co
   const auto id = occurrence.occurrence().id;
   auto report = edited(d.ref, "Drag", [&](model::Design& design) {
     // Read inside the step, so that a malformed point cancels it.
-    const auto from = dragPointArg(design, grabbed);
     const auto target = dragPointArg(design, to);
+    const auto from = dragPointArg(design, grabbed);
     return assembly::dragOccurrence(design, id, from, target, static_cast<std::int32_t>(steps));
   });
   py::dict result;
   result["moved"] = report.moved;
   result["reached"] = report.reached;
   result["touched"] = report.touched;
-  result["missed_by"] = report.missed_by / lengthFactor(designOf(d.ref));
+  // A drag that gave a reason measured nothing.
+  result["missed_by"] =
+      report.why.empty() ? params::roundTo15Digits(report.missed_by / lengthFactor(designOf(d.ref))) : 0.0;
   result["why"] = report.why;
   return result;
 }

@@ -199,7 +199,7 @@ TEST(ClassesTwoDesign, AssemblyDrawingAndExchangeMembersRunTogether) {
     EXPECT_EQ(run[row.index], row.name) << row.index;
   }
   EXPECT_EQ(a.raised("j = d.joints"), "");
-  EXPECT_EQ(a.raised("d.export('x.step')"), "Error: Design.export is not available yet.");
+  EXPECT_EQ(a.raised("d.export_solids('x.dwg')"), "Error: Design.export_solids is not available yet.");
   EXPECT_EQ(a.raised("q.add_note('a.dwg', 'Note', (10, 10))"), "Error: quorvane.add_note is not available yet.");
   EXPECT_EQ(a.text("q.new_drawing.__doc__").rfind(
                 "new_drawing(path: str, sheets: list = ['A3'], standard: str = 'iso', template: object = None, "

@@ -72,7 +72,8 @@ struct WriterContext {
     std::string blockRecordHandle;
   };
   std::vector<TableBlock> tableBlocks;
-  // The built-in arrowhead blocks the writer makes: ("_" + key, handle).
+  // The built-in arrowhead blocks the writer makes: ("_" + name as first met
+  // without its own leading "_", handle).
   std::vector<std::pair<std::string, std::string>> arrowheadBlocks;
   std::map<std::string, std::string> tableStyleHandles;
   std::map<std::string, std::string> multileaderStyleHandles;
@@ -129,6 +130,11 @@ struct WriterContext {
   // Entities made while writing (flipped clones); the maps above key on
   // their addresses, so they live until the write ends.
   std::vector<std::shared_ptr<const engine::Entity>> keptEntities;
+
+  // The BLOCKS section and the block-bound records.
+  // Pixel sizes of image files asked for in this write, by the path as stored,
+  // so that each path is probed at most once and IMAGE and IMAGEDEF agree.
+  std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> imagePixelSizes;
 };
 
 // The smallest value at or above the counter that is not reserved; the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "torv/engine/entity.hpp"
@@ -78,6 +79,14 @@ class TableEntity : public Entity {
   // marks the others merged. A block reaching outside the table, or a
   // negative place, changes nothing.
   void mergeCells(std::int32_t row, std::int32_t column, std::int32_t rows, std::int32_t columns);
+
+  // Per cell, row by row, the index (row x columns + column) of the cell
+  // whose span covers it; empty beyond 1,000,000 cells.
+  [[nodiscard]] std::vector<std::int64_t> cellOwners() const;
+  // The drawn borders as (from, to) segments: horizontal runs top to bottom,
+  // then vertical runs left to right, borders inside merged cells left out.
+  // Beyond 1,000,000 cells only the outer border.
+  [[nodiscard]] std::vector<std::pair<math::Vector2, math::Vector2>> gridLines() const;
 
  private:
   struct Rectangle {

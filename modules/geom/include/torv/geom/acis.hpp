@@ -164,6 +164,12 @@ struct ModelSummary {
 // Of the SAB bytes when they parse, else of the SAT lines; none when neither does.
 [[nodiscard]] std::optional<ModelSummary> summarizeAcis(const std::vector<std::uint8_t>& sab,
                                                         const std::vector<std::string>& sat);
+// The same as a file keeps it beside the data it describes: of the SAB
+// bytes when there are any, else of the SAT lines, with the identity frame
+// for a model without a body. None when the data do not read or the first
+// body's transform record holds too few numbers.
+[[nodiscard]] std::optional<ModelSummary> modelFrame(const std::vector<std::uint8_t>& sab,
+                                                     const std::vector<std::string>& sat);
 
 // The SAT model as SAB bytes; no value when the lines do not convert, and
 // then `error`, when given, receives why.
