@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 
 #include "bench_memory.hpp"
 #include "torv/drawing/drawing_file.hpp"
@@ -22,8 +23,10 @@ namespace {
 
 using namespace torv;
 
-// A square plate drilled with a grid of holes: faces = holes + 6.
-geom::Body drilledPlate(int holes) {
+// A square plate drilled with a grid of holes: faces = holes + 6. Built once
+// per size and process: the 10k plate's boolean takes minutes and several
+// cases share it.
+geom::Body drillPlate(int holes) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes))));
   const double pitch = 6.0;
   auto plate = geom::makeBox(geom::Frame{}, side * pitch, side * pitch, 4);
@@ -34,6 +37,13 @@ geom::Body drilledPlate(int holes) {
     tools.push_back(core::valueOf(geom::makeCylinder(geom::Frame{{x, y, -1}, {0, 0, 1}, {1, 0, 0}}, 2, 6)));
   }
   return core::valueOf(geom::subtract(core::valueOf(plate), tools, {})).body;
+}
+
+geom::Body drilledPlate(int holes) {
+  static std::map<int, geom::Body> made;
+  auto found = made.find(holes);
+  if (found == made.end()) found = made.emplace(holes, drillPlate(holes)).first;
+  return found->second;
 }
 
 struct BenchDesign {
@@ -156,14 +166,18 @@ BENCHMARK(BM_SectionAssemblyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // range(0) pixels wide, margins included.
 void BM_ShadeView(benchmark::State& state) {
   BenchDesign bench;
-  (void)bench.design.addBody(bench.design.root, drilledPlate(10000 - 6), "Plate");
+  const geom::Body plate = drilledPlate(10000 - 6);
+  (void)bench.design.addBody(bench.design.root, plate, "Plate");
   kest::drawing::PlacedView view;
   view.name = "Top";
   view.definition.toEye = {0, 0, 1};
   view.definition.up = {0, 1, 0};
-  auto curves = kest::drawing::computeView(bench.design, view.definition);
-  view.bounds = core::valueOf(curves).bounds;
-  view.target = core::valueOf(curves).target;
+  // Seen from above the view's x and y are the model's and its curves are
+  // the plate's outline: its box gives the place a computed view would have.
+  const math::Bounds3 box = plate.bounds();
+  view.target = box.centre();
+  const math::Vector3 half = box.size() * 0.5;
+  view.bounds = math::Bounds2{{-half.x, -half.y}, {half.x, half.y}};
   const double width = view.bounds.max.x - view.bounds.min.x;
   const double resolution = static_cast<double>(state.range(0) - 2) / width;
   std::int32_t pixels = 0;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "torv/geom/distance.hpp"
+#include "torv/geom/face_bounds.hpp"
 #include "torv/geom/subshape.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/subshape_json.hpp"
@@ -115,14 +116,35 @@ const std::vector<int>& CurveNamer::curvedFaces(std::size_t piece) {
   auto [found, added] = curvedFaces_.try_emplace(piece);
   if (!added) return found->second;
   const Piece& owner = pieces_.pieces[piece];
+  const std::vector<math::Bounds3> boxes = geom::faceBoxes(owner.body);
+  std::vector<math::Bounds2>& windows = curvedFaceWindows_[piece];
   for (int face = 0; face < owner.body.faceCount(); ++face) {
     if (!owner.faceOrigins.empty() && face >= static_cast<int>(owner.faceOrigins.size())) continue;
     if (originOf(owner.faceOrigins, face) < 0) continue;
     const auto geometry = geom::faceGeometry(owner.body, face);
     if (core::isError(geometry) || core::valueOf(geometry).surface == geom::SurfaceKind::plane) continue;
     found->second.push_back(face);
+    const auto f = static_cast<std::size_t>(face);
+    windows.push_back(f < boxes.size() ? seenFrom(boxes[f]) : seenFrom(math::Bounds3{}));
   }
   return found->second;
+}
+
+// A 3D box as the view sees it, grown by twice the tolerance so that rounding
+// never rules out a face the exact measurement would take. A box the view
+// cannot place (empty, or reaching infinity) is kept as all of the plane.
+math::Bounds2 CurveNamer::seenFrom(const math::Bounds3& box) const {
+  math::Bounds2 seen;
+  if (!box.isEmpty() && math::isFinite(box.min) && math::isFinite(box.max)) {
+    for (int corner = 0; corner < 8; ++corner) {
+      const math::Vector3 c{(corner & 1) != 0 ? box.max.x : box.min.x, (corner & 2) != 0 ? box.max.y : box.min.y,
+                            (corner & 4) != 0 ? box.max.z : box.min.z};
+      const math::Vector3 q = c - frame_.target;
+      seen.add(math::Vector2{math::dot(q, frame_.x), math::dot(q, frame_.y)});
+    }
+    if (math::isFinite(seen.min) && math::isFinite(seen.max)) return seen.grown(2 * tolerance_);
+  }
+  return math::Bounds2{{-math::Bounds2::kInf, -math::Bounds2::kInf}, {math::Bounds2::kInf, math::Bounds2::kInf}};
 }
 
 // A curve on no edge is the outline of a curved face the eye looks along.
@@ -130,7 +152,11 @@ std::optional<CurveTag> CurveNamer::outlineTag(std::size_t piece, const std::vec
   const Piece& owner = pieces_.pieces[piece];
   const math::Vector2 m = curve.size() == 2 ? (curve[0] + curve[1]) * 0.5 : curve[curve.size() / 2];
   const math::Vector3 point = frame_.target + frame_.x * m.x + frame_.y * m.y;
-  for (const int face : curvedFaces(piece)) {
+  const std::vector<int>& faces = curvedFaces(piece);
+  const std::vector<math::Bounds2>& windows = curvedFaceWindows_.at(piece);
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    if (!windows[k].contains(m)) continue;
+    const int face = faces[k];
     const int origin = originOf(owner.faceOrigins, face);
     const auto separation = geom::distanceToLine(owner.body, {geom::SubshapeRef::face, face}, point, frame_.dir);
     if (core::isError(separation)) continue;

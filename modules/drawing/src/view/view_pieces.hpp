@@ -74,6 +74,7 @@ class CurveNamer {
   [[nodiscard]] std::optional<int> nearestEdge(std::size_t piece, const std::vector<math::Vector2>& samples);
   [[nodiscard]] std::optional<CurveTag> outlineTag(std::size_t piece, const std::vector<math::Vector2>& curve);
   [[nodiscard]] const std::vector<int>& curvedFaces(std::size_t piece);
+  [[nodiscard]] math::Bounds2 seenFrom(const math::Bounds3& box) const;
 
   const model::Design& design_;
   const ViewPieces& pieces_;
@@ -87,6 +88,10 @@ class CurveNamer {
   // Per piece, its named faces that are not planes: found once, since the
   // kind comes from a face's whole geometry, area integration included.
   std::map<std::size_t, std::vector<int>> curvedFaces_;
+  // Beside each of those faces, its box seen in the view and grown past the
+  // tolerance: a line of sight outside it cannot come within the tolerance of
+  // the face, so its exact distance is measured only inside.
+  std::map<std::size_t, std::vector<math::Bounds2>> curvedFaceWindows_;
 };
 
 // The shown bodies as the view's stages leave them: cut by the section,
