@@ -68,6 +68,7 @@ std::string fileText(WriterContext& c) {
   writeEntitiesSection(out, c);
   openSection(out, "OBJECTS");
   closeSection(out);
+  writeAcdsDataSection(out, c);
   writeString(out, 0, "EOF");
   tLastSolidsLeftOut = c.solidsLeftOut;
 
