@@ -71,7 +71,8 @@ void writeSurfaceCurves(std::ostream& out, std::int32_t code, const std::vector<
   }
 }
 
-void writeSurfaceField(std::ostream& out, const engine::SurfaceFieldSpec& layout, const engine::SurfaceField& field) {
+// `layout` is one row of the class's field table.
+void writeSurfaceField(std::ostream& out, const auto& layout, const engine::SurfaceField& field) {
   const std::int32_t code = layout.code;
   switch (layout.valueType) {
     case engine::SurfaceValueType::Real: writeDoubleG17(out, code, field.d); break;

@@ -595,3 +595,23 @@ TEST(DxfWrite3D, FacesMeshesLightsAndSectionsReadBack) {
 
 }  // namespace
 }  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+TEST(DxfWrite3D, BodiesAndSurfacesReadBack) {
+  engine::Drawing drawing;
+  auto* body = add3d<engine::Solid3DEntity>(drawing);
+  body->kind = engine::SolidKind::Body;
+  body->sab = {1, 2, 3, 4};
+  auto* surface = add3d<engine::Solid3DEntity>(drawing);
+  surface->kind = engine::SolidKind::Surface;
+  surface->sab = {5, 6, 7};
+  surface->guid = "{12345678-1234-4234-8234-123456789abc}";
+  surface->setSurfaceData(extrudedSurface(1));
+  Folder3D folder;
+  EXPECT_EQ(readBack3d(drawing, folder.path(), true), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
