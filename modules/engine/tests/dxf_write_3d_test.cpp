@@ -615,3 +615,22 @@ TEST(DxfWrite3D, BodiesAndSurfacesReadBack) {
 
 }  // namespace
 }  // namespace torv::io::dxf
+
+namespace torv::io::dxf {
+namespace {
+
+TEST(DxfWriteRegions, PolylineFallbackReadsBackAsTheSameRegion) {
+  engine::Drawing drawing;
+  auto* region = add3d<engine::RegionEntity>(drawing);
+  // Loops of one point make no face.
+  region->addLoop(loop3d({{1, 1}}, {0}));
+  region->addLoop(loop3d({{2, 1}}, {0.5}));
+  region->addLoop(loop3d({{5, 5}}, {0}));
+  region->setXdata("SHOP", {engine::XdataValue{1000, std::string("kept")}});
+  ASSERT_EQ(regionAsAcis(*region), nullptr);
+  Folder3D folder;
+  EXPECT_EQ(readBack3d(drawing, folder.path(), false), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace torv::io::dxf
