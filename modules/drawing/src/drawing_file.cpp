@@ -12,6 +12,7 @@
 #include "torv/core/platform.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_read.hpp"
+#include "torv/engine/dxf_write.hpp"
 #include "torv/engine/native_file.hpp"
 #include "torv/io/dwg/dwg_bridge.hpp"
 
@@ -40,6 +41,21 @@ std::string readInto(engine::Drawing& drawing, const std::filesystem::path& path
   return "a drawing is a .dwg, .dxf, .dwt or .kxcad file";
 }
 
+// Until the DXF writer writes every record a drawing of sheets holds, a
+// .dxf save stays refused (below); the check after it is ready for then.
+constexpr bool kDxfSavesWritten = false;
+
+// A solid the DXF writer leaves out would be lost while the save reports
+// success, so the file is refused and the drawing kept for a .kxcad save.
+std::string writeDxfFile(const engine::Drawing& drawing, const std::filesystem::path& path) {
+  std::string message = io::dxf::saveDxf(drawing, path);
+  if (!message.empty()) return message;
+  const std::uint64_t leftOut = io::dxf::lastSolidsLeftOutOfThread();
+  if (leftOut == 0) return {};
+  return std::to_string(leftOut) +
+         " of its 3D solids cannot be written as DXF (no ACIS data could be made); save it as .kxcad to keep them";
+}
+
 // Empty on success, else why the file could not be written.
 std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path& path, const std::string& ext) {
   if (ext == ".dwg") {
@@ -50,7 +66,10 @@ std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path
   // The DXF writer writes no entity records, tables, layouts or header
   // variables yet, and every drawing here holds sheets (layouts with their
   // frames), so a file written now would lose them while reporting success.
-  if (ext == ".dxf" || ext == ".dwt") return "DXF files cannot be written yet";
+  if (ext == ".dxf" || ext == ".dwt") {
+    if (!kDxfSavesWritten) return "DXF files cannot be written yet";
+    return writeDxfFile(drawing, path);
+  }
   if (ext == ".kxcad") return io::native::saveNative(drawing, path);
   return "a drawing is saved as .dwg, .dxf, .dwt or .kxcad";
 }
