@@ -70,6 +70,14 @@ TEST(ScriptDrawingViews, NewDrawingsAndSheets) {
   EXPECT_EQ(s.text("q.new_drawing(folder + '/c.kxcad', standard='ansi')[0]['standard']"), "'asme'");
 }
 
+TEST(ScriptDrawingViews, ATemplatesSheetsComeFirst) {
+  ViewsScript s;
+  s.run("q.new_drawing(folder + '/t.kxcad', ['A4', 'A4'], title_block=False)");
+  EXPECT_EQ(s.text("[(x['name'], x['size']) for x in q.new_drawing(p, template=folder + '/t.kxcad')]"),
+            "[('Sheet1', 'ISO A4'), ('Sheet2', 'ISO A4'), ('Sheet3', 'ISO A3')]");
+  EXPECT_EQ(s.text("len(q.new_drawing(p, [], template=folder + '/t.kxcad'))"), "2");
+}
+
 TEST(ScriptDrawingViews, UpdatePolicies) {
   ViewsScript s;
   s.run("q.new_drawing(p)");
@@ -143,6 +151,8 @@ TEST(ScriptDrawingViews, DerivedViewsTakeTheirNamesAndLabels) {
             "Error: An auxiliary view's edge is two points (x, y) on the sheet, in mm.");
   EXPECT_EQ(fileBytes(s.drawing), before);
   EXPECT_EQ(s.text("d.auxiliary_view(p, 'Front', [(145, 145), (155, 155)], at=(60, 60))"), "'Auxiliary'");
+  EXPECT_EQ(s.text("[(v['label'], v.get('section')) for v in q.drawing_views(p) if 'label' in v]"),
+            "[('X', 'full'), ('A', 'full'), ('B', None), ('C', 'full')]");
   EXPECT_EQ(s.text("[v['name'] for v in q.drawing_views(p)]"),
             "['Front', 'Side', 'Section X', 'Section A', 'Detail B', 'Section C', 'Auxiliary']");
 }
@@ -167,6 +177,10 @@ TEST(ScriptDrawingViews, ChangingAndMovingAView) {
   EXPECT_EQ(s.text("[(v['cropped'], v['scale']) for v in q.drawing_views(p)]"), "[(True, 2.0)]");
   s.run("d.change_view(p, 'Front', crop=False)");
   EXPECT_EQ(s.text("q.drawing_views(p)[0]['cropped']"), "False");
+  s.run("d.change_view(p, 'Front', crop={'center': (150, 150), 'size': (16, 16)}, breaks=[((144, 150), (156, 150))])");
+  EXPECT_EQ(s.text("[(v['cropped'], v['breaks']) for v in q.drawing_views(p)]"), "[(True, 1)]");
+  s.run("d.change_view(p, 'Front', breaks=[])");
+  EXPECT_EQ(s.text("[(v['cropped'], v['breaks']) for v in q.drawing_views(p)]"), "[(True, 0)]");
 
   EXPECT_EQ(s.raised("q.move_view(folder + '/missing.kxcad', 'Front', (1, 2, 3))"),
             "Error: at is (x, y) on the sheet, in millimetres");
