@@ -43,19 +43,19 @@ void saveNew(const drawing::DrawingFile& file, const std::string& path) {
 }
 
 // The optional keys of a dict sheet replace the defaults; others are ignored.
-drawing::SheetSpec sheetSpecOf(const py::handle& item) {
-  drawing::SheetSpec spec{"", "A3", true};
+drawing::SheetSpec sheetFrom(const py::handle& item) {
+  drawing::SheetSpec sheet{"", "A3", true};
   if (py::isinstance<py::str>(item)) {
-    spec.size = item.cast<std::string>();
+    sheet.size = item.cast<std::string>();
   } else if (py::isinstance<py::dict>(item)) {
     const auto dict = py::reinterpret_borrow<py::dict>(item);
-    if (dict.contains("size")) spec.size = dict["size"].cast<std::string>();
-    if (dict.contains("name")) spec.name = dict["name"].cast<std::string>();
-    if (dict.contains("landscape")) spec.landscape = dict["landscape"].cast<bool>();
+    if (dict.contains("size")) sheet.size = dict["size"].cast<std::string>();
+    if (dict.contains("name")) sheet.name = dict["name"].cast<std::string>();
+    if (dict.contains("landscape")) sheet.landscape = dict["landscape"].cast<bool>();
   } else {
     raiseScriptError("A sheet is a size (\"A3\") or {size, name, landscape}.");
   }
-  return spec;
+  return sheet;
 }
 
 void addViewKinds(py::dict& item, const drawing::ViewDefinition& definition) {
@@ -72,9 +72,9 @@ void addViewKinds(py::dict& item, const drawing::ViewDefinition& definition) {
 }  // namespace
 
 std::vector<drawing::SheetSpec> sheetSpecsArg(const py::list& sheets) {
-  std::vector<drawing::SheetSpec> specs;
-  for (const auto& item : sheets) specs.push_back(sheetSpecOf(item));
-  return specs;
+  std::vector<drawing::SheetSpec> asked;
+  for (const auto& item : sheets) asked.push_back(sheetFrom(item));
+  return asked;
 }
 
 py::list sheetDicts(const drawing::DrawingFile& file) {
@@ -121,12 +121,12 @@ py::list newDrawing(const std::string& path, const py::list& sheets, const std::
   std::unique_ptr<drawing::DrawingFile> file;
   if (!templateFile.is_none()) {
     file = openDrawing(pathFromText(templateFile.cast<std::string>()));
-    for (const auto& spec : sheetSpecsArg(sheets)) (void)script::valueOf(file->addSheet(spec));
+    for (const auto& sheet : sheetSpecsArg(sheets)) (void)script::valueOf(file->addSheet(sheet));
   } else {
     const auto named = drawing::standardNamed(standard);
     if (!named) raiseScriptError("\"" + standard + "\" is not a drafting standard (iso, asme).");
-    const auto specs = sheetSpecsArg(sheets);
-    file = std::make_unique<drawing::DrawingFile>(movedValueOf(drawing::DrawingFile::create(*named, specs)));
+    const auto asked = sheetSpecsArg(sheets);
+    file = std::make_unique<drawing::DrawingFile>(movedValueOf(drawing::DrawingFile::create(*named, asked)));
   }
   if (titleBlock) drawing::addMissingTitleBlocks(*file);
   saveNew(*file, path);
@@ -222,7 +222,8 @@ py::list viewCurveDicts(const std::string& path, const std::string& view) {
     item["silhouette"] = curve && curve->silhouette;
     item["cut"] = curve && curve->cut;
     item["hatch"] = hatch ? py::object(py::str(hatch->pattern)) : py::object(py::none());
-    item["material"] = hatch && !hatch->material.empty() ? py::object(py::str(hatch->material)) : py::object(py::none());
+    const bool material = hatch && !hatch->material.empty();
+    item["material"] = material ? py::object(py::str(hatch->material)) : py::object(py::none());
     list.append(std::move(item));
   }
   return list;

@@ -47,12 +47,14 @@ double roundedValue(double value) { return params::roundTo15Digits(std::round(va
 
 // The dimension's place on the sheet; its place as stored when its view
 // cannot be found.
-math::Vector2 sheetPlaceOf(const drawing::DrawingFile& file, const drawing::DimensionSpec& spec) {
-  if (spec.anchors.empty()) return spec.place;
+math::Vector2 sheetPlaceOf(const drawing::DrawingFile& file, const drawing::DimensionSpec& described) {
+  if (described.anchors.empty()) return described.place;
   for (const auto& view : drawing::viewsOf(file)) {
-    if (view.name == spec.anchors.front().view) return view.position + spec.place * view.definition.scale;
+    if (view.name == described.anchors.front().view) {
+      return view.position + described.place * view.definition.scale;
+    }
   }
-  return spec.place;
+  return described.place;
 }
 
 }  // namespace
@@ -94,18 +96,18 @@ void symbolAnchorFrom(const drawing::DrawingFile& file, drawing::SymbolSpec& att
 py::list dimensionList(const drawing::DrawingFile& file) {
   py::list list;
   for (const auto& dimension : drawing::dimensionsOf(file)) {
-    const auto& spec = dimension.spec;
-    const math::Vector2 place = sheetPlaceOf(file, spec);
+    const auto& described = dimension.spec;
+    const math::Vector2 place = sheetPlaceOf(file, described);
     py::dict item;
     item["id"] = dimension.id;
-    item["view"] = spec.anchors.empty() ? std::string() : spec.anchors.front().view;
+    item["view"] = described.anchors.empty() ? std::string() : described.anchors.front().view;
     item["place"] = py::make_tuple(params::roundTo15Digits(place.x), params::roundTo15Digits(place.y));
-    item["kind"] = drawing::dimKindKey(spec.kind);
+    item["kind"] = drawing::dimKindKey(described.kind);
     item["value"] = roundedValue(dimension.value);
-    item["text"] = spec.text;
+    item["text"] = described.text;
     item["detached"] = dimension.detached;
-    item["parameter"] = spec.model ? py::object(py::str(spec.model->parameter)) : py::object(py::none());
-    item["from_model"] = spec.model.has_value();
+    item["parameter"] = described.model ? py::object(py::str(described.model->parameter)) : py::object(py::none());
+    item["from_model"] = described.model.has_value();
     list.append(std::move(item));
   }
   return list;

@@ -185,7 +185,9 @@ std::string sectionDesignView(const PyDesign& self, const std::string& drawingPa
   CallDrawing opened = CallDrawing::open(drawingPath);
   const drawing::PlacedView parent = viewNamed(opened.file(), parentName);
   std::vector<Vector2> points;
-  for (auto item : py::iter(line)) points.push_back(twoNumbers(item, "A cutting line is points (x, y) on the sheet, in mm."));
+  for (auto item : py::iter(line)) {
+    points.push_back(twoNumbers(item, "A cutting line is points (x, y) on the sheet, in mm."));
+  }
   const std::string taken = label.empty() ? drawing::nextLabel(opened.file()) : label;
   const drawing::Projection projection = projectionOf(opened.file().standard());
   auto child = script::valueOf(drawing::sectionFrom(parent, points, flip, taken, projection, gap));

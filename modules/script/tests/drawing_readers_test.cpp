@@ -109,7 +109,9 @@ TEST(ScriptDrawingReaders, RoundKindsTakeTheCurveWhereverItWasPicked) {
 TEST(ScriptDrawingReaders, PointsThatAnchorToNothingAreRefused) {
   startedHost();
   const auto file = readerDrawing();
-  EXPECT_EQ(failure([&] { return dimensionAnchorsFrom(file, "Front", DimKind::aligned, eval("[(101, 100), (200, 200)]")); }),
+  EXPECT_EQ(failure([&] {
+              return dimensionAnchorsFrom(file, "Front", DimKind::aligned, eval("[(101, 100), (200, 200)]"));
+            }),
             "Error: there is no curve of the view \"Front\" there");
   EXPECT_EQ(failure([&] { return dimensionAnchorsFrom(file, "Front", DimKind::radius, eval("[(200, 200)]")); }),
             "Error: there is no curve of the view \"Front\" there");
