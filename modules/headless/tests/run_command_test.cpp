@@ -137,8 +137,8 @@ TEST(CliRun, AFailedScriptPrintsItsOutputThenItsErrorAndSavesNothing) {
       {"import cli_run_probe as p\np.set('w', '1 mm')\nprint('before')\nraise ValueError('no')\n", "before\n",
        "ValueError: no"},
       {"import sys\nprint('leaving')\nsys.exit(3)\n", "leaving\n", "The script ended with exit status 3.\n"},
-      {"import quorvane\nquorvane.new_drawing('a.dwg')\n", "",
-       "quorvane.Error: quorvane.new_drawing is not available yet."},
+      {"import quorvane\nquorvane.export_dxf('a.dwg', 'b.dxf')\n", "",
+       "quorvane.Error: quorvane.export_dxf is not available yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -3,6 +3,7 @@
 #include "assembly_members.hpp"
 #include "design_core.hpp"
 #include "design_edits.hpp"
+#include "drawing_view_members.hpp"
 #include "exchange_members.hpp"
 #include "external_checks.hpp"
 #include "member_tables.hpp"
@@ -29,26 +30,19 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
   cls.def_property("contact_set", &designContactSet, &setDesignContactSet,
       "Occurrences that stop when they touch while one of them is dragged (an empty list or None: "
       "none).");
-  cls.def("add_view", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
-      const std::string&, double, py::object, const std::string&, const std::string&, py::object,
-      const std::string&, const std::string&) -> std::string {
-        notAvailableYet("Design.add_view"); },
+  cls.def("add_view", &addDesignView,
       "drawing"_a, "sheet"_a = "Sheet1", "name"_a = "Front", "orientation"_a = "front", "scale"_a = 1.0,
       "at"_a = py::make_tuple(150, 150), "style"_a = "visible_hidden", "tangent"_a = "full",
       "component"_a = py::none(), "exploded"_a = "", "position"_a = "",
       "A base view of this design (or a component of it, an exploded view, a position) on a drawing's "
       "sheet: exact hidden lines, in true size scaled by scale, its middle at (x, y) on the sheet. The "
       "drawing file is saved. Returns the view's name.");
-  cls.def("project_view", [](const PyDesign&, const std::string&, const std::string&, const std::string&,
-      const std::string&, double) -> std::string {
-        notAvailableYet("Design.project_view"); },
+  cls.def("project_view", &projectDesignView,
       "drawing"_a, "parent"_a, "where"_a = "right", "name"_a = "", "gap"_a = 20.0,
       "A view projected from another (left, right, above, below; above_left ... for isometric), as the "
       "drawing's standard projects (ISO first angle, ASME third), in line with it and at its scale. "
       "The drawing file is saved. Returns the view's name.");
-  cls.def("section_view", [](const PyDesign&, const std::string&, const std::string&, py::object,
-      const std::string&, const std::string&, bool, py::object, py::object, bool, double, py::object) -> std::string {
-        notAvailableYet("Design.section_view"); },
+  cls.def("section_view", &sectionDesignView,
       "drawing"_a, "parent"_a, "line"_a, "name"_a = "", "label"_a = "", "flip"_a = false,
       "not_sectioned"_a = py::none(), "sectioned"_a = py::none(), "by_material"_a = true, "gap"_a = 20.0,
       "at"_a = py::none(),
@@ -61,9 +55,7 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "arrows and letters go on the parent, the caption under the section; it goes beside the parent, "
       "gap mm apart (or at=(x, y)); the drawing file is saved. Returns the view's name (\"Section A\" "
       "unless given).");
-  cls.def("detail_view", [](const PyDesign&, const std::string&, const std::string&, py::object, py::object,
-      py::object, double, py::object, const std::string&, const std::string&) -> std::string {
-        notAvailableYet("Design.detail_view"); },
+  cls.def("detail_view", &detailDesignView,
       "drawing"_a, "parent"_a, "center"_a, "radius"_a = py::none(), "size"_a = py::none(), "scale"_a = 2.0,
       "at"_a = py::none(), "name"_a = "", "label"_a = "",
       "A detail view of a view on the drawing: what lies inside a circle (radius=) or a rectangle "
@@ -71,25 +63,20 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "boundary and letter go on the parent, its caption (\"A (4 : 1)\"; ASME \"DETAIL A SCALE 4 : "
       "1\") under it; it goes to the right of the parent unless at=(x, y). The drawing is saved. "
       "Returns the view's name (\"Detail A\" unless given).");
-  cls.def("auxiliary_view", [](const PyDesign&, const std::string&, const std::string&, py::object, bool,
-      const std::string&, double, py::object) -> std::string {
-        notAvailableYet("Design.auxiliary_view"); },
+  cls.def("auxiliary_view", &auxiliaryDesignView,
       "drawing"_a, "parent"_a, "edge"_a, "flip"_a = false, "name"_a = "", "gap"_a = 20.0, "at"_a = py::none(),
       "An auxiliary view: projected square to an edge drawn on a view of the drawing (two points (x, "
       "y) in sheet mm), from the right of the edge as drawn (flip=True: the left), unfolded from the "
       "parent and placed beside it as the drawing's standard projects. The drawing is saved. Returns "
       "the view's name.");
-  cls.def("change_view", [](const PyDesign&, const std::string&, const std::string&, py::object, py::object,
-      py::object, py::object) -> void {
-        notAvailableYet("Design.change_view"); },
+  cls.def("change_view", &changeDesignView,
       "drawing"_a, "view"_a, "crop"_a = py::none(), "breaks"_a = py::none(), "break_outs"_a = py::none(),
       "scale"_a = py::none(),
       "A view on the drawing changed in place: crop={center: (x, y), radius: r | size: (w, h)} (False: "
       "none), breaks=[(from, to) or (from, to, gap)] (each a pair of sheet points; [] none), "
       "break_outs=[(outline, depth)] (sheet points, depth into the part below its nearest point), "
       "scale=. Points are in sheet mm on the view as placed. Left out: kept. The drawing is saved.");
-  cls.def("update_drawing", [](const PyDesign&, const std::string&, bool) -> py::dict {
-        notAvailableYet("Design.update_drawing"); },
+  cls.def("update_drawing", &updateDrawingFromDesign,
       "drawing"_a, "everything"_a = false,
       "This design's views on the drawing computed again from it as it is now (saved or not): those "
       "out of date, or every one. The drawing is saved when a view changed. Returns {updated: [names], "

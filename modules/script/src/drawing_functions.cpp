@@ -1,5 +1,6 @@
 #include <pybind11/stl.h>
 
+#include "drawing_file_functions.hpp"
 #include "member_tables.hpp"
 #include "torv/script/script_error.hpp"
 
@@ -12,39 +13,34 @@ namespace py = pybind11;
 using namespace py::literals;
 
 void defineDrawingFunctions(py::module_& m) {
-  m.def("new_drawing", [](const std::string&, py::list, const std::string&, py::object, bool) -> py::list {
-        notAvailableYet("quorvane.new_drawing"); },
+  m.def("new_drawing", &newDrawing,
       "path"_a, "sheets"_a = std::vector<std::string>{"A3"}, "standard"_a = "iso", "template"_a = py::none(), "title_block"_a = true,
       "A new drawing file (.dwg, .dxf, .dwt or .kxcad) of these sheets - each a size (\"A3\", \"ANSI "
       "B\", \"420 x 297\") or {size, name, landscape} - to a drafting standard (iso, asme), or from a "
       "template file (its sheets, then these); each sheet with a title block (title_block=False: "
       "none). Returns its sheets.");
-  m.def("drawing_sheets", [](const std::string&) -> py::list { notAvailableYet("quorvane.drawing_sheets"); },
+  m.def("drawing_sheets", &drawingSheets,
       "path"_a,
       "The sheets of a drawing file: {name, size, width, height, landscape, standard}.");
-  m.def("add_sheet", [](const std::string&, const std::string&, const std::string&, bool) -> py::list {
-        notAvailableYet("quorvane.add_sheet"); },
+  m.def("add_sheet", &addDrawingSheet,
       "path"_a, "size"_a = "A3", "name"_a = "", "landscape"_a = true,
       "One more sheet in a drawing file, saved. Returns its sheets.");
-  m.def("drawing_views", [](const std::string&) -> py::list { notAvailableYet("quorvane.drawing_views"); },
+  m.def("drawing_views", &drawingViews,
       "path"_a,
       "The views on a drawing's sheets: {name, sheet, kind, parent, at, scale, style, to_eye, size "
       "(true size), design, design_id}; a section also {label, section (full, half, offset, aligned)}, "
       "a detail its label; every view cropped, breaks, break_outs.");
-  m.def("drawing_status", [](const std::string&, const std::vector<std::string>&) -> py::list {
-        notAvailableYet("quorvane.drawing_status"); },
+  m.def("drawing_status", &drawingStatus,
       "path"_a, "search_paths"_a = std::vector<std::string>{},
       "Each view of a drawing and its state: up_to_date, out_of_date (its design's file has changed "
       "since), unlinked (the file cannot be found: the view shows what it last drew), other_design "
       "(the file found is another design). {name, state, design}.");
-  m.def("update_drawing", [](const std::string&, bool, const std::vector<std::string>&) -> py::dict {
-        notAvailableYet("quorvane.update_drawing"); },
+  m.def("update_drawing", &updateDrawingFile,
       "path"_a, "everything"_a = false, "search_paths"_a = std::vector<std::string>{},
       "A drawing's views computed again from their designs' files: those out of date, or every one "
       "found. Unlinked views are left as they are. The drawing is saved when a view changed. Returns "
       "{updated: [names], left: [{name, state, design}], failed: [(name, why)]}.");
-  m.def("drawing_update_policy", [](const std::string&, py::object) -> std::string {
-        notAvailableYet("quorvane.drawing_update_policy"); },
+  m.def("drawing_update_policy", &drawingUpdatePolicy,
       "path"_a, "policy"_a = py::none(),
       "When a drawing's views are brought up to date: \"request\", \"open\" (the default) or "
       "\"automatic\". Given: set and saved. Returns it.");
@@ -93,8 +89,7 @@ void defineDrawingFunctions(py::module_& m) {
   m.def("marks", [](const std::string&) -> py::list { notAvailableYet("quorvane.marks"); },
       "path"_a,
       "A drawing's centre marks and centrelines: {id, view, kind, detached}.");
-  m.def("move_view", [](const std::string&, const std::string&, py::sequence) -> void {
-        notAvailableYet("quorvane.move_view"); },
+  m.def("move_view", &moveDrawingView,
       "path"_a, "view"_a, "at"_a,
       "A view moved to `at` on its sheet (mm): its caption, marks and the annotations on it go with "
       "it. The drawing is saved.");
@@ -176,8 +171,7 @@ void defineDrawingFunctions(py::module_& m) {
         notAvailableYet("quorvane.add_revision_tag"); },
       "path"_a, "at"_a, "letter"_a, "sheet"_a = "Sheet1",
       "A revision tag (a triangle with the letter) at at on the sheet. The drawing is saved.");
-  m.def("export_pdf", [](const std::string&, const std::string&, const std::vector<std::string>&, bool) -> void {
-        notAvailableYet("quorvane.export_pdf"); },
+  m.def("export_pdf", &exportDrawingPdf,
       "path"_a, "pdf"_a, "sheets"_a = std::vector<std::string>{}, "colour"_a = false,
       "A drawing written as a PDF: a page a sheet (or the sheets given, in that order) at its paper "
       "size, lines in their weights and linetypes, black unless colour=True; shaded views painted from "
@@ -185,13 +179,11 @@ void defineDrawingFunctions(py::module_& m) {
   m.def("export_dxf", [](const std::string&, const std::string&) -> void { notAvailableYet("quorvane.export_dxf"); },
       "path"_a, "dxf"_a,
       "A drawing written as DXF (the DWG is the drawing itself).");
-  m.def("write_templates", [](const std::string&) -> std::vector<std::string> {
-        notAvailableYet("quorvane.write_templates"); },
+  m.def("write_templates", &writeDrawingTemplates,
       "folder"_a,
       "The built-in drawing templates (ISO A4 ... A0, ASME A ... E, each a sheet with its frame and "
       "title block) written to a folder as .dwt. Returns the files.");
-  m.def("view_curves", [](const std::string&, const std::string&) -> py::list {
-        notAvailableYet("quorvane.view_curves"); },
+  m.def("view_curves", &viewCurveDicts,
       "path"_a, "view"_a,
       "The curves of a view: {layer, hidden, name (the model edge's or face's persistent name, JSON), "
       "silhouette, cut (a section's line across that face), hatch (a section's hatch: its pattern), "

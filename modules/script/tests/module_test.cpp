@@ -53,9 +53,9 @@ TEST(Module, FunctionsSitBetweenTheClassesWhereTheyBelong) {
 }
 
 TEST(Module, ALaterMemberSaysItIsNotAvailableYet) {
-  auto r = runText("import quorvane as q\nq.new_drawing('a.dwg')\n");
+  auto r = runText("import quorvane as q\nq.export_dxf('a.dwg', 'b.dxf')\n");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error.rfind("quorvane.Error: quorvane.new_drawing is not available yet.\n", 0), 0u) << r.error;
+  EXPECT_EQ(r.error.rfind("quorvane.Error: quorvane.export_dxf is not available yet.\n", 0), 0u) << r.error;
 }
 
 TEST(Module, DesignWithoutACurrentDesignSaysHowToGetOne) {
