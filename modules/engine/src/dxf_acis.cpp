@@ -6,6 +6,7 @@
 
 #include "dxf_acis.hpp"
 #include "torv/core/number_text.hpp"
+#include "torv/engine/dxf_finishing.hpp"
 #include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 
@@ -71,6 +72,14 @@ engine::SolidKind solidKindOf(std::string_view kind) noexcept {
   if (kind == "BODY") return engine::SolidKind::Body;
   if (kind == "REGION") return engine::SolidKind::Region;
   return engine::SolidKind::Surface;
+}
+
+// Every history object the solid names; its procedural record is made from
+// the history once the OBJECTS section is read.
+void recordSolidHistories(std::uint64_t id, const std::vector<GroupCodePair>& pairs) {
+  for (const GroupCodePair& pair : pairs) {
+    if (pair.code == 350 && pair.value != "0") readState().pendingSolidHistories.emplace_back(id, normalizedHandle(pair.value));
+  }
 }
 
 }  // namespace
@@ -253,6 +262,7 @@ std::unique_ptr<engine::Entity> buildAcisKind(PendingEntity& r, bool) {
   }
   applyCommonProperties(solid, r, surface ? 0 : entityElevation(r.kind, r.elevation38, r.z30));
   if (!read.handle.empty()) readState().pendingAcisEntities.emplace_back(solid.id, read.handle);
+  if (r.kind == "3DSOLID") recordSolidHistories(solid.id, r.rawPairs);
   return std::move(read.entity);
 }
 

@@ -59,6 +59,9 @@ void resolveLayerStates(engine::Drawing& drawing);
 void resolveLayerFilters(engine::Drawing& drawing);
 void resolveMLeaderStyles(engine::Drawing& drawing);
 void resolveMaterialsAndVisualStyles(engine::Drawing& drawing);
+// Procedural records of 3D solids from their solid history; part of the
+// step above.
+void applySolidHistories(engine::Drawing& drawing, const EntityIdIndex& index);
 void resolveMLeaderReferences(engine::Drawing& drawing);
 void resolveTableStyles(engine::Drawing& drawing);
 void applyCurrentStyles(engine::Drawing& drawing);

@@ -198,6 +198,7 @@ void resolveMaterialsAndVisualStyles(engine::Drawing& drawing) {
   const EntityIdIndex index(drawing);
   applyVisualStyleNames(drawing, visualStyles, index);
   applyMaterialNames(drawing, materials);
+  applySolidHistories(drawing, index);
   applySectionsSunAndLights(drawing, index);
   const std::string& current = readState().currentMaterialHandle;
   drawing.setCurrentMaterial(current.empty() ? std::string() : nameOf(materials, current));

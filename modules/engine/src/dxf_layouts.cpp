@@ -202,7 +202,7 @@ void movePaperSpaceEntities(engine::Drawing& drawing, const DxfReadState& state)
   engine::Layout* target = paperSpaceTarget(drawing, state);
   if (target == nullptr) return;
   const std::unordered_set<std::uint64_t> handles(state.paperSpaceHandles.begin(), state.paperSpaceHandles.end());
-  for (auto& entity : drawing.detachEntitiesByHandle(handles)) target->add(std::move(entity));
+  target->addEntities(drawing.detachEntitiesByHandle(handles));
   if (drawing.layouts.currentName.empty()) drawing.layouts.setCurrentName(target->name);
 }
 

@@ -13,8 +13,11 @@
 #include "dxf_text_writer.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_history_primitives.hpp"
+#include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 #include "torv/engine/history_node.hpp"
+#include "torv/engine/procedural_records.hpp"
+#include "torv/engine/solid3d.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -333,6 +336,133 @@ TEST_F(DxfReadHistory, LoftWithoutEntriesAndNodesWithoutHandlesOrOddNames) {
   const engine::ProceduralRecords& node = state.historyNodes.at("71");
   ASSERT_TRUE(node.loft);
   EXPECT_EQ(*node.loft, engine::LoftRecord{});
+}
+
+
+// Whole files whose 3D solids name their history: the solids are written in
+// ENTITIES, the history chain in OBJECTS.
+class DxfReadHistorySolids : public ::testing::Test {
+ protected:
+  void TearDown() override { resetReadState(); }
+
+  DxfTextWriter& solid(const char* handle, const char* history) {
+    w.pair(0, "3DSOLID").pair(5, handle).pair(100, "AcDbModelerGeometry").pair(70, 1).pair(1, "model");
+    return w.pair(100, "AcDb3dSolid").pair(350, history);
+  }
+  // A history object naming its graph, and the graph naming its nodes.
+  void chain(const char* history, const char* graph, std::initializer_list<const char*> nodes) {
+    w.pair(0, "ACSH_HISTORY_CLASS").pair(5, history).pair(100, "AcDbShHistory").pair(90, 1).pair(360, graph);
+    w.pair(0, "ACAD_EVALUATION_GRAPH").pair(5, graph).pair(96, 1);
+    for (const char* node : nodes) w.pair(360, node);
+  }
+  void boxNode(const char* handle) {
+    nodeHead(w, "ACSH_BOX_CLASS", handle);
+    w.pair(100, "AcDbShPrimitive").pair(100, "AcDbShBox").pair(90, 3);
+    w.pair(40, 10.0).pair(41, 20.0).pair(42, 30.0);
+  }
+  void xdata(const char* application, const std::vector<engine::XdataValue>& items) {
+    w.pair(1001, application);
+    for (const engine::XdataValue& item : items) {
+      if (const auto* text = std::get_if<std::string>(&item.value)) w.pair(item.code, *text);
+      if (const auto* real = std::get_if<double>(&item.value)) w.pair(item.code, *real);
+      if (const auto* integer = std::get_if<std::int32_t>(&item.value)) w.pair(item.code, *integer);
+    }
+  }
+  const engine::Solid3DEntity& solidOf(std::uint64_t handle) {
+    const auto* found = dynamic_cast<const engine::Solid3DEntity*>(drawing.entityByHandle(handle));
+    EXPECT_NE(found, nullptr) << handle;
+    static const engine::Solid3DEntity kNone;
+    return found != nullptr ? *found : kNone;
+  }
+  std::string load() {
+    w.endOfFile();
+    std::istringstream in(w.text());
+    return loadDxfStream(drawing, in, w.text().size(), {});
+  }
+
+  engine::Drawing drawing;
+  DxfTextWriter w;
+};
+
+TEST_F(DxfReadHistorySolids, SolidWhoseHistoryLeadsToABoxNodeGetsTheBox) {
+  w.section("ENTITIES");
+  solid("20", "00b1");
+  w.endSection().section("OBJECTS");
+  chain("B1", "c1", {"D1"});
+  boxNode("d1");
+  w.endSection();
+  ASSERT_EQ(load(), "");
+  const engine::Solid3DEntity& box = solidOf(0x20);
+  const std::optional<engine::PrimitiveRecord> primitive = box.primitiveRecord();
+  ASSERT_TRUE(primitive);
+  EXPECT_EQ(primitive->kindName, "Box");
+  EXPECT_EQ(primitive->parameters,
+            (std::vector<std::pair<std::string, double>>{{"Length", 10}, {"Width", 20}, {"Height", 30}}));
+  EXPECT_TRUE(box.hasHistory);
+  EXPECT_TRUE(drawing.appIds.contains("TORV_PRIMITIVE"));
+}
+
+TEST_F(DxfReadHistorySolids, RecordTheFileGaveAsXdataWinsOverTheHistory) {
+  engine::PrimitiveRecord cylinder;
+  cylinder.kindName = "Cylinder";
+  cylinder.parameters = {{"Radius", 3}, {"Height", 8}};
+  w.section("ENTITIES");
+  solid("21", "B1");
+  xdata("TORV_PRIMITIVE", engine::primitiveValues(cylinder));
+  w.endSection().section("OBJECTS");
+  chain("B1", "C1", {"D1"});
+  boxNode("D1");
+  w.endSection();
+  ASSERT_EQ(load(), "");
+  const engine::Solid3DEntity& kept = solidOf(0x21);
+  EXPECT_EQ(kept.primitiveRecord(), cylinder);
+  EXPECT_FALSE(kept.hasHistory);
+}
+
+TEST_F(DxfReadHistorySolids, BrokenChainsAndGraphsOfSeveralNodesGiveNothing) {
+  w.section("ENTITIES");
+  solid("22", "B9");  // no such history
+  solid("23", "B2");  // its graph is missing
+  solid("24", "B3");  // its graph holds two nodes
+  solid("25", "B4");  // its graph's node was never read
+  solid("26", "0");   // names no history
+  w.endSection().section("OBJECTS");
+  w.pair(0, "ACSH_HISTORY_CLASS").pair(5, "B2").pair(100, "AcDbShHistory").pair(360, "C2");
+  chain("B3", "C3", {"D1", "D1"});
+  chain("B4", "C4", {"D4"});
+  boxNode("D1");
+  w.endSection();
+  ASSERT_EQ(load(), "");
+  for (const std::uint64_t handle : {0x22, 0x23, 0x24, 0x25, 0x26}) {
+    const engine::Solid3DEntity& solid = solidOf(handle);
+    EXPECT_FALSE(solid.hasProceduralRecord()) << handle;
+    EXPECT_FALSE(solid.hasHistory) << handle;
+  }
+  EXPECT_FALSE(drawing.appIds.contains("TORV_PRIMITIVE"));
+}
+
+TEST_F(DxfReadHistorySolids, RevolveNodeComesBeforeThePrimitiveAndNodeWithoutShapeStillMarksTheSolid) {
+  const HistoryCurveBits circle = circleRecord();
+  w.section("ENTITIES");
+  solid("27", "B1");
+  solid("28", "B2");
+  w.endSection().section("OBJECTS");
+  chain("B1", "C1", {"D1"});
+  chain("B2", "C2", {"D2"});
+  nodeHead(w, "ACSH_REVOLVE_CLASS", "D1");
+  w.pair(100, "AcDbShRevolve").pair(90, 1).pair(40, 6.25).pair(41, 0.5);
+  w.pair(92, 18).pair(90, circle.bitCount()).pair(310, circle.hex());
+  nodeHead(w, "ACSH_SPHERE_CLASS", "D2");  // no values: no primitive
+  w.endSection();
+  ASSERT_EQ(load(), "");
+  const engine::Solid3DEntity& revolved = solidOf(0x27);
+  ASSERT_TRUE(revolved.revolveRecord());
+  EXPECT_EQ(revolved.revolveRecord()->angles, (std::array<double, 2>{6.25, 0.5}));
+  EXPECT_FALSE(revolved.primitiveRecord());
+  EXPECT_TRUE(drawing.appIds.contains("TORV_REVOLVE"));
+  const engine::Solid3DEntity& bare = solidOf(0x28);
+  EXPECT_FALSE(bare.hasProceduralRecord());
+  EXPECT_TRUE(bare.hasHistory);
 }
 
 }  // namespace

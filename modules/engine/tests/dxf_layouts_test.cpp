@@ -9,6 +9,7 @@
 #include "dxf_text_writer.hpp"
 #include "torv/engine/curve_entities.hpp"
 #include "torv/engine/drawing.hpp"
+#include "torv/engine/dxf_read.hpp"
 #include "torv/engine/dxf_read_state.hpp"
 
 namespace torv::io::dxf {
@@ -253,6 +254,34 @@ TEST(DxfSixDetach, EntitiesDetachedByHandleLeaveEveryIndexAndRememberTheirPlaces
   ASSERT_EQ(drawing.entities().size(), 5u);
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(drawing.entities()[i]->id, ids[i]) << i;
   EXPECT_EQ(drawing.entityByHandle(handles[3])->id, ids[3]);  // the handle was free to take again
+}
+
+// A whole file whose ENTITIES section has paper-space lines among the
+// model-space ones.
+TEST(DxfReadPaperSpace, MovedEntitiesKeepTheirOrderAndTheirModelSpacePlace) {
+  DxfTextWriter w;
+  w.section("ENTITIES");
+  for (const char* handle : {"100", "101", "102", "103"}) {
+    const bool paper = handle[2] == '0' || handle[2] == '2';
+    w.pair(0, "LINE").pair(5, handle).pair(8, "0").pair(67, paper ? 1 : 0);
+    w.pair(10, 0.0).pair(20, 0.0).pair(30, 0.0).pair(11, 1.0).pair(21, 1.0).pair(31, 0.0);
+  }
+  w.endSection().endOfFile();
+  engine::Drawing drawing;
+  std::istringstream in(w.text());
+  ASSERT_EQ(loadDxfStream(drawing, in, w.text().size(), {}), "");
+  engine::Layout* layout = drawing.layouts.active();
+  ASSERT_NE(layout, nullptr);
+  std::vector<std::uint64_t> handles;
+  for (const auto& entity : layout->entities()) handles.push_back(entity->handle);
+  EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x100, 0x102}));
+  ASSERT_EQ(drawing.entities().size(), 2u);
+  // Taken back to model space, an entity returns to where the file had it.
+  const std::uint64_t id = layout->entities()[1]->id;
+  drawing.addEntity(layout->remove(id));
+  handles.clear();
+  for (const auto& entity : drawing.entities()) handles.push_back(entity->handle);
+  EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x101, 0x102, 0x103}));
 }
 
 }  // namespace

@@ -113,5 +113,22 @@ TEST(Layout, DestroyTakesTheGivenIdsOutInOnePassAndKeepsTheRestInOrder) {
   EXPECT_EQ(idsOf(layout).back(), later);
 }
 
+TEST(Layout, AddingManyAtOnceKeepsTheirOrderAndPutsBackWhatTheLayoutGaveUp) {
+  Layout layout;
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(layout.add(fixture::marker())->id);
+  auto taken = layout.remove(ids[0]);
+  std::vector<std::unique_ptr<Entity>> batch;
+  batch.push_back(fixture::marker());
+  batch.push_back(nullptr);  // passed over
+  batch.push_back(std::move(taken));
+  batch.push_back(fixture::marker());
+  const std::uint64_t first = batch[0]->id;
+  const std::uint64_t last = batch[3]->id;
+  layout.addEntities(std::move(batch));
+  EXPECT_EQ(idsOf(layout), (std::vector<std::uint64_t>{ids[0], ids[1], ids[2], first, last}));
+  for (const std::uint64_t id : {ids[0], first, last}) EXPECT_NE(layout.entityById(id), nullptr) << id;
+}
+
 }  // namespace
 }  // namespace torv::engine

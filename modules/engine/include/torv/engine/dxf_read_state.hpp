@@ -142,6 +142,9 @@ struct DxfReadState {
   std::unordered_map<std::string, std::string> historyGraphOf;
   std::unordered_map<std::string, std::vector<std::string>> graphNodes;
   std::unordered_map<std::string, engine::ProceduralRecords> historyNodes;
+  // 3D solids waiting for their history: entity id, normalised handle of
+  // each history object the solid names.
+  std::vector<std::pair<std::uint64_t, std::string>> pendingSolidHistories;
 };
 
 // The calling thread's record, built on first use.

@@ -40,6 +40,9 @@ class Layout {
 
   // Back at the place it was removed from, when it was; else at the end.
   Entity* add(std::unique_ptr<Entity> entity);
+  // Adds each entity in turn as `add` does, growing the draw order and the
+  // id index once for all of them.
+  void addEntities(std::vector<std::unique_ptr<Entity>> entities);
   // Null for an id the layout does not hold.
   std::unique_ptr<Entity> remove(std::uint64_t id);
   // Removes every listed entity in one pass, each as `remove` does; the
