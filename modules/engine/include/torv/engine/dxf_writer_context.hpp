@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "torv/engine/dxf_solid_history.hpp"
 #include "torv/engine/named_table.hpp"
 
 namespace torv::engine {
@@ -128,6 +129,9 @@ struct WriterContext {
   // Pixel sizes of image files asked for in this write, by the path as stored,
   // so that each path is probed at most once and IMAGE and IMAGEDEF agree.
   std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> imagePixelSizes;
+
+  // Solid histories: added as 3DSOLIDs are written, written out in OBJECTS.
+  std::vector<PendingHistory> pendingHistories;
 };
 
 // The smallest value at or above the counter that is not reserved; the
