@@ -6,8 +6,14 @@
 #include <ostream>
 #include <set>
 
+#include "dxf_write_services.hpp"
 #include "torv/engine/annotation_scale.hpp"
+#include "torv/engine/block.hpp"
+#include "torv/engine/block_reference.hpp"
+#include "torv/engine/drawing.hpp"
 #include "torv/engine/drawing_records.hpp"
+#include "torv/engine/image.hpp"
+#include "torv/engine/layout.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/file_encodings.hpp"
 
@@ -111,6 +117,64 @@ std::size_t bridgeVertex(const std::vector<math::Vector2>& points) {
     if (points[i].y == lowest) return i;
   }
   return 0;
+}
+
+// Soft pointers in the order given, owned by `owner` without a reactor.
+void writePlainDictionary(std::ostream& out, std::string_view handle, std::string_view owner,
+                          const std::vector<std::pair<std::string, std::string>>& entries) {
+  writeString(out, 0, "DICTIONARY");
+  writeString(out, 5, handle);
+  writeString(out, 330, owner);
+  writeString(out, 100, "AcDbDictionary");
+  writeInt(out, 281, 1);
+  for (const auto& [name, entry] : entries) {
+    writeString(out, 3, name);
+    writeString(out, 350, entry);
+  }
+}
+
+// Model space, then each layout, then each block definition.
+template <class Visit>
+void visitObjectOwners(const engine::Drawing& d, Visit visit) {
+  for (const auto& entity : d.entities()) visit(*entity);
+  for (const auto& [name, layout] : d.layouts.records) {
+    for (const auto& entity : layout->entities()) visit(*entity);
+  }
+  for (const auto& [name, block] : d.blocks.records) {
+    for (const auto& entity : block->entities) visit(*entity);
+  }
+}
+
+std::string writtenHandle(const WriterContext& c, const engine::Entity& entity) {
+  const auto found = c.entityHandles.find(&entity);
+  return found != c.entityHandles.end() ? handleToHex(found->second) : std::string("0");
+}
+
+// Members are looked up the way handle planning gave them their reactor, so
+// the GROUP and its members name each other.
+std::vector<std::string> writtenMembers(const WriterContext& c, const engine::Group& group) {
+  std::unordered_map<std::uint64_t, const engine::Entity*> byId;
+  for (const engine::Entity* entity : c.gathered) byId.emplace(entity->id, entity);
+  std::vector<std::string> members;
+  for (const std::uint64_t id : group.members) {
+    const auto found = byId.find(id);
+    if (found == byId.end()) continue;
+    const auto handle = c.entityHandles.find(found->second);
+    if (handle != c.entityHandles.end()) members.push_back(handleToHex(handle->second));
+  }
+  return members;
+}
+
+// The union of the block's entities' boxes, empty boxes skipped.
+math::Bounds2 blockExtentsOf(const engine::Drawing& d, const engine::BlockReferenceEntity& reference) {
+  math::Bounds2 extents;
+  const engine::Block* block = d.blocks.findByName(reference.blockName);
+  if (block == nullptr) return extents;
+  for (const auto& entity : block->entities) {
+    const math::Bounds2 box = entity->worldBounds();
+    if (!box.isEmpty()) extents.add(box);
+  }
+  return extents;
 }
 
 }  // namespace
@@ -283,6 +347,68 @@ void writeScaleObject(std::ostream& out, const engine::AnnotationScale& scale, s
   writeDouble(out, 140, scale.paperUnits);
   writeDouble(out, 141, scale.drawingUnits);
   writeInt(out, 290, scale.name == "1:1" ? 1 : 0);
+}
+
+void writeGroupObjects(std::ostream& out, const WriterContext& context) {
+  writePlainDictionary(out, context.groupDictionary, context.namedObjectDictionary, context.groupHandles);
+  for (const auto& [name, handle] : context.groupHandles) {
+    const engine::Group* group = context.drawing.groups.find(name);
+    if (group == nullptr) continue;
+    writeGroupObject(out, *group, handle, context.groupDictionary, writtenMembers(context, *group));
+  }
+}
+
+void writeSunObject(std::ostream& out, const WriterContext& context) {
+  if (!context.drawing.sun || context.sunHandle.empty()) return;
+  writeSunObject(out, *context.drawing.sun, context.sunHandle, context.activeViewportHandle);
+}
+
+void writeClipObjects(std::ostream& out, const WriterContext& context) {
+  visitObjectOwners(context.drawing, [&](const engine::Entity& entity) {
+    const auto handles = context.clipHandles.find(&entity);
+    const auto dictionary = context.extensionDictionaries.find(&entity);
+    if (handles == context.clipHandles.end() || dictionary == context.extensionDictionaries.end()) return;
+    const auto& reference = static_cast<const engine::BlockReferenceEntity&>(entity);
+    ClipFilterWrite clip;
+    clip.referenceHandle = writtenHandle(context, entity);
+    clip.handles.push_back(dictionary->second);
+    clip.handles.insert(clip.handles.end(), handles->second.begin(), handles->second.end());
+    clip.boundary = reference.clipBoundary;
+    clip.inverted = reference.clipInverted;
+    clip.enabled = reference.clipEnabled;
+    if (clip.inverted) clip.blockExtents = blockExtentsOf(context.drawing, reference);
+    writeClipFilterObjects(out, clip);
+  });
+}
+
+void writeImageObjects(std::ostream& out, const WriterContext& context) {
+  std::vector<const engine::ImageEntity*> images;
+  visitObjectOwners(context.drawing, [&](const engine::Entity& entity) {
+    if (entity.type() == engine::EntityType::Image && context.imageReactorHandles.contains(&entity)) {
+      images.push_back(static_cast<const engine::ImageEntity*>(&entity));
+    }
+  });
+  std::vector<std::string> paths;  // the map keeps them in byte order
+  for (const auto& [path, handle] : context.imageDefinitionHandles) paths.push_back(path);
+  const std::vector<std::string> names = imageDictionaryNames(paths);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::size_t i = 0; i < paths.size(); ++i) entries.emplace_back(names[i], context.imageDefinitionHandles.at(paths[i]));
+  writePlainDictionary(out, context.imageDictionary, context.namedObjectDictionary, entries);
+  for (const std::string& path : paths) {
+    std::vector<std::string> reactors;
+    const engine::ImageEntity* last = nullptr;
+    for (const engine::ImageEntity* image : images) {
+      if (image->filePath != path) continue;
+      reactors.push_back(context.imageReactorHandles.at(image));
+      last = image;
+    }
+    const ImagePixelCount size = last != nullptr ? imagePixelSize(*last) : ImagePixelCount{};
+    writeImageDefinitionObject(out, context.imageDefinitionHandles.at(path), context.imageDictionary, reactors, path,
+                               size.width, size.height);
+  }
+  for (const engine::ImageEntity* image : images) {
+    writeImageReactorObject(out, context.imageReactorHandles.at(image), writtenHandle(context, *image));
+  }
 }
 
 }  // namespace torv::io::dxf

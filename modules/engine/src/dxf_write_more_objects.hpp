@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf_writer_context.hpp"
 #include "torv/math/bounds.hpp"
 #include "torv/math/vector.hpp"
 
@@ -62,5 +63,19 @@ void writeImageDefinitionObject(std::ostream& out, std::string_view handle, std:
 void writeImageReactorObject(std::ostream& out, std::string_view handle, std::string_view imageHandle);
 void writeScaleObject(std::ostream& out, const engine::AnnotationScale& scale, std::string_view handle,
                       std::string_view dictionary);
+
+// ---- From the state of a whole write ----
+
+// The ACAD_GROUP dictionary, then every group with the handles of its
+// members that are written.
+void writeGroupObjects(std::ostream& out, const WriterContext& context);
+// The SUN object when the drawing has a sun.
+void writeSunObject(std::ostream& out, const WriterContext& context);
+// Every clipped block reference's records, model space first, then the
+// layouts and the block definitions.
+void writeClipObjects(std::ostream& out, const WriterContext& context);
+// The ACAD_IMAGE_DICT dictionary, one IMAGEDEF per file path and one
+// IMAGEDEF_REACTOR per image.
+void writeImageObjects(std::ostream& out, const WriterContext& context);
 
 }  // namespace torv::io::dxf

@@ -132,6 +132,7 @@ struct WriterContext {
 
   // Solid histories: added as 3DSOLIDs are written, written out in OBJECTS.
   std::vector<PendingHistory> pendingHistories;
+  std::string activeViewportHandle = "0";  // the "*Active" VPORT record, which names the sun
 };
 
 // The smallest value at or above the counter that is not reserved; the
