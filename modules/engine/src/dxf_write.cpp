@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dxf_write_blocks.hpp"
+#include "dxf_write_objects.hpp"
 #include "dxf_write_sections.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/core/platform.hpp"
@@ -66,8 +67,7 @@ std::string fileText(WriterContext& c) {
   writeTablesSection(out, c);
   writeBlocksSection(out, c);
   writeEntitiesSection(out, c);
-  openSection(out, "OBJECTS");
-  closeSection(out);
+  writeObjectsSection(out, c);
   writeString(out, 0, "EOF");
   tLastSolidsLeftOut = c.solidsLeftOut;
 

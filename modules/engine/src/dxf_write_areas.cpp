@@ -165,7 +165,7 @@ std::vector<engine::HatchPatternLine> patternLinesOf(const engine::HatchEntity& 
 // ---- IMAGE ----
 
 std::string objectPointer(const std::string* handle) {
-  return handle != nullptr && laterSectionRecordsWritten() ? *handle : std::string("0");
+  return handle != nullptr && imageRecordsWritten() ? *handle : std::string("0");
 }
 
 engine::Ucs viewportUcs(const engine::ViewportEntity& viewport) {
@@ -427,7 +427,7 @@ void writeViewportRecord(std::ostream& out, const engine::ViewportEntity& viewpo
   writeInt(out, 90, (p.storedStatusFlags & ~(kZoomLocked | kSwitchedOff)) | (p.locked ? kZoomLocked : 0) |
                         (p.on ? 0 : kSwitchedOff));
   // Visual styles are objects of the OBJECTS section.
-  const std::string style = laterSectionRecordsWritten() ? visualStyleHandleFor(p.visualStyle) : std::string();
+  const std::string style = visualStyleRecordsWritten() ? visualStyleHandleFor(p.visualStyle) : std::string();
   const engine::Ucs ucs = viewportUcs(p);
   if (style.empty() && p.renderMode == 0 && p.shadePlot == 0 && isWorldUcs(ucs)) {
     writeXdata(out, p);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -36,18 +37,30 @@ std::string headerHandle(WriterContext& c, const engine::Entity& entity) {
   return handleToHex(handle);
 }
 
+bool isGroupHandle(const WriterContext& c, const std::string& handle) {
+  return std::any_of(c.groupHandles.begin(), c.groupHandles.end(),
+                     [&](const auto& group) { return group.second == handle; });
+}
+
 // Reactors and the extension dictionary point at records of the later
-// sections (groups, dictionaries), so they wait for those to be written.
+// sections (entities of blocks, groups, dictionaries), so each kind waits
+// for its records to be written.
 void writeOwnership(std::ostream& out, WriterContext& c, const engine::Entity& entity) {
   if (!laterSectionRecordsWritten()) return;
-  const auto reactors = c.extraReactors.find(&entity);
-  if (reactors != c.extraReactors.end() && !reactors->second.empty()) {
+  std::vector<std::string> reactors;
+  if (const auto found = c.extraReactors.find(&entity); found != c.extraReactors.end()) {
+    for (const std::string& reactor : found->second) {
+      if (groupRecordsWritten() || !isGroupHandle(c, reactor)) reactors.push_back(reactor);
+    }
+  }
+  if (!reactors.empty()) {
     writeString(out, 102, "{ACAD_REACTORS");
-    for (const std::string& reactor : reactors->second) writeString(out, 330, reactor);
+    for (const std::string& reactor : reactors) writeString(out, 330, reactor);
     writeString(out, 102, "}");
   }
+  const bool clip = entity.type() == engine::EntityType::BlockReference;
   const auto dictionary = c.extensionDictionaries.find(&entity);
-  if (dictionary != c.extensionDictionaries.end()) {
+  if (dictionary != c.extensionDictionaries.end() && (clip ? clipRecordsWritten() : lightRecordsWritten())) {
     writeString(out, 102, "{ACAD_XDICTIONARY");
     writeString(out, 360, dictionary->second);
     writeString(out, 102, "}");
@@ -55,7 +68,7 @@ void writeOwnership(std::ostream& out, WriterContext& c, const engine::Entity& e
 }
 
 void writeMaterial(std::ostream& out, const WriterContext* c, const engine::Entity& entity) {
-  if (c == nullptr || !laterSectionRecordsWritten()) return;
+  if (c == nullptr || !materialRecordsWritten()) return;
   if (entity.material.empty() || core::sameIgnoringAsciiCase(entity.material, "ByLayer")) return;
   const auto found = c->materialHandles.find(core::asciiUpper(entity.material));
   if (found != c->materialHandles.end()) writeString(out, 347, found->second);
@@ -74,7 +87,7 @@ void writePlotStyle(std::ostream& out, const WriterContext* c, const engine::Ent
     writeInt(out, 380, 1);
     return;
   }
-  if (c == nullptr || !laterSectionRecordsWritten()) return;
+  if (c == nullptr) return;
   const auto found = c->plotStyleHandles.find(name);
   if (found == c->plotStyleHandles.end()) return;
   writeInt(out, 380, 3);

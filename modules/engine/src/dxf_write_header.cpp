@@ -87,7 +87,7 @@ void writeUnitsAndExtents(std::ostream& out, const engine::Drawing& d) {
 }
 
 void writeCurrentMaterial(std::ostream& out, const WriterContext& c) {
-  if (c.drawing.materials.empty() || !laterSectionRecordsWritten()) return;
+  if (c.drawing.materials.empty() || !materialRecordsWritten()) return;
   auto found = c.materialHandles.find(core::asciiUpper(c.drawing.currentMaterial));
   if (found == c.materialHandles.end()) found = c.materialHandles.find("BYLAYER");
   if (found != c.materialHandles.end()) writeTextRow(out, "$CMATERIAL", found->second, 347);

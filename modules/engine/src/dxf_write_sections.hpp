@@ -68,12 +68,24 @@ void writeClassesSection(std::ostream& out, const WriterContext& context);
 
 // ---- TABLES ----
 
-// Whether the file holds the block records and objects the tables point at
-// (plot styles, materials, the sun, visual styles, arrowhead blocks, the
-// layer dictionary). Until the BLOCKS and OBJECTS writers are in, it is
-// false and those pointers are left out, so that none of them dangles; the
-// handles are still drawn in their order.
-[[nodiscard]] constexpr bool laterSectionRecordsWritten() noexcept { return false; }
+// Whether the file holds the block records, the blocks' entities and the
+// objects of the OBJECTS section's own writers that tables, entities and
+// objects point at (layouts, arrowheads, owners, styles, dictionaries).
+[[nodiscard]] constexpr bool laterSectionRecordsWritten() noexcept { return true; }
+
+// Whether the records a pointer names are written by this file. Until the
+// writers of the groups, materials, visual styles, the sun, clips, image
+// definitions, annotation scales and lights are in, their pointers and dictionary entries stay
+// out so that none of them dangles; their handles are still drawn.
+[[nodiscard]] constexpr bool groupRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool materialRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool visualStyleRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool sunRecordWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool clipRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool lightRecordsWritten() noexcept { return false; }
 
 // Writes a table's header; returns the table's new handle.
 std::string writeTableHeader(std::ostream& out, std::string_view name, std::int32_t count,

@@ -96,7 +96,7 @@ void writeMlineRecord(std::ostream& out, const engine::MLineEntity& mline) {
   writeEntityHeader(out, mline, "AcDbMline");
   writeString(out, 2, mlineStyleName(mline.elements));
   // The style record is written with the OBJECTS section.
-  if (const WriterContext* c = currentWriter(); c != nullptr && laterSectionRecordsWritten()) {
+  if (const WriterContext* c = currentWriter(); c != nullptr) {
     const auto style = c->multilineStyleHandles.find(mline.elements);
     if (style != c->multilineStyleHandles.end()) writeString(out, 340, style->second);
   }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dxf_write_blocks.hpp"
+#include "dxf_write_objects.hpp"
 #include "dxf_write_sections.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/engine/block.hpp"
@@ -124,11 +125,11 @@ void writeVportTable(std::ostream& out, WriterContext& c) {
   writeTablePoint(out, 112, ucs.yAxis);
   writeInt(out, 79, ucs.baseType);
   writeDouble(out, 146, ucs.elevation);
-  if (view && laterSectionRecordsWritten()) {
+  if (view && visualStyleRecordsWritten()) {
     const std::string handle = vportVisualStyleHandle(c, view->visualStyle);
     if (!handle.empty()) writeString(out, 348, handle);
   }
-  if (!c.sunHandle.empty() && laterSectionRecordsWritten()) writeString(out, 361, c.sunHandle);
+  if (!c.sunHandle.empty() && sunRecordWritten()) writeString(out, 361, c.sunHandle);
   writeString(out, 0, "ENDTAB");
 }
 
@@ -253,9 +254,9 @@ void writeLayerRecord(std::ostream& out, WriterContext& c, std::string_view tabl
   writeInt(out, 370, layer.lineweight);
   if (!layer.plottable) writeInt(out, 290, 0);
   const auto plotStyle = c.plotStyleHandles.find(layer.plotStyleName.empty() ? "Normal" : layer.plotStyleName);
-  if (plotStyle != c.plotStyleHandles.end() && laterSectionRecordsWritten()) writeString(out, 390, plotStyle->second);
+  if (plotStyle != c.plotStyleHandles.end()) writeString(out, 390, plotStyle->second);
   const auto material = c.materialHandles.find(core::asciiUpper(layer.material.empty() ? "Global" : layer.material));
-  if (material != c.materialHandles.end() && laterSectionRecordsWritten()) writeString(out, 347, material->second);
+  if (material != c.materialHandles.end() && materialRecordsWritten()) writeString(out, 347, material->second);
   if (!layer.description.empty()) {
     writeString(out, 1001, "AcAecLayerStandard");
     writeString(out, 1000, "");
@@ -269,9 +270,9 @@ void writeLayerRecord(std::ostream& out, WriterContext& c, std::string_view tabl
 
 void writeLayerTable(std::ostream& out, WriterContext& c) {
   const auto& layers = c.drawing.layers.records;
-  const std::string dictionary = laterSectionRecordsWritten() ? c.layerExtensionDictionary : std::string();
   const std::string table =
-      writeTableHeader(out, "LAYER", static_cast<std::int32_t>(layers.size()), {}, dictionary);
+      writeTableHeader(out, "LAYER", static_cast<std::int32_t>(layers.size()), {}, c.layerExtensionDictionary);
+  c.layerTableHandle = table;
   const auto zero = layers.find("0");
   if (zero != layers.end()) writeLayerRecord(out, c, table, *zero->second);
   for (const auto& [key, layer] : layers) {
@@ -532,6 +533,7 @@ void writeTablesSection(std::ostream& out, WriterContext& context) {
   for (const std::string& file : shapeFiles) c.shapeFileHandles[file] = drawTableHandle(c);
   writeLinetypeTable(out, c);
   planLayerStateHandles(c);
+  planLayerFilterTree(c);
   writeLayerTable(out, c);
   writeStyleTable(out, c, shapeFiles);
   writeViewTable(out, c.drawing);

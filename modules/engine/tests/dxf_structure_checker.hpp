@@ -155,7 +155,9 @@ inline std::vector<std::string> dxfOwnerProblems(const std::string& text) {
     if (found == byHandle.end()) continue;  // the pointer rule reports it
     const DxfRecord& owner = *found->second;
     const std::string who = r.type + " " + r.handle;
-    if (sub) {
+    if (owner.extensionDictionary == r.handle) {
+      continue;  // the owner names it as its extension dictionary
+    } else if (sub) {
       if (r.owner != mainEntity) problems.push_back(who + " is owned by " + r.owner + ", not by " + mainEntity);
     } else if (dxfIsDictionary(owner)) {
       if (!contains(owner.entries, r.handle)) problems.push_back("owner " + r.owner + " does not list " + who);

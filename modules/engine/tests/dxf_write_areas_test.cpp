@@ -417,7 +417,8 @@ TEST(DxfWriteViewport, WorldWithoutStyleOrModesWritesNoUcs) {
   auto* viewport = areaAdd<engine::ViewportEntity>(drawing);
   viewport->locked = true;
   const AreaGroups plain = areaWritten(drawing, *viewport);
-  EXPECT_TRUE(areaCodesFrom(plain, 110, 348).empty());
+  EXPECT_TRUE(areaCodesFrom(plain, 110, 170).empty());
+  EXPECT_TRUE(areaCodesFrom(plain, 348, 348).empty());
   EXPECT_EQ(areaValues(plain, 90), std::vector<std::string>{std::to_string(0xC8260 | 16384)});
 
   engine::Ucs tilted;
@@ -442,6 +443,7 @@ TEST(DxfWriteViewport, ViewportsReadBack) {
   viewport->viewTwist = 0.2;
   viewport->vpId = 2;
   viewport->renderMode = 1;
+  viewport->handle = drawing.nextHandle();  // layouts give none of their own
   sheet->add(std::move(viewport));
   const AreaFolder folder;
   std::vector<std::string> problems;

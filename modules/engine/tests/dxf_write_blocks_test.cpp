@@ -160,9 +160,14 @@ TEST(DxfWriteBlocks, OtherLayoutsHoldTheirEntities) {
   first->tabOrder = 1;
   second->tabOrder = 2;
   drawing.layouts.currentName = "Sheet A";
-  first->add(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{5, 0}));
-  second->add(std::make_unique<engine::LineEntity>(math::Vector2{1, 1}, math::Vector2{2, 2}));
-  second->add(std::make_unique<engine::CircleEntity>(math::Vector2{3, 3}, 1.0));
+  // Layouts give their entities no handles; the read-back compares them.
+  const auto withHandle = [&](std::unique_ptr<engine::Entity> entity) {
+    entity->handle = drawing.nextHandle();
+    return entity;
+  };
+  first->add(withHandle(std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{5, 0})));
+  second->add(withHandle(std::make_unique<engine::LineEntity>(math::Vector2{1, 1}, math::Vector2{2, 2})));
+  second->add(withHandle(std::make_unique<engine::CircleEntity>(math::Vector2{3, 3}, 1.0)));
   const BlkFolder folder;
   const std::string text = blkSaved(drawing, folder);
 

@@ -187,7 +187,8 @@ TEST(EntRecordsHeader, SubRecordsTakeTheReservedHandles) {
     writeSubRecordHeader(out, "SEQEND", line.layer, context.currentEntityHandle);
     const EntRecordsGroups groups = entRecordsGroupsOf(out.str());
     EXPECT_EQ(entRecordsValues(groups, 5), c.handles);
-    EXPECT_EQ(entRecordsValues(groups, 330), std::vector<std::string>(4, "9"));
+    // The entity's owner, then its sub-records' owner.
+    EXPECT_EQ(entRecordsValues(groups, 330), (std::vector<std::string>{"0", "9", "9", "9", "9"}));
   }
 }
 

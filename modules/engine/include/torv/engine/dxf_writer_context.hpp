@@ -24,6 +24,8 @@ class Layout;
 // the writer and with the handle allocator they all draw from.
 namespace torv::io::dxf {
 
+struct LayerFilterNode;
+
 // A paper-space layout as the file names it. `layoutHandle` is "0" and
 // `layout` null for the entry a drawing without layouts gets.
 struct LayoutEntry {
@@ -114,6 +116,11 @@ struct WriterContext {
   std::vector<std::string> layerStateHandles;  // in state name order
   // Handles that extended data refers to, so their records are kept.
   std::set<std::string> xdataReferencedHandles;
+
+  // Filled by the TABLES section for the OBJECTS section.
+  std::string layerTableHandle;
+  std::string layerFilterDictionary;  // the top-level one; empty without filters written
+  std::shared_ptr<const std::vector<LayerFilterNode>> layerFilterTree;
 
   // Filled while entity records are written.
   std::string currentEntityHandle;  // the main record's, for its sub-records
