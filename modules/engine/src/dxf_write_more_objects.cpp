@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 
+#include "dxf_write_objects.hpp"
 #include "dxf_write_services.hpp"
 #include "torv/engine/annotation_scale.hpp"
 #include "torv/engine/block.hpp"
@@ -25,24 +26,6 @@ void writeOwnerReactor(std::ostream& out, std::string_view owner) {
   writeString(out, 330, owner);
   writeString(out, 102, "}");
   writeString(out, 330, owner);
-}
-
-// A dictionary whose one entry it owns, with or without the reactor naming
-// its owner.
-void writeOwningDictionary(std::ostream& out, std::string_view handle, std::string_view owner, bool reactor,
-                           std::string_view name, std::string_view entry) {
-  writeString(out, 0, "DICTIONARY");
-  writeString(out, 5, handle);
-  if (reactor) {
-    writeOwnerReactor(out, owner);
-  } else {
-    writeString(out, 330, owner);
-  }
-  writeString(out, 100, "AcDbDictionary");
-  writeInt(out, 280, 1);
-  writeInt(out, 281, 1);
-  writeString(out, 3, name);
-  writeString(out, 360, entry);
 }
 
 // Twice over, the twelve values of an unrotated, unscaled frame.
@@ -87,7 +70,7 @@ void writeSpatialFilter(std::ostream& out, const ClipFilterWrite& clip, const st
 void writeInvertedClipRecord(std::ostream& out, const ClipFilterWrite& clip,
                              const std::vector<math::Vector2>& written) {
   const std::vector<std::string>& h = clip.handles;
-  writeOwningDictionary(out, h[3], h[2], false, "ACAD_XREC_ROUNDTRIP", h[4]);
+  writeSingleEntryDictionary(out, h[3], h[2], false, "ACAD_XREC_ROUNDTRIP", h[4]);
   writeString(out, 0, "XRECORD");
   writeString(out, 5, h[4]);
   writeOwnerReactor(out, h[3]);
@@ -117,20 +100,6 @@ std::size_t bridgeVertex(const std::vector<math::Vector2>& points) {
     if (points[i].y == lowest) return i;
   }
   return 0;
-}
-
-// Soft pointers in the order given, owned by `owner` without a reactor.
-void writePlainDictionary(std::ostream& out, std::string_view handle, std::string_view owner,
-                          const std::vector<std::pair<std::string, std::string>>& entries) {
-  writeString(out, 0, "DICTIONARY");
-  writeString(out, 5, handle);
-  writeString(out, 330, owner);
-  writeString(out, 100, "AcDbDictionary");
-  writeInt(out, 281, 1);
-  for (const auto& [name, entry] : entries) {
-    writeString(out, 3, name);
-    writeString(out, 350, entry);
-  }
 }
 
 // Model space, then each layout, then each block definition.
@@ -300,8 +269,8 @@ void writeClipFilterObjects(std::ostream& out, const ClipFilterWrite& clip) {
   const std::vector<math::Vector2> written =
       clip.inverted ? invertedClipBoundary(clip.boundary, clip.blockExtents) : clip.boundary;
   const std::vector<std::string>& h = clip.handles;
-  writeOwningDictionary(out, h[0], clip.referenceHandle, false, "ACAD_FILTER", h[1]);
-  writeOwningDictionary(out, h[1], h[0], true, "SPATIAL", h[2]);
+  writeSingleEntryDictionary(out, h[0], clip.referenceHandle, false, "ACAD_FILTER", h[1]);
+  writeSingleEntryDictionary(out, h[1], h[0], true, "SPATIAL", h[2]);
   writeSpatialFilter(out, clip, written);
   if (clip.inverted) writeInvertedClipRecord(out, clip, written);
 }
@@ -350,7 +319,7 @@ void writeScaleObject(std::ostream& out, const engine::AnnotationScale& scale, s
 }
 
 void writeGroupObjects(std::ostream& out, const WriterContext& context) {
-  writePlainDictionary(out, context.groupDictionary, context.namedObjectDictionary, context.groupHandles);
+  writeDictionary(out, context.groupDictionary, context.namedObjectDictionary, context.groupHandles);
   for (const auto& [name, handle] : context.groupHandles) {
     const engine::Group* group = context.drawing.groups.find(name);
     if (group == nullptr) continue;
@@ -393,7 +362,7 @@ void writeImageObjects(std::ostream& out, const WriterContext& context) {
   const std::vector<std::string> names = imageDictionaryNames(paths);
   std::vector<std::pair<std::string, std::string>> entries;
   for (std::size_t i = 0; i < paths.size(); ++i) entries.emplace_back(names[i], context.imageDefinitionHandles.at(paths[i]));
-  writePlainDictionary(out, context.imageDictionary, context.namedObjectDictionary, entries);
+  writeDictionary(out, context.imageDictionary, context.namedObjectDictionary, entries);
   for (const std::string& path : paths) {
     std::vector<std::string> reactors;
     const engine::ImageEntity* last = nullptr;
@@ -409,6 +378,22 @@ void writeImageObjects(std::ostream& out, const WriterContext& context) {
   for (const engine::ImageEntity* image : images) {
     writeImageReactorObject(out, context.imageReactorHandles.at(image), writtenHandle(context, *image));
   }
+}
+
+void writeSectionSettingsObjects(std::ostream& out, const WriterContext& context) {
+  for (const auto& entry : context.sectionSettings) {
+    writeSectionSettingsObject(out, entry.settingsHandle, entry.sectionHandle, entry.settingsType);
+  }
+}
+
+void writeScaleObjects(std::ostream& out, const WriterContext& context, std::string_view dictionary,
+                       const std::vector<std::string>& handles) {
+  const engine::AnnotationScaleList& scales = context.drawing.annotationScales;
+  const std::size_t count = std::min(scales.size(), handles.size());
+  DictionaryEntries entries;
+  for (std::size_t i = 0; i < count; ++i) entries.emplace_back(scaleDictionaryName(i), handles[i]);
+  writeDictionary(out, dictionary, context.namedObjectDictionary, entries);
+  for (std::size_t i = 0; i < count; ++i) writeScaleObject(out, scales[i], handles[i], dictionary);
 }
 
 }  // namespace torv::io::dxf

@@ -77,5 +77,10 @@ void writeClipObjects(std::ostream& out, const WriterContext& context);
 // The ACAD_IMAGE_DICT dictionary, one IMAGEDEF per file path and one
 // IMAGEDEF_REACTOR per image.
 void writeImageObjects(std::ostream& out, const WriterContext& context);
+// One SECTION_SETTINGS object per section entity the entity writer recorded.
+void writeSectionSettingsObjects(std::ostream& out, const WriterContext& context);
+// The ACAD_SCALELIST dictionary and one SCALE per annotation scale.
+void writeScaleObjects(std::ostream& out, const WriterContext& context, std::string_view dictionary,
+                       const std::vector<std::string>& handles);
 
 }  // namespace torv::io::dxf

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dxf_write_objects.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/render_record_groups.hpp"
@@ -12,28 +13,11 @@
 namespace torv::io::dxf {
 namespace {
 
-using RenderEntries = std::vector<std::pair<std::string, std::string>>;  // (name, handle)
-
 void writeRenderReactor(std::ostream& out, std::string_view owner) {
   writeString(out, 102, "{ACAD_REACTORS");
   writeString(out, 330, owner);
   writeString(out, 102, "}");
   writeString(out, 330, owner);
-}
-
-// Entries sorted by name without regard to letter case, soft pointers.
-void writeSortedDictionary(std::ostream& out, std::string_view handle, std::string_view owner, RenderEntries entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return engine::CaseFreeLess{}(a.first, b.first); });
-  writeString(out, 0, "DICTIONARY");
-  writeString(out, 5, handle);
-  writeRenderReactor(out, owner);
-  writeString(out, 100, "AcDbDictionary");
-  writeInt(out, 281, 1);
-  for (const auto& [name, entry] : entries) {
-    writeString(out, 3, name);
-    writeString(out, 350, entry);
-  }
 }
 
 void writeTypedGroups(std::ostream& out, const std::vector<engine::GroupValue>& groups) {
@@ -46,31 +30,16 @@ void writeTypedGroups(std::ostream& out, const std::vector<engine::GroupValue>& 
   }
 }
 
-void writeStoredGroups(std::ostream& out, const std::vector<engine::RawGroup>& groups) {
-  for (const engine::RawGroup& group : groups) writeString(out, group.code, group.value);
-}
-
 void writeMaterialExtension(std::ostream& out, WriterContext& c, const engine::Material& material,
                             std::string_view materialHandle, std::string_view dictionary) {
   std::vector<std::string> records;
   for (std::size_t i = 0; i < material.extension.size(); ++i) records.push_back(handleToHex(nextFreeHandle(c)));
-  writeString(out, 0, "DICTIONARY");
-  writeString(out, 5, dictionary);
-  writeString(out, 330, materialHandle);
-  writeString(out, 100, "AcDbDictionary");
-  writeInt(out, 280, 1);
-  writeInt(out, 281, 1);
+  DictionaryEntries entries;
+  for (std::size_t i = 0; i < records.size(); ++i) entries.emplace_back(material.extension[i].first, records[i]);
+  writeHardOwnerDictionary(out, dictionary, materialHandle, false, entries);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    writeString(out, 3, material.extension[i].first);
-    writeString(out, 360, records[i]);
-  }
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    writeString(out, 0, "XRECORD");
-    writeString(out, 5, records[i]);
-    writeRenderReactor(out, dictionary);
-    writeString(out, 100, "AcDbXrecord");
-    writeInt(out, 280, 1);
-    writeStoredGroups(out, material.extension[i].second);
+    writeXrecordHeader(out, records[i], dictionary);
+    writeRawValues(out, material.extension[i].second);
   }
 }
 
@@ -86,7 +55,7 @@ void writeMaterial(std::ostream& out, WriterContext& c, const engine::Material& 
   writeRenderReactor(out, c.materialDictionary);
   writeString(out, 100, "AcDbMaterial");
   writeTypedGroups(out, engine::materialToGroups(material));
-  writeStoredGroups(out, material.xdata);
+  writeRawValues(out, material.xdata);
   if (!dictionary.empty()) writeMaterialExtension(out, c, material, handle, dictionary);
 }
 
@@ -104,9 +73,9 @@ std::vector<std::string> visualStyleDictionaryKeys(const std::vector<engine::Vis
 void writeMaterialObjects(std::ostream& out, WriterContext& context) {
   const std::vector<engine::Material>& materials = context.drawing.materials;
   if (materials.empty() || context.materialOrder.size() != materials.size()) return;
-  RenderEntries entries;
+  DictionaryEntries entries;
   for (std::size_t i = 0; i < materials.size(); ++i) entries.emplace_back(materials[i].name, context.materialOrder[i]);
-  writeSortedDictionary(out, context.materialDictionary, context.namedObjectDictionary, std::move(entries));
+  writeOwnedDictionary(out, context.materialDictionary, context.namedObjectDictionary, sortedByName(std::move(entries)));
   for (std::size_t i = 0; i < materials.size(); ++i) writeMaterial(out, context, materials[i], context.materialOrder[i]);
 }
 
@@ -114,9 +83,9 @@ void writeVisualStyleObjects(std::ostream& out, const WriterContext& context) {
   const std::vector<engine::VisualStyle>& styles = context.drawing.visualStyles;
   if (styles.empty() || context.visualStyleHandles.size() != styles.size()) return;
   const std::vector<std::string> keys = visualStyleDictionaryKeys(styles);
-  RenderEntries entries;
+  DictionaryEntries entries;
   for (std::size_t i = 0; i < styles.size(); ++i) entries.emplace_back(keys[i], context.visualStyleHandles[i]);
-  writeSortedDictionary(out, context.visualStyleDictionary, context.namedObjectDictionary, std::move(entries));
+  writeOwnedDictionary(out, context.visualStyleDictionary, context.namedObjectDictionary, sortedByName(std::move(entries)));
   for (std::size_t i = 0; i < styles.size(); ++i) {
     writeString(out, 0, "VISUALSTYLE");
     writeString(out, 5, context.visualStyleHandles[i]);

@@ -140,6 +140,13 @@ struct WriterContext {
   // Solid histories: added as 3DSOLIDs are written, written out in OBJECTS.
   std::vector<PendingHistory> pendingHistories;
   std::string activeViewportHandle = "0";  // the "*Active" VPORT record, which names the sun
+  // Filled by the section entity writer as it draws each settings handle.
+  struct SectionSettingsEntry {
+    std::string settingsHandle;
+    std::string sectionHandle;
+    std::int32_t settingsType = 0;
+  };
+  std::vector<SectionSettingsEntry> sectionSettings;
 };
 
 // The smallest value at or above the counter that is not reserved; the
