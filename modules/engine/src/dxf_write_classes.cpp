@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "dxf_write_sections.hpp"
+#include "dxf_write_solid_history.hpp"
 #include "torv/engine/block.hpp"
 #include "torv/engine/dimension.hpp"
 #include "torv/engine/drawing.hpp"
@@ -143,10 +144,14 @@ void countClassInstance(ClassInstanceCounts& counts, const engine::Entity& entit
     case engine::EntityType::Table: ++counts["ACAD_TABLE"]; break;
     case engine::EntityType::Wipeout: ++counts["WIPEOUT"]; break;
     case engine::EntityType::Solid3D: {
-      // Solid histories are counted once the history records can be built
-      // from a solid's procedural records.
       const auto& solid = static_cast<const engine::Solid3DEntity&>(entity);
       if (solid.kind == engine::SolidKind::Surface) ++counts[classSurfaceRecordName(solid.surface)];
+      if (solid.kind == engine::SolidKind::Solid3D) {
+        if (const auto history = historyOfSolid(solid)) {
+          ++counts["ACSH_HISTORY_CLASS"];
+          ++counts[history->className];
+        }
+      }
       break;
     }
     case engine::EntityType::SubDMesh: ++counts["MESH"]; break;

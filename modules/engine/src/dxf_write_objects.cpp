@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <ostream>
 
+#include "dxf_write_more_objects.hpp"
+#include "dxf_write_render_objects.hpp"
 #include "dxf_write_sections.hpp"
+#include "dxf_write_solid_history.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
@@ -77,11 +80,6 @@ void writeDictionaryVariables(std::ostream& out, const WriterContext& c) {
   }
 }
 
-void writeGroupDictionary(std::ostream& out, const WriterContext& c) {
-  writeDictionary(out, c.groupDictionary, c.namedObjectDictionary,
-                  groupRecordsWritten() ? c.groupHandles : DictionaryEntries{});
-}
-
 // Model space, then each layout, then each block: the order the handles of
 // the lights' dictionaries were drawn in.
 std::vector<const engine::LightEntity*> lightsWithRecords(const engine::Drawing& d) {
@@ -141,10 +139,6 @@ void writePlotStyleNames(std::ostream& out, const WriterContext& c) {
     writeString(out, 5, handle);
     writeString(out, 330, c.plotStyleDictionary);
   }
-}
-
-void writeImageDictionary(std::ostream& out, const WriterContext& c) {
-  writeDictionary(out, c.imageDictionary, c.namedObjectDictionary, {});
 }
 
 void writeSummaryRecord(std::ostream& out, const WriterContext& c) {
@@ -233,21 +227,28 @@ void writeObjectsSection(std::ostream& out, WriterContext& c) {
     plotSettingsHandles.push_back(drawObjectHandle(c));
   }
   const std::string plotSettingsDictionary = plotSettingsHandles.empty() ? std::string() : drawObjectHandle(c);
-  // The SCALE objects' handles take their place in the order even while
-  // those objects are not written.
-  for (std::size_t i = 0; i < c.drawing.annotationScales.size(); ++i) (void)drawObjectHandle(c);
+  std::vector<std::string> scaleHandles;
+  for (std::size_t i = 0; i < c.drawing.annotationScales.size(); ++i) scaleHandles.push_back(drawObjectHandle(c));
   const std::string scaleList = c.drawing.annotationScales.empty() ? std::string() : drawObjectHandle(c);
 
   writeNamedObjectDictionary(out, c, plotSettingsDictionary, scaleList);
+  writeMaterialObjects(out, c);
+  writeVisualStyleObjects(out, c);
   writeDictionaryVariables(out, c);
-  writeGroupDictionary(out, c);
+  writeGroupObjects(out, c);
+  if (!c.sectionManager.empty()) writeSectionManagerObject(out, c.sectionManager, c.namedObjectDictionary);
+  writeSolidHistoryObjects(out, c);
+  writeSectionSettingsObjects(out, c);
+  writeSunObject(out, c);
   writeLightDictionaries(out, c);
   writeLayerObjects(out, c);
   writeStyleDictionaries(out, c);
   writePlotStyleNames(out, c);
-  writeImageDictionary(out, c);
+  writeClipObjects(out, c);
+  writeImageObjects(out, c);
   writeStyleObjects(out, c);
   writeLayoutObjects(out, c);
+  if (!scaleList.empty()) writeScaleObjects(out, c, scaleList, scaleHandles);
   if (!plotSettingsDictionary.empty()) {
     writePlotSettingsObjects(out, c, plotSettingsDictionary, plotSettingsHandles);
   }

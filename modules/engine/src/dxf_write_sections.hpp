@@ -78,17 +78,16 @@ void writeClassesSection(std::ostream& out, const WriterContext& context);
 [[nodiscard]] constexpr bool laterSectionRecordsWritten() noexcept { return true; }
 
 // Whether the records a pointer names are written by this file. Until the
-// writers of the groups, materials, visual styles, the sun, clips, image
-// definitions, annotation scales and lights are in, their pointers and dictionary entries stay
+// writer of the lights is in, their pointers and dictionary entries stay
 // out so that none of them dangles; their handles are still drawn.
-[[nodiscard]] constexpr bool groupRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool materialRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool visualStyleRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool sunRecordWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool clipRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool groupRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool materialRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool visualStyleRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool sunRecordWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool clipRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return true; }
+[[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return true; }
 [[nodiscard]] constexpr bool lightRecordsWritten() noexcept { return true; }
 
 // Writes a table's header; returns the table's new handle.

@@ -9,6 +9,7 @@
 #include "dxf_write_3d_records.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_write_sections.hpp"
+#include "dxf_write_solid_history.hpp"
 #include "dxf_writer_context.hpp"
 #include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/ocs.hpp"
@@ -179,8 +180,11 @@ void writeSolidRecord(std::ostream& out, const engine::Solid3DEntity& solid) {
     writeSurfaceGroups(out, solid, recordName);
   } else if (solid.kind == SolidKind::Solid3D) {
     writeString(out, 100, "AcDb3dSolid");
-    // No history object is written for a solid yet.
-    writeString(out, 350, "0");
+    if (c != nullptr) {
+      writeSolidHistoryLink(out, *c, solid);
+    } else {
+      writeString(out, 350, "0");
+    }
   }
   writeXdata(out, solid);
 }

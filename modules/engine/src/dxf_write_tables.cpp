@@ -69,7 +69,7 @@ void writeActiveViewGroups(std::ostream& out, const engine::View& view) {
 void writeVportTable(std::ostream& out, WriterContext& c) {
   const engine::Drawing& d = c.drawing;
   const std::string table = writeTableHeader(out, "VPORT", 1, {}, {});
-  writeTableRecordHeader(out, "VPORT", table, "AcDbViewportTableRecord", 5, {});
+  c.activeViewportHandle = writeTableRecordHeader(out, "VPORT", table, "AcDbViewportTableRecord", 5, {});
   writeString(out, 2, "*Active");
   writeInt(out, 70, 0);
   writeDouble(out, 10, 0.0);

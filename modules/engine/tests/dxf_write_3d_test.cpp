@@ -562,9 +562,9 @@ TEST(DxfWrite3D, SectionRecordsItsSettingsObject) {
   EXPECT_EQ(values3d(groups, 93), std::vector<std::string>{"1"});
   EXPECT_EQ(values3d(groups, 420), std::vector<std::string>{std::to_string(0x010203)});
   ASSERT_EQ(context.sectionSettings.size(), 1u);
-  EXPECT_EQ(context.sectionSettings[0].ownerHandle, values3d(groups, 5).front());
+  EXPECT_EQ(context.sectionSettings[0].sectionHandle, values3d(groups, 5).front());
   EXPECT_EQ(context.sectionSettings[0].settingsType, 3);
-  EXPECT_NE(context.sectionSettings[0].handle, context.sectionSettings[0].ownerHandle);
+  EXPECT_NE(context.sectionSettings[0].settingsHandle, context.sectionSettings[0].sectionHandle);
 }
 
 TEST(DxfWrite3D, FacesMeshesLightsAndSectionsReadBack) {

@@ -379,7 +379,9 @@ TEST(DxfWriteImage, ClipBoundaryInPixels) {
   EXPECT_EQ(areaValues(whole, 14), (std::vector<std::string>{"-0.5", "639.5"}));
   EXPECT_EQ(areaValues(whole, 24), (std::vector<std::string>{"-0.5", "479.5"}));
   EXPECT_EQ(areaValues(whole, 70), std::vector<std::string>{"3"});
-  EXPECT_EQ(areaValues(whole, 340), std::vector<std::string>{"0"});
+  // The IMAGEDEF is written, so the image names it.
+  ASSERT_EQ(areaValues(whole, 340).size(), 1u);
+  EXPECT_NE(areaValues(whole, 340).front(), "0");
 
   image->clipBoundary = {{0, 0}, {32, 0}, {32, 24}};
   const AreaGroups clipped = areaWritten(drawing, *image);

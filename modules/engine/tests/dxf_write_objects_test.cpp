@@ -143,7 +143,7 @@ TEST(DxfWriteObjects, EntitiesOnlyDrawingHasTheFixedDictionaries) {
   EXPECT_EQ(root.value(330), "0");
   EXPECT_EQ(root.values(3), (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE",
                                                       "ACAD_MLEADERSTYLE", "ACAD_TABLESTYLE", "ACAD_IMAGE_DICT",
-                                                      "ACAD_PLOTSTYLENAME"}));
+                                                      "ACAD_PLOTSTYLENAME", "ACAD_SCALELIST"}));
   const WrittenRecord* plotStyles = dictionaryEntry(records, root, "ACAD_PLOTSTYLENAME");
   ASSERT_NE(plotStyles, nullptr);
   EXPECT_EQ(plotStyles->type, "ACDBDICTIONARYWDFLT");
@@ -504,7 +504,7 @@ TEST(DxfWriteLayouts, LayoutsAndStylesNameTheBlockRecordsWritten) {
   engine::MLeaderStyle& style = *d.mleaderStyles.add("Tagged");
   style.arrowBlock = "DOT";
   style.block = "mark";
-  // A group's member keeps no reactor to a group the file does not hold.
+  // A group's member names the group in its reactors.
   auto member = std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{2, 0});
   const std::uint64_t id = d.addEntity(std::move(member))->id;
   d.groups.add("Pair")->addMember(id);
@@ -524,7 +524,17 @@ TEST(DxfWriteLayouts, LayoutsAndStylesNameTheBlockRecordsWritten) {
   ASSERT_NE(tagged, nullptr);
   EXPECT_EQ(tagged->value(341), tableRecordHandle(records, "BLOCK_RECORD", "_DOT"));
   EXPECT_EQ(tagged->value(343), tableRecordHandle(records, "BLOCK_RECORD", "Mark"));
-  for (const WrittenRecord& r : recordsOfType(records, "LINE")) EXPECT_TRUE(r.values(102).empty());
+  const WrittenRecord* groups = dictionaryEntry(records, namedObjectDictionary(records), "ACAD_GROUP");
+  ASSERT_NE(groups, nullptr);
+  const WrittenRecord* pair = dictionaryEntry(records, *groups, "Pair");
+  ASSERT_NE(pair, nullptr);
+  int members = 0;
+  for (const WrittenRecord& r : recordsOfType(records, "LINE")) {
+    if (r.values(102).empty()) continue;
+    ++members;
+    EXPECT_EQ(r.values(330).front(), pair->value(5));
+  }
+  EXPECT_EQ(members, 1);
 
   const auto read = readBack(folder);
   ASSERT_NE(read->layouts.findByName("Sheet1"), nullptr);

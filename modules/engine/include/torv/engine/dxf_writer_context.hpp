@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "torv/engine/dxf_solid_history.hpp"
 #include "torv/engine/named_table.hpp"
 
 namespace torv::engine {
@@ -142,11 +143,14 @@ struct WriterContext {
   // this write and kept below, where they stay put while the deque grows.
   std::vector<std::pair<std::string, const std::vector<std::uint8_t>*>> acisRecords;
   std::deque<std::vector<std::uint8_t>> convertedAcisData;
-  // Per section entity written: its settings object's handle, the entity's
-  // handle and the settings type kept for it.
+  // Solid histories: added as 3DSOLIDs are written, written out in OBJECTS.
+  std::vector<PendingHistory> pendingHistories;
+  std::string activeViewportHandle = "0";  // the "*Active" VPORT record, which names the sun
+  // Filled by the section entity writer as it draws each settings handle:
+  // the settings object's handle, the section's handle, its settings type.
   struct SectionSettingsEntry {
-    std::string handle;
-    std::string ownerHandle;
+    std::string settingsHandle;
+    std::string sectionHandle;
     std::int32_t settingsType = 0;
   };
   std::vector<SectionSettingsEntry> sectionSettings;

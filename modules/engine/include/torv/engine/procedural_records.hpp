@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,11 @@ struct PrimitiveRecord {
   bool kindFlag = false;  // meaning depends on the kind
   // (name, value): "Length", "Radius", ... and the count "Number of sides".
   std::vector<std::pair<std::string, double>> parameters;
+
+  // Names compared exactly, letter case included.
+  [[nodiscard]] bool has(std::string_view name) const;
+  // The first parameter of that name; 0 when there is none.
+  [[nodiscard]] double value(std::string_view name) const;
 
   [[nodiscard]] bool operator==(const PrimitiveRecord&) const = default;
 };
