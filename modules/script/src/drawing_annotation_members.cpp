@@ -3,7 +3,8 @@
 #include "conversions.hpp"
 #include "drawing_annotation_arguments.hpp"
 #include "drawing_annotations.hpp"
-#include "drawing_call_standins.hpp"
+#include "drawing_calls.hpp"
+#include "drawing_readers.hpp"
 #include "torv/drawing/annotation_refresh.hpp"
 #include "torv/drawing/balloons.hpp"
 #include "torv/drawing/hole_notes.hpp"
@@ -28,32 +29,35 @@ std::vector<std::int64_t> designAnnotationIds(const std::vector<int>& ids) { ret
 
 std::vector<std::int64_t> retrieveDimensionsOn(const PyDesign& self, const std::string& drawingPath,
                                                const std::string& view) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto& design = designOf(self.ref);
   const auto ids = script::valueOf(drawing::retrieveDimensions(file, design, view));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return designAnnotationIds(ids);
 }
 
 std::int64_t addHoleNoteOn(const PyDesign& self, const std::string& drawingPath, const std::string& view,
                            const py::object& onHole, const py::object& textAt) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto place = sheetPointArg(textAt, "Where the note goes");
   const auto rim = sheetPointArg(onHole, "A point on the hole's rim");
   const auto& design = designOf(self.ref);
   const int id = script::valueOf(drawing::addHoleNote(file, design, view, rim, place));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return id;
 }
 
 std::int64_t addHoleTableOn(const PyDesign& self, const std::string& drawingPath, const std::string& view,
                             const py::object& datum, const py::object& at) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto corner = sheetPointArg(at, "Where the table goes");
   const auto datumCorner = sheetPointArg(datum, "The datum corner");
   const auto& design = designOf(self.ref);
   const int id = script::valueOf(drawing::addHoleTable(file, design, view, datumCorner, corner));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return id;
 }
 
@@ -62,7 +66,8 @@ std::int64_t addPartsListOn(const PyDesign& self, const std::string& drawingPath
                             const std::string& sortBy, bool descending, bool renumber) {
   drawing::PartsListSpec settings;
   settings.partsOnly = partsOnlyArg(structure);
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   settings.view = view;
   settings.at = sheetPointArg(at, "Where the parts list goes");
   settings.columns = columnsArg(columns);
@@ -71,35 +76,38 @@ std::int64_t addPartsListOn(const PyDesign& self, const std::string& drawingPath
   settings.renumber = renumber;
   const auto& design = designOf(self.ref);
   const int id = script::valueOf(drawing::addPartsList(file, design, settings));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return id;
 }
 
 std::int64_t addBalloonOn(const PyDesign& self, const std::string& drawingPath, const std::string& view,
                           const py::object& on, const py::object& at) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto centre = sheetPointArg(at, "Where the balloon goes");
   const auto onPart = sheetPointArg(on, "A point on the part");
   const auto& design = designOf(self.ref);
   const int id = script::valueOf(drawing::addBalloon(file, design, view, onPart, centre));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return id;
 }
 
 std::vector<std::int64_t> autoBalloonOn(const PyDesign& self, const std::string& drawingPath, const std::string& view) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto& design = designOf(self.ref);
   const auto ids = script::valueOf(drawing::autoBalloon(file, design, view));
-  saveDrawingAt(file, drawingPath);
+  opened.save();
   return designAnnotationIds(ids);
 }
 
 void fillTitleBlocksOf(const PyDesign& self, const std::string& drawingPath, const std::string& author) {
-  auto file = openDrawingAt(drawingPath);
+  auto opened = CallDrawing::open(drawingPath);
+  auto& file = opened.file();
   const auto today = drawing::todayText();
   const auto& design = designOf(self.ref);
   drawing::fillTitleBlocks(file, design, today, author);
-  saveDrawingAt(file, drawingPath);
+  opened.save();
 }
 
 }  // namespace torv::kest::script

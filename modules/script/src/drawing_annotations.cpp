@@ -4,7 +4,8 @@
 
 #include "conversions.hpp"
 #include "drawing_annotation_arguments.hpp"
-#include "drawing_call_standins.hpp"
+#include "drawing_calls.hpp"
+#include "drawing_readers.hpp"
 #include "drawing_listings.hpp"
 #include "torv/drawing/annotation_refresh.hpp"
 #include "torv/drawing/centre_marks.hpp"
@@ -20,13 +21,11 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr double kAnnotationReach = 3.0;  // sheet millimetres
-
 std::vector<std::int64_t> annotationIds(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }
 
 // The sheet point read as `what`, in the view's coordinates.
 math::Vector2 annotationPlaceInView(const drawing::DrawingFile& file, const std::string& view, const py::handle& place,
-                          const std::string& what) {
+                                   const std::string& what) {
   return script::valueOf(drawing::inView(file, view, sheetPointArg(place, what)));
 }
 
@@ -35,62 +34,68 @@ math::Vector2 annotationPlaceInView(const drawing::DrawingFile& file, const std:
 std::int64_t addDimensionTo(const std::string& path, const std::string& view, const std::string& kind,
                             const py::object& points, const py::object& place, const py::object& tolerance,
                             const py::object& inspection, const std::string& text) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   drawing::DimensionSpec description;
-  description.kind = dimKindOf(kind);
-  description.anchors = dimensionAnchorsOf(file, view, description.kind, points);
+  description.kind = dimensionKindFrom(kind);
+  description.anchors = dimensionAnchorsFrom(file, view, description.kind, points);
   description.place = annotationPlaceInView(file, view, place, "Where the dimension goes");
   description.tolerance = toleranceArg(tolerance);
   description.inspection = inspectionArg(inspection);
   description.text = text;
   const int id = script::valueOf(drawing::addDimension(file, description));
-  saveDrawingAt(file, path);
+  opened.save();
   return id;
 }
 
 std::vector<std::int64_t> chainDimensionsTo(const std::string& path, const std::string& view, const py::object& points,
                                             const py::object& place, const std::string& kind, bool baseline,
                                             double spacing) {
-  auto file = openDrawingAt(path);
-  const auto dimKind = dimKindOf(kind);
-  const auto anchors = dimensionAnchorsOf(file, view, dimKind, points);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
+  const auto dimKind = dimensionKindFrom(kind);
+  const auto anchors = dimensionAnchorsFrom(file, view, dimKind, points);
   const auto where = annotationPlaceInView(file, view, place, "Where the dimensions go");
   const auto ids = baseline ? script::valueOf(drawing::addBaseline(file, dimKind, anchors, where, spacing))
                             : script::valueOf(drawing::addChain(file, dimKind, anchors, where));
-  saveDrawingAt(file, path);
+  opened.save();
   return annotationIds(ids);
 }
 
 void reattachDimensionIn(const std::string& path, std::int64_t id, const py::object& points) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   const auto dimensions = drawing::dimensionsOf(file);
   const auto found = std::find_if(dimensions.begin(), dimensions.end(),
                                   [id](const drawing::PlacedDimension& d) { return d.id == id; });
   if (found == dimensions.end() || found->spec.anchors.empty()) {
     raiseScriptError("The drawing has no dimension " + std::to_string(id) + ".");
   }
-  const auto anchors = dimensionAnchorsOf(file, found->spec.anchors.front().view, found->spec.kind, points);
+  const auto anchors = dimensionAnchorsFrom(file, found->spec.anchors.front().view, found->spec.kind, points);
   (void)script::valueOf(drawing::reattachDimension(file, found->id, anchors));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
 void removeDimensionFrom(const std::string& path, std::int64_t id) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   (void)script::valueOf(drawing::removeDimension(file, static_cast<int>(id)));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
 py::tuple addCentreMarksTo(const std::string& path, const std::string& view, bool centrelines) {
-  auto file = openDrawingAt(path);
-  requirePlacedView(file, view);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
+  (void)viewNamed(file, view);
   const int marks = drawing::addCentreMarks(file, view);
   const int lines = centrelines ? drawing::addCentrelines(file, view) : 0;
-  saveDrawingAt(file, path);
+  opened.save();
   return py::make_tuple(marks, lines);
 }
 
 std::int64_t addCentrelineTo(const std::string& path, const std::string& view, const py::object& points) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   if (!PySequence_Check(points.ptr()) || py::len(points) != 2) {
     raiseScriptError("A centreline runs through two centres: two points on the sheet.");
   }
@@ -98,61 +103,67 @@ std::int64_t addCentrelineTo(const std::string& path, const std::string& view, c
   const auto first = sheetPointArg(centres[0], "A centre");
   const auto second = sheetPointArg(centres[1], "A centre");
   using Role = drawing::Anchor::Role;
-  const auto from = script::valueOf(drawing::anchorNear(file, view, first, Role::center, kAnnotationReach));
-  const auto to = script::valueOf(drawing::anchorNear(file, view, second, Role::center, kAnnotationReach));
+  const auto from = script::valueOf(drawing::anchorNear(file, view, first, Role::center, anchorReach));
+  const auto to = script::valueOf(drawing::anchorNear(file, view, second, Role::center, anchorReach));
   const int id = script::valueOf(drawing::addCentreline(file, from, to));
-  saveDrawingAt(file, path);
+  opened.save();
   return id;
 }
 
 void removeMarkFrom(const std::string& path, std::int64_t id) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   (void)script::valueOf(drawing::removeMark(file, static_cast<int>(id)));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
 void removeSymbolFrom(const std::string& path, std::int64_t id) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   (void)script::valueOf(drawing::removeSymbol(file, static_cast<int>(id)));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
 void setTitleFieldOf(const std::string& path, const std::string& tag, const std::string& value,
                      const std::string& sheet) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   (void)script::valueOf(drawing::setTitleField(file, sheet, tag, value));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
 std::string addRevisionTo(const std::string& path, const std::string& description, const py::object& date,
                           const std::string& approved) {
   // A date of the wrong type is refused before the file is read.
   if (!date.is_none() && !py::isinstance<py::str>(date)) throw py::type_error("A revision's date is a str.");
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   const std::string day = date.is_none() ? drawing::todayText() : date.cast<std::string>();
   auto letter = script::valueOf(drawing::addRevision(file, description, day, approved));
-  saveDrawingAt(file, path);
+  opened.save();
   return letter;
 }
 
 void addRevisionTagTo(const std::string& path, const py::object& at, const std::string& letter,
                       const std::string& sheet) {
-  auto file = openDrawingAt(path);
+  auto opened = CallDrawing::open(path);
+  auto& file = opened.file();
   const auto point = sheetPointArg(at, "Where the tag goes");
   (void)script::valueOf(drawing::addRevisionTag(file, sheet, point, letter));
-  saveDrawingAt(file, path);
+  opened.save();
 }
 
-py::list marksOfDrawing(const std::string& path) { return markList(openDrawingAt(path)); }
-py::list holeNotesOfDrawing(const std::string& path) { return holeNoteList(openDrawingAt(path)); }
-py::list holeTablesOfDrawing(const std::string& path) { return holeTableList(openDrawingAt(path)); }
-py::list symbolsOfDrawing(const std::string& path) { return symbolList(openDrawingAt(path)); }
-py::list partsListsOfDrawing(const std::string& path) { return partsListList(openDrawingAt(path)); }
-py::list balloonsOfDrawing(const std::string& path) { return balloonList(openDrawingAt(path)); }
-py::list revisionsOfDrawing(const std::string& path) { return revisionList(openDrawingAt(path)); }
+py::list dimensionsOfDrawing(const std::string& path) { return dimensionList(CallDrawing::open(path).file()); }
+py::list marksOfDrawing(const std::string& path) { return markList(CallDrawing::open(path).file()); }
+py::list holeNotesOfDrawing(const std::string& path) { return holeNoteList(CallDrawing::open(path).file()); }
+py::list holeTablesOfDrawing(const std::string& path) { return holeTableList(CallDrawing::open(path).file()); }
+py::list symbolsOfDrawing(const std::string& path) { return symbolList(CallDrawing::open(path).file()); }
+py::list partsListsOfDrawing(const std::string& path) { return partsListList(CallDrawing::open(path).file()); }
+py::list balloonsOfDrawing(const std::string& path) { return balloonList(CallDrawing::open(path).file()); }
+py::list revisionsOfDrawing(const std::string& path) { return revisionList(CallDrawing::open(path).file()); }
 
 py::dict titleFieldsOfDrawing(const std::string& path, const std::string& sheet) {
-  return titleFieldDict(openDrawingAt(path), sheet);
+  return titleFieldDict(CallDrawing::open(path).file(), sheet);
 }
 
 }  // namespace torv::kest::script

@@ -53,7 +53,25 @@ void setTitleFieldOf(const std::string& path, const std::string& tag, const std:
 void addRevisionTagTo(const std::string& path, const pybind11::object& at, const std::string& letter,
                       const std::string& sheet);
 
+// The module's drawing symbols: each added on its own, anchored to a view's
+// curve or (a note) standing on a sheet.
+[[nodiscard]] std::int64_t addNoteTo(const std::string& path, const std::string& text, const pybind11::object& at,
+                                     const pybind11::object& view, const pybind11::object& on,
+                                     const std::string& sheet);
+[[nodiscard]] std::int64_t addToleranceFrameTo(const std::string& path, const std::string& view,
+                                               const pybind11::object& on, const pybind11::object& at,
+                                               const std::string& characteristic, const std::string& tolerance,
+                                               bool diameter, const std::string& modifier,
+                                               const std::vector<std::string>& datums);
+[[nodiscard]] std::int64_t addDatumTo(const std::string& path, const std::string& view, const pybind11::object& on,
+                                      const pybind11::object& at, const std::string& letter);
+[[nodiscard]] std::int64_t addSurfaceTextureTo(const std::string& path, const std::string& view,
+                                               const pybind11::object& on, const pybind11::object& at,
+                                               const std::string& value, const std::string& removal);
+[[nodiscard]] std::vector<std::string> toleranceCharacteristics();
+
 // The module's listings; they never save.
+[[nodiscard]] pybind11::list dimensionsOfDrawing(const std::string& path);
 [[nodiscard]] pybind11::list marksOfDrawing(const std::string& path);
 [[nodiscard]] pybind11::list holeNotesOfDrawing(const std::string& path);
 [[nodiscard]] pybind11::list holeTablesOfDrawing(const std::string& path);

@@ -63,7 +63,7 @@ void defineDrawingFunctions(py::module_& m) {
       "path"_a, "view"_a, "points"_a, "place"_a, "kind"_a = "horizontal", "baseline"_a = false, "spacing"_a = 7.0,
       "Dimensions between each point and the next (a chain), or from the first to each other "
       "(baseline=True, each line spacing mm further out). The drawing is saved. Returns their ids.");
-  m.def("dimensions", [](const std::string&) -> py::list { notAvailableYet("quorvane.dimensions"); },
+  m.def("dimensions", &dimensionsOfDrawing,
       "path"_a,
       "A drawing's dimensions: {id, view, kind, value (the model's size, mm or radians), text (as "
       "drawn), detached (its curve is gone: kept, in magenta)}.");
@@ -100,34 +100,24 @@ void defineDrawingFunctions(py::module_& m) {
   m.def("hole_tables", &holeTablesOfDrawing,
       "path"_a,
       "A drawing's hole tables: {id, view, rows: [(tag, x, y, size)]}.");
-  m.def("add_note", [](const std::string&, const std::string&, py::object, py::object, py::object,
-      const std::string&) -> std::int64_t {
-        notAvailableYet("quorvane.add_note"); },
+  m.def("add_note", &addNoteTo,
       "path"_a, "text"_a, "at"_a, "view"_a = py::none(), "on"_a = py::none(), "sheet"_a = "Sheet1",
       "A note: with view= and on=(x, y) a leader from that point of the view's curve to the text at "
       "at; else the text at at on sheet. \\P breaks a line. The drawing is saved. Returns its id.");
-  m.def("add_tolerance_frame", [](const std::string&, const std::string&, py::object, py::object,
-      const std::string&, const std::string&, bool, const std::string&,
-      const std::vector<std::string>&) -> std::int64_t {
-        notAvailableYet("quorvane.add_tolerance_frame"); },
+  m.def("add_tolerance_frame", &addToleranceFrameTo,
       "path"_a, "view"_a, "on"_a, "at"_a, "characteristic"_a, "tolerance"_a, "diameter"_a = false,
       "modifier"_a = "", "datums"_a = std::vector<std::string>{},
       "A geometric tolerance frame (the platform's TOLERANCE) at at, its leader to the view's curve at "
       "on: characteristic position, flatness, perpendicularity, ... "
       "(quorvane.tolerance_characteristics()), tolerance \"0.05\", diameter=True for a cylindrical "
       "zone, modifier \"M\" or \"L\", up to three datums. The drawing is saved. Returns its id.");
-  m.def("tolerance_characteristics", []() -> std::vector<std::string> {
-        notAvailableYet("quorvane.tolerance_characteristics"); },
+  m.def("tolerance_characteristics", &toleranceCharacteristics,
       "The geometric characteristics a tolerance frame takes.");
-  m.def("add_datum", [](const std::string&, const std::string&, py::object, py::object,
-      const std::string&) -> std::int64_t {
-        notAvailableYet("quorvane.add_datum"); },
+  m.def("add_datum", &addDatumTo,
       "path"_a, "view"_a, "on"_a, "at"_a, "letter"_a,
       "A datum identifier: the letter in a box at at, its triangle on the view's curve at on. The "
       "drawing is saved. Returns its id.");
-  m.def("add_surface_texture", [](const std::string&, const std::string&, py::object, py::object,
-      const std::string&, const std::string&) -> std::int64_t {
-        notAvailableYet("quorvane.add_surface_texture"); },
+  m.def("add_surface_texture", &addSurfaceTextureTo,
       "path"_a, "view"_a, "on"_a, "at"_a = py::none(), "value"_a = "", "removal"_a = "required",
       "A surface texture symbol (ISO 1302) standing on the view's curve at on (or at at, with a leader "
       "to it): value \"Ra 1.6\" over its long leg, removal \"required\" (a bar), \"prohibited\" (a "

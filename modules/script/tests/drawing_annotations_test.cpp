@@ -216,5 +216,72 @@ TEST(ScriptDrawingAnnotations, RevisionsCountOnAndATypedRevFieldIsKept) {
             "['A', 'B', 'C']\nC\nD X\n('D', 'y', '2020-01-02', 'Ann')\n{'" + drawing::todayText() + "'}\n");
 }
 
+TEST(ScriptDrawingAnnotations, NotesStandOnASheetOrAreAnchoredToAViewsCurve) {
+  AnnotatedDrawing s("notes");
+  EXPECT_EQ(s.printed("print(q.add_note('d.kxcad', 'A\\\\PB', (20, 30), sheet='Bare'))\n"
+                      "print(q.add_note('d.kxcad', 'On', (60, 60), view='Front', on=(60, 80)))\n"
+                      "print(q.add_note('d.kxcad', 'Loose', (60, 60), view='Front'))\n"),
+            "1\n2\n3\n");
+  const auto symbols = drawing::symbolsOf(s.reopened());
+  ASSERT_EQ(symbols.size(), 3u);
+  const auto& loose = symbols[0].description;
+  EXPECT_FALSE(loose.anchor.has_value());
+  EXPECT_EQ(loose.sheet, "Bare");
+  EXPECT_EQ(loose.text, "A\\PB");
+  EXPECT_NEAR(loose.place.x, 20, 1e-9);
+  EXPECT_NEAR(loose.place.y, 30, 1e-9);
+  const auto& anchored = symbols[1].description;
+  ASSERT_TRUE(anchored.anchor.has_value());
+  EXPECT_EQ(anchored.anchor->curve, "bottom");
+  EXPECT_EQ(anchored.anchor->role, drawing::Anchor::Role::on);
+  EXPECT_NEAR(anchored.place.x, 0, 1e-9);  // from the curve's point (60, 80) on the sheet
+  EXPECT_NEAR(anchored.place.y, -20, 1e-9);
+  EXPECT_EQ(symbols[2].description.sheet, "Sheet1");  // no `on`: a sheet note
+}
+
+TEST(ScriptDrawingAnnotations, FramesDatumsAndSurfaceTexturesCarryTheirArguments) {
+  AnnotatedDrawing s("frames");
+  EXPECT_EQ(s.printed("c = q.tolerance_characteristics()\n"
+                      "print(len(c), c[0], c == q.tolerance_characteristics())\n"
+                      "print(q.add_tolerance_frame('d.kxcad', 'Front', (100, 120), (80, 140), 'flatness', '0.05',"
+                      " diameter=True, modifier='M', datums=['A', 'B']))\n"
+                      "print(q.add_datum('d.kxcad', 'Front', (150, 100), (170, 100), 'A'))\n"
+                      "print(q.add_surface_texture('d.kxcad', 'Front', (120, 120), value='Ra 1.6', removal='any'))\n"),
+            "14 position True\n1\n2\n3\n");
+  const auto symbols = drawing::symbolsOf(s.reopened());
+  ASSERT_EQ(symbols.size(), 3u);
+  const auto& frame = symbols[0].description;
+  EXPECT_EQ(frame.kind, drawing::SymbolKind::tolerance);
+  EXPECT_EQ(frame.characteristic, "flatness");
+  EXPECT_EQ(frame.tolerance, "0.05");
+  EXPECT_TRUE(frame.diameter);
+  EXPECT_EQ(frame.modifier, "M");
+  EXPECT_EQ(frame.datums, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(symbols[1].description.text, "A");
+  const auto& texture = symbols[2].description;
+  EXPECT_EQ(texture.text, "Ra 1.6");
+  EXPECT_EQ(texture.removal, "any");
+  EXPECT_EQ(texture.place, (math::Vector2{0, 0}));  // no `at`: it stands on the curve
+}
+
+TEST(ScriptDrawingAnnotations, SymbolRefusalsLeaveTheFileAsItWas) {
+  const std::string far = "there is no curve of the view \"Front\" there";
+  const std::pair<std::string, std::string> cases[] = {
+      {"q.add_datum('d.kxcad', 'Front', (300, 300), (10, 10), 'A')", far},
+      {"q.add_datum('d.kxcad', 'Side', (50, 80), (10, 10), 'A')", "The drawing has no view \"Side\"."},
+      {"q.add_datum('d.kxcad', 'Front', (50, 80, 0), (10, 10), 'A')",
+       "A point on the curve is two numbers: (x, y) on the sheet, in mm."},
+      {"q.add_note('d.kxcad', 'x', 5)", "Where the note goes is two numbers: (x, y) on the sheet, in mm."},
+      {"q.add_surface_texture('d.kxcad', 'Front', (50, 80), at=[1])",
+       "Where the symbol goes is two numbers: (x, y) on the sheet, in mm."},
+  };
+  for (const auto& [call, message] : cases) {
+    AnnotatedDrawing s("symbol-refusals");
+    const auto before = s.bytes();
+    EXPECT_EQ(s.refusal(call), message + "\n") << call;
+    EXPECT_EQ(s.bytes(), before) << call;
+  }
+}
+
 }  // namespace
 }  // namespace torv::kest::script

@@ -56,6 +56,17 @@ TEST(ScriptDrawingListings, SymbolsGiveTheirKindViewAndText) {
             "[2]\n");
 }
 
+TEST(ScriptDrawingListings, DimensionsGiveTheirKindValueAndLink) {
+  AnnotatedDrawing s("dimensions");
+  EXPECT_EQ(s.printed("print(q.dimensions('d.kxcad'))\n"
+                      "q.add_dimension('d.kxcad', 'Front', 'diameter', [(105, 100)], (120, 120))\n"
+                      "x = q.dimensions('d.kxcad')[0]\n"
+                      "print(list(x), x['id'], x['view'], x['kind'], x['value'], x['detached'], x['parameter'],"
+                      " x['from_model'])\n"),
+            "[]\n['id', 'view', 'place', 'kind', 'value', 'text', 'detached', 'parameter', 'from_model'] "
+            "1 Front diameter 10.0 False None False\n");
+}
+
 TEST(ScriptDrawingListings, TitleFieldsComeSortedByTag) {
   AnnotatedDrawing s("title-fields");
   EXPECT_EQ(s.printed("f = q.title_fields('d.kxcad', sheet='Sheet1')\n"
