@@ -285,3 +285,52 @@ TEST(ScriptDrawingAnnotations, SymbolRefusalsLeaveTheFileAsItWas) {
 
 }  // namespace
 }  // namespace torv::kest::script
+
+namespace torv::kest::script {
+namespace {
+
+using testing::AnnotatedDrawing;
+
+// Two parts placed under the design's root, which the view "Front" shows.
+struct PartsDrawing : AnnotatedDrawing {
+  explicit PartsDrawing(const std::string& name) : AnnotatedDrawing(name) {
+    for (const char* part : {"Bolt", "Nut"}) {
+      auto placed = design.addComponent(design.root, part, {});
+      EXPECT_FALSE(core::isError(placed));
+    }
+  }
+};
+
+TEST(ScriptDrawingAnnotations, PartsListsTakeTheirSettingsFromTheArguments) {
+  PartsDrawing s("parts-list");
+  EXPECT_EQ(s.printed("print(d.add_parts_list('d.kxcad', 'Front', (300, 200), columns=['item', 'name'],"
+                      " sort_by='name', descending=True))\n"
+                      "print(d.add_parts_list('d.kxcad', 'Front', [300, 100], structure='parts_only', columns=[]))\n"
+                      "a, b = q.parts_lists('d.kxcad')\n"
+                      "print(a['id'], a['view'], a['header'], a['rows'])\n"
+                      "print(b['id'], len(b['header']))\n"
+                      "d.fill_title_blocks('d.kxcad', author='Ann')\n"),
+            "1\n2\n1 Front ['ITEM', 'NAME'] [['2', 'Nut'], ['1', 'Bolt']]\n2 5\n");
+}
+
+TEST(ScriptDrawingAnnotations, DesignMembersReadTheirPointsBeforeTheDesign) {
+  AnnotatedDrawing s("closed");
+  const auto before = s.bytes();
+  pybind11::object d = pybind11::cast(PyDesign{s.ref});
+  s.ref->design = nullptr;
+  using pybind11::make_tuple;
+  const auto call = [&](const char* member, auto... arguments) {
+    return testing::classesOneRaised([&] { return d.attr(member)(arguments...); });
+  };
+  EXPECT_EQ(call("add_balloon", "d.kxcad", "Front", 5, make_tuple(1, 2)),
+            "A point on the part is two numbers: (x, y) on the sheet, in mm.");
+  EXPECT_EQ(call("add_balloon", "d.kxcad", "Front", make_tuple(1, 2), make_tuple(1, 2)), "The design is closed.");
+  EXPECT_EQ(call("add_hole_note", "x.kxcad", "Front", make_tuple(1, 2), make_tuple(1, 2)), "x.kxcad cannot be found");
+  EXPECT_EQ(call("fill_title_blocks", "d.kxcad"), "The design is closed.");
+  EXPECT_EQ(call("retrieve_dimensions", "d.kxcad", "Front"), "The design is closed.");
+  EXPECT_EQ(call("auto_balloon", "d.kxcad", "Front"), "The design is closed.");
+  EXPECT_EQ(s.bytes(), before);
+}
+
+}  // namespace
+}  // namespace torv::kest::script
