@@ -1,5 +1,7 @@
 #include "drawing_annotations.hpp"
 
+#include <limits>
+
 #include <pybind11/stl.h>
 
 #include "conversions.hpp"
@@ -27,6 +29,16 @@ std::vector<std::int64_t> annotationIds(const std::vector<int>& ids) { return {i
 math::Vector2 annotationPlaceInView(const drawing::DrawingFile& file, const std::string& view, const py::handle& place,
                                    const std::string& what) {
   return script::valueOf(drawing::inView(file, view, sheetPointArg(place, what)));
+}
+
+// The drawing's ids are ints: a larger script int names nothing in it and
+// is refused as the operation refuses an unknown id, never cut down to
+// another annotation's id.
+int drawingIdOf(std::int64_t id, const char* kind) {
+  if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
+    raiseScriptError(std::string("the drawing has no ") + kind + " " + std::to_string(id));
+  }
+  return static_cast<int>(id);
 }
 
 }  // namespace
@@ -79,7 +91,7 @@ void reattachDimensionIn(const std::string& path, std::int64_t id, const py::obj
 void removeDimensionFrom(const std::string& path, std::int64_t id) {
   auto opened = CallDrawing::open(path);
   auto& file = opened.file();
-  (void)script::valueOf(drawing::removeDimension(file, static_cast<int>(id)));
+  (void)script::valueOf(drawing::removeDimension(file, drawingIdOf(id, "dimension")));
   opened.save();
 }
 
@@ -113,14 +125,14 @@ std::int64_t addCentrelineTo(const std::string& path, const std::string& view, c
 void removeMarkFrom(const std::string& path, std::int64_t id) {
   auto opened = CallDrawing::open(path);
   auto& file = opened.file();
-  (void)script::valueOf(drawing::removeMark(file, static_cast<int>(id)));
+  (void)script::valueOf(drawing::removeMark(file, drawingIdOf(id, "mark")));
   opened.save();
 }
 
 void removeSymbolFrom(const std::string& path, std::int64_t id) {
   auto opened = CallDrawing::open(path);
   auto& file = opened.file();
-  (void)script::valueOf(drawing::removeSymbol(file, static_cast<int>(id)));
+  (void)script::valueOf(drawing::removeSymbol(file, drawingIdOf(id, "symbol")));
   opened.save();
 }
 

@@ -126,6 +126,10 @@ TEST(ScriptDrawingAnnotations, ReattachingAndRemovingWorkByTheDimensionsId) {
   ASSERT_EQ(d.spec.anchors.size(), 2u);
   EXPECT_EQ(d.spec.anchors[1].curve, "hole2");
   EXPECT_NEAR(d.value, 80, 1e-9);
+  // An id past the drawing's range names nothing, not the dimension 1 it would wrap to.
+  EXPECT_EQ(s.refusal("q.remove_dimension('d.kxcad', 2**32 + 1)"), "the drawing has no dimension 4294967297\n");
+  EXPECT_EQ(s.refusal("q.remove_mark('d.kxcad', -2**32)"), "the drawing has no mark -4294967296\n");
+  EXPECT_EQ(drawing::dimensionsOf(s.reopened()).size(), 1u);
   s.printed("q.remove_dimension('d.kxcad', 1)\n");
   EXPECT_TRUE(drawing::dimensionsOf(s.reopened()).empty());
 }
