@@ -17,3 +17,7 @@ target_include_directories(script_sketch_text_bench PRIVATE ${PROJECT_SOURCE_DIR
 # Sketch.profiles on sketches of many rectangles, and the area of each profile.
 quorvane_bench(script_sketch_profiles_bench SOURCES script_sketch_profiles_bench.cpp LINKS torv_script pybind11::embed)
 target_include_directories(script_sketch_profiles_bench PRIVATE ${PROJECT_SOURCE_DIR}/modules/script/src)
+
+# A script of 300 add_note calls on drawing files of 500 and 5,000 entities.
+quorvane_bench(script_drawing_notes_bench SOURCES script_drawing_notes_bench.cpp
+  LINKS torv_script torv_drawing pybind11::embed)

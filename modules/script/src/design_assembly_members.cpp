@@ -3,6 +3,7 @@
 #include "assembly_members.hpp"
 #include "design_core.hpp"
 #include "design_edits.hpp"
+#include "drawing_annotations.hpp"
 #include "drawing_view_members.hpp"
 #include "exchange_members.hpp"
 #include "external_checks.hpp"
@@ -81,9 +82,7 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "This design's views on the drawing computed again from it as it is now (saved or not): those "
       "out of date, or every one. The drawing is saved when a view changed. Returns {updated: [names], "
       "left: [], failed: [(name, why)]}.");
-  cls.def("retrieve_dimensions", [](const PyDesign&, const std::string&,
-      const std::string&) -> std::vector<std::int64_t> {
-        notAvailableYet("Design.retrieve_dimensions"); },
+  cls.def("retrieve_dimensions", &retrieveDimensionsOn,
       "drawing"_a, "view"_a,
       "The design's sketch dimensions and extrusion distances that the view shows true (square to its "
       "line of sight, both ends drawn) put on it as dimensions linked to the model; those on it "
@@ -93,24 +92,18 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "drawing"_a, "id"_a, "value"_a,
       "The model value behind a dimension retrieved from it set to value (an expression, as typed): "
       "the sketch dimension or the feature's input. Update the drawing afterwards to see it.");
-  cls.def("add_hole_note", [](const PyDesign&, const std::string&, const std::string&, py::object,
-      py::object) -> std::int64_t {
-        notAvailableYet("Design.add_hole_note"); },
+  cls.def("add_hole_note", &addHoleNoteOn,
       "drawing"_a, "view"_a, "on_hole"_a, "text_at"_a,
       "A note on a hole of a view, its leader from the hole's rim at on_hole to the text at text_at "
       "(sheet mm): what the Hole feature is (%%c8.5 THRU, M10-6H DEEP 20 with its tap drill, CBORE / "
       "CSK) and how many like it the view shows (4X). It follows the view and the design. The drawing "
       "is saved. Returns its id.");
-  cls.def("add_hole_table", [](const PyDesign&, const std::string&, const std::string&, py::object,
-      py::object) -> std::int64_t {
-        notAvailableYet("Design.add_hole_table"); },
+  cls.def("add_hole_table", &addHoleTableOn,
       "drawing"_a, "view"_a, "datum"_a, "at"_a,
       "A hole table of a view: every hole it shows, tagged A1, A2, ... (a letter for each Hole "
       "feature) beside it, its X and Y from the corner at datum, and its size; the table's top left at "
       "at (sheet mm). It follows the view and the design. The drawing is saved. Returns its id.");
-  cls.def("add_parts_list", [](const PyDesign&, const std::string&, const std::string&, py::object,
-      const std::string&, py::object, const std::string&, bool, bool) -> std::int64_t {
-        notAvailableYet("Design.add_parts_list"); },
+  cls.def("add_parts_list", &addPartsListOn,
       "drawing"_a, "view"_a, "at"_a, "structure"_a = "structured", "columns"_a = py::none(), "sort_by"_a = "",
       "descending"_a = false, "renumber"_a = false,
       "A parts list (the platform's TABLE) of the bill of materials of the view's component, its top "
@@ -118,19 +111,15 @@ void defineDesignAssemblyMembers(Class<PyDesign>& cls) {
       "description, material, quantity, mass, or a custom property; default item, part_number, name, "
       "material, quantity); sort_by one of them; renumber=True numbers 1, 2, 3 in the order shown. It "
       "is made again at every update. The drawing is saved. Returns its id.");
-  cls.def("add_balloon", [](const PyDesign&, const std::string&, const std::string&, py::object,
-      py::object) -> std::int64_t {
-        notAvailableYet("Design.add_balloon"); },
+  cls.def("add_balloon", &addBalloonOn,
       "drawing"_a, "view"_a, "on"_a, "at"_a,
       "A balloon on the part whose curve is at on, its circle at at (sheet mm), showing its item "
       "number in the view's parts list. The drawing is saved. Returns its id.");
-  cls.def("auto_balloon", [](const PyDesign&, const std::string&, const std::string&) -> std::vector<std::int64_t> {
-        notAvailableYet("Design.auto_balloon"); },
+  cls.def("auto_balloon", &autoBalloonOn,
       "drawing"_a, "view"_a,
       "A balloon on every part of the view's parts list that the view shows and that has none, set "
       "round the view. The drawing is saved. Returns their ids.");
-  cls.def("fill_title_blocks", [](const PyDesign&, const std::string&, const std::string&) -> void {
-        notAvailableYet("Design.fill_title_blocks"); },
+  cls.def("fill_title_blocks", &fillTitleBlocksOf,
       "drawing"_a, "author"_a = "",
       "The title blocks of the sheets that show this design filled from it: title, drawing number, "
       "material, mass, scale, sheet n / N, the date (when none yet), revision; author for DRAWN when "

@@ -200,7 +200,7 @@ TEST(ClassesTwoDesign, AssemblyDrawingAndExchangeMembersRunTogether) {
   }
   EXPECT_EQ(a.raised("j = d.joints"), "");
   EXPECT_EQ(a.raised("d.export_solids('x.dwg')"), "Error: Design.export_solids is not available yet.");
-  EXPECT_EQ(a.raised("q.add_note('a.dwg', 'Note', (10, 10))"), "Error: quorvane.add_note is not available yet.");
+  EXPECT_EQ(a.raised("q.add_note('a.dwg', 'Note', (10, 10))"), "Error: a.dwg cannot be found");
   EXPECT_EQ(a.text("q.new_drawing.__doc__").rfind(
                 "new_drawing(path: str, sheets: list = ['A3'], standard: str = 'iso', template: object = None, "
                 "title_block: bool = True) -> list\n\nA new drawing file",
