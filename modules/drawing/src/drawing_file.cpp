@@ -5,6 +5,7 @@
 #include <random>
 #include <system_error>
 
+#include "dxf_left_out_kinds.hpp"
 #include "sheet_making.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/core/error.hpp"
@@ -12,6 +13,7 @@
 #include "torv/core/platform.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_read.hpp"
+#include "torv/engine/dxf_write.hpp"
 #include "torv/engine/native_file.hpp"
 #include "torv/io/dwg/dwg_bridge.hpp"
 
@@ -47,10 +49,7 @@ std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path
     if (result.ok) return {};
     return result.message.empty() ? "it could not be written" : result.message;
   }
-  // The DXF writer writes no entity records, tables, layouts or header
-  // variables yet, and every drawing here holds sheets (layouts with their
-  // frames), so a file written now would lose them while reporting success.
-  if (ext == ".dxf" || ext == ".dwt") return "DXF files cannot be written yet";
+  if (ext == ".dxf" || ext == ".dwt") return io::dxf::saveDxf(drawing, path);
   if (ext == ".kxcad") return io::native::saveNative(drawing, path);
   return "a drawing is saved as .dwg, .dxf, .dwt or .kxcad";
 }
@@ -151,6 +150,13 @@ core::Result<bool> DrawingFile::save(const std::filesystem::path& path) const {
   const std::string ext = lowerExtension(path);
   if (ext != ".dwg" && ext != ".dxf" && ext != ".dwt" && ext != ".kxcad") {
     return fileError(path, "a drawing is saved as .dwg, .dxf, .dwt or .kxcad");
+  }
+  // Refused before anything is written, rather than dropped in silence.
+  if (ext == ".dxf" || ext == ".dwt") {
+    const std::string leftOut = dxfKindLeftOut(*drawing_);
+    if (!leftOut.empty()) {
+      return fileError(path, "its " + leftOut + " cannot be written as DXF yet; save it as .kxcad to keep them");
+    }
   }
   const std::filesystem::path neighbour = createNeighbour(path, ext);
   if (neighbour.empty()) return fileError(path, "it cannot be written beside " + core::platform::pathText(path));
