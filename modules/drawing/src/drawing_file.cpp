@@ -5,7 +5,6 @@
 #include <random>
 #include <system_error>
 
-#include "dxf_left_out_kinds.hpp"
 #include "sheet_making.hpp"
 #include "torv/core/ascii_case.hpp"
 #include "torv/core/error.hpp"
@@ -42,6 +41,17 @@ std::string readInto(engine::Drawing& drawing, const std::filesystem::path& path
   return "a drawing is a .dwg, .dxf, .dwt or .kxcad file";
 }
 
+// A solid the DXF writer leaves out would be lost while the save reports
+// success, so the file is refused and the drawing kept for a .kxcad save.
+std::string writeDxfFile(const engine::Drawing& drawing, const std::filesystem::path& path) {
+  std::string message = io::dxf::saveDxf(drawing, path);
+  if (!message.empty()) return message;
+  const std::uint64_t leftOut = io::dxf::lastSolidsLeftOutOfThread();
+  if (leftOut == 0) return {};
+  return std::to_string(leftOut) +
+         " of its 3D solids cannot be written as DXF (no ACIS data could be made); save it as .kxcad to keep them";
+}
+
 // Empty on success, else why the file could not be written.
 std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path& path, const std::string& ext) {
   if (ext == ".dwg") {
@@ -49,7 +59,7 @@ std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path
     if (result.ok) return {};
     return result.message.empty() ? "it could not be written" : result.message;
   }
-  if (ext == ".dxf" || ext == ".dwt") return io::dxf::saveDxf(drawing, path);
+  if (ext == ".dxf" || ext == ".dwt") return writeDxfFile(drawing, path);
   if (ext == ".kxcad") return io::native::saveNative(drawing, path);
   return "a drawing is saved as .dwg, .dxf, .dwt or .kxcad";
 }
@@ -150,13 +160,6 @@ core::Result<bool> DrawingFile::save(const std::filesystem::path& path) const {
   const std::string ext = lowerExtension(path);
   if (ext != ".dwg" && ext != ".dxf" && ext != ".dwt" && ext != ".kxcad") {
     return fileError(path, "a drawing is saved as .dwg, .dxf, .dwt or .kxcad");
-  }
-  // Refused before anything is written, rather than dropped in silence.
-  if (ext == ".dxf" || ext == ".dwt") {
-    const std::string leftOut = dxfKindLeftOut(*drawing_);
-    if (!leftOut.empty()) {
-      return fileError(path, "its " + leftOut + " cannot be written as DXF yet; save it as .kxcad to keep them");
-    }
   }
   const std::filesystem::path neighbour = createNeighbour(path, ext);
   if (neighbour.empty()) return fileError(path, "it cannot be written beside " + core::platform::pathText(path));

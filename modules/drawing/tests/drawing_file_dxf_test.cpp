@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "torv/engine/face3d.hpp"
 #include "torv/engine/layout.hpp"
 #include "torv/engine/light.hpp"
+#include "torv/engine/solid3d.hpp"
 #include "view_dimensions_fixture.hpp"
 
 namespace torv::kest::drawing {
@@ -109,37 +111,40 @@ TEST_F(DrawingFileDxf, SavedFilesOpenWithTheSameSheetsViewsAndTitles) {
   }
 }
 
-// Kinds the DXF writer has no records for yet would be lost while the save
-// reported success: the save refuses them before anything is written.
-TEST_F(DrawingFileDxf, KindsTheWriterLeavesOutAreRefusedWritingNothing) {
-  struct Case {
-    const char* where;
-    std::string says;
-  };
-  const Case cases[] = {{"model", "Plan.dxf: its 3D faces cannot be written as DXF yet; save it as .kxcad to keep them"},
-                        {"sheet", "Plan.dxf: its lights cannot be written as DXF yet; save it as .kxcad to keep them"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    auto made = DrawingFile::create(Standard::iso, {{"", "A3", true}});
-    ASSERT_FALSE(core::isError(made));
-    DrawingFile& file = core::valueOf(made);
-    if (std::string(c.where) == "model") {
-      file.drawing().addEntity(std::make_unique<engine::Face3DEntity>(math::Vector3{0, 0, 0}, math::Vector3{1, 0, 0},
-                                                                       math::Vector3{1, 1, 0}, math::Vector3{1, 1, 0}));
-    } else {
-      auto light = std::make_unique<engine::LightEntity>();
-      light->handle = file.drawing().nextHandle();
-      file.drawing().layouts.findByName("Sheet1")->add(std::move(light));
-    }
-    const fs::path target = folder_ / "Plan.dxf";
-    std::ofstream(target) << "old";
-    const auto saved = file.save(target);
-    ASSERT_TRUE(core::isError(saved));
-    EXPECT_EQ(core::errorOf(saved).code, core::code::refused);
-    EXPECT_EQ(core::errorOf(saved).message, c.says);
-    EXPECT_EQ(names(), std::vector<std::string>{"Plan.dxf"});
-    EXPECT_EQ(textOf(target), "old");
-  }
+// The 3D kinds are written too; a solid whose ACIS data cannot be made
+// would be lost, so that save fails and leaves the target as it was.
+TEST_F(DrawingFileDxf, ThreeDimensionalKindsAreKeptOrTheSaveFails) {
+  auto made = DrawingFile::create(Standard::iso, {{"", "A3", true}});
+  ASSERT_FALSE(core::isError(made));
+  DrawingFile& file = core::valueOf(made);
+  file.drawing().addEntity(std::make_unique<engine::Face3DEntity>(math::Vector3{0, 0, 0}, math::Vector3{1, 0, 0},
+                                                                   math::Vector3{1, 1, 0}, math::Vector3{1, 1, 0}));
+  auto light = std::make_unique<engine::LightEntity>();
+  light->handle = file.drawing().nextHandle();
+  file.drawing().layouts.findByName("Sheet1")->add(std::move(light));
+  const fs::path target = folder_ / "Plan.dxf";
+  ASSERT_FALSE(core::isError(file.save(target)));
+  auto opened = DrawingFile::open(target);
+  ASSERT_FALSE(core::isError(opened)) << core::errorOf(opened).message;
+  const engine::Drawing& read = core::valueOf(opened).drawing();
+  ASSERT_EQ(read.entities().size(), 1u);
+  EXPECT_EQ(read.entities().front()->type(), engine::EntityType::Face3D);
+  const auto& sheetEntities = read.layouts.findByName("Sheet1")->entities();
+  EXPECT_TRUE(std::any_of(sheetEntities.begin(), sheetEntities.end(),
+                          [](const auto& e) { return e->type() == engine::EntityType::Light; }));
+
+  auto solid = std::make_unique<engine::Solid3DEntity>();
+  solid->sat = {"not an ACIS model"};
+  file.drawing().addEntity(std::move(solid));
+  std::ofstream(target) << "old";
+  const auto saved = file.save(target);
+  ASSERT_TRUE(core::isError(saved));
+  EXPECT_EQ(core::errorOf(saved).code, core::code::refused);
+  EXPECT_EQ(core::errorOf(saved).message,
+            "Plan.dxf: 1 of its 3D solids cannot be written as DXF (no ACIS data could be made); save it as .kxcad "
+            "to keep them");
+  EXPECT_EQ(names(), std::vector<std::string>{"Plan.dxf"});
+  EXPECT_EQ(textOf(target), "old");
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ std::string fileText(WriterContext& c) {
   writeBlocksSection(out, c);
   writeEntitiesSection(out, c);
   writeObjectsSection(out, c);
+  writeAcdsDataSection(out, c);
   writeString(out, 0, "EOF");
   tLastSolidsLeftOut = c.solidsLeftOut;
 

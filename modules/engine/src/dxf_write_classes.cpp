@@ -125,6 +125,8 @@ std::int32_t classObjectCount(const WriterContext& c, const ClassInstanceCounts&
 
 }  // namespace
 
+std::string surfaceRecordName(const engine::SurfaceData& surface) { return classSurfaceRecordName(surface); }
+
 void countClassInstance(ClassInstanceCounts& counts, const engine::Entity& entity) {
   switch (entity.type()) {
     case engine::EntityType::Dimension: {

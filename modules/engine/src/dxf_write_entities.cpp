@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "dxf_write_3d_records.hpp"
 #include "dxf_write_annotation_records.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
@@ -22,6 +23,13 @@
 #include "torv/engine/tolerance.hpp"
 #include "torv/engine/viewport.hpp"
 #include "torv/engine/wipeout.hpp"
+#include "torv/engine/face3d.hpp"
+#include "torv/engine/light.hpp"
+#include "torv/engine/mesh_entities.hpp"
+#include "torv/engine/region.hpp"
+#include "torv/engine/section.hpp"
+#include "torv/engine/solid3d.hpp"
+#include "torv/engine/subd_mesh.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -87,6 +95,16 @@ void writeEntity(std::ostream& out, const engine::Entity& entity) {
     case EntityType::Wipeout: return writeWipeoutRecord(out, static_cast<const engine::WipeoutEntity&>(entity));
     case EntityType::Image: return writeImageRecord(out, static_cast<const engine::ImageEntity&>(entity));
     case EntityType::Viewport: return writeViewportRecord(out, static_cast<const engine::ViewportEntity&>(entity));
+    // Three-dimensional kinds.
+    case EntityType::Solid3D: return writeSolidRecord(out, static_cast<const engine::Solid3DEntity&>(entity));
+    case EntityType::Region: return writeRegionRecords(out, static_cast<const engine::RegionEntity&>(entity));
+    case EntityType::Face3D: return writeFace3dRecord(out, static_cast<const engine::Face3DEntity&>(entity));
+    case EntityType::Mesh: return writePolygonMeshRecords(out, static_cast<const engine::MeshEntity&>(entity));
+    case EntityType::Polyface:
+      return writePolyfaceMeshRecords(out, static_cast<const engine::PolyfaceEntity&>(entity));
+    case EntityType::SubDMesh: return writeSubDMeshRecord(out, static_cast<const engine::SubDMeshEntity&>(entity));
+    case EntityType::Light: return writeLightRecord(out, static_cast<const engine::LightEntity&>(entity));
+    case EntityType::Section: return writeSectionRecord(out, static_cast<const engine::SectionEntity&>(entity));
     default: break;
   }
   const SimpleRecord* record = simpleRecordOf(entity.type());

@@ -20,6 +20,7 @@ struct DimStyle;
 struct Linetype;
 struct SavedView;
 struct XdataValue;
+struct SurfaceData;
 }  // namespace torv::engine
 
 // The HEADER, CLASSES and TABLES sections of a DXF write.
@@ -65,6 +66,9 @@ void countClassInstance(ClassInstanceCounts& counts, const engine::Entity& entit
 // The 45 rows, in their order, with their counts.
 [[nodiscard]] std::vector<DxfClassRecord> classRecords(const WriterContext& context);
 void writeClassesSection(std::ostream& out, const WriterContext& context);
+// The record a surface is written as: its class when its data fit the
+// class's fields, else "SURFACE".
+[[nodiscard]] std::string surfaceRecordName(const engine::SurfaceData& surface);
 
 // ---- TABLES ----
 
@@ -85,7 +89,7 @@ void writeClassesSection(std::ostream& out, const WriterContext& context);
 [[nodiscard]] constexpr bool imageRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool scaleRecordsWritten() noexcept { return false; }
 [[nodiscard]] constexpr bool sectionRecordsWritten() noexcept { return false; }
-[[nodiscard]] constexpr bool lightRecordsWritten() noexcept { return false; }
+[[nodiscard]] constexpr bool lightRecordsWritten() noexcept { return true; }
 
 // Writes a table's header; returns the table's new handle.
 std::string writeTableHeader(std::ostream& out, std::string_view name, std::int32_t count,
@@ -131,5 +135,10 @@ struct ViewRecordValues {
 void writeUcsRecords(std::ostream& out, const engine::Drawing& drawing, std::string_view tableHandle);
 
 void writeTablesSection(std::ostream& out, WriterContext& context);
+
+// ---- ACDSDATA ----
+
+// The ACIS data the entity records handed over; nothing without any.
+void writeAcdsDataSection(std::ostream& out, const WriterContext& context);
 
 }  // namespace torv::io::dxf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -135,6 +136,20 @@ struct WriterContext {
   // Pixel sizes of image files asked for in this write, by the path as stored,
   // so that each path is probed at most once and IMAGE and IMAGEDEF agree.
   std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> imagePixelSizes;
+
+  // The 3D records. ACIS data for the ACDSDATA section as (solid handle,
+  // bytes), in record order; the bytes are the entity's own or converted in
+  // this write and kept below, where they stay put while the deque grows.
+  std::vector<std::pair<std::string, const std::vector<std::uint8_t>*>> acisRecords;
+  std::deque<std::vector<std::uint8_t>> convertedAcisData;
+  // Per section entity written: its settings object's handle, the entity's
+  // handle and the settings type kept for it.
+  struct SectionSettingsEntry {
+    std::string handle;
+    std::string ownerHandle;
+    std::int32_t settingsType = 0;
+  };
+  std::vector<SectionSettingsEntry> sectionSettings;
 };
 
 // The smallest value at or above the counter that is not reserved; the
