@@ -1,5 +1,6 @@
 # Runs quorvane-cli drawing on a small DXF: a PDF is written and reported,
-# and an output that is neither PDF nor DXF is refused with nothing written.
+# and an output that is neither PDF nor DXF is refused with nothing written;
+# a native drawing is written as a DXF that the command reads again.
 #   cmake -DCLI=<program> -DWORK=<scratch folder> -P drawing_outputs.cmake
 
 file(REMOVE_RECURSE "${WORK}")
@@ -34,3 +35,19 @@ file(READ "${WORK}/s.pdf" head LIMIT 9)
 if(NOT head STREQUAL "%PDF-1.4\n")
   message(FATAL_ERROR "s.pdf is not a PDF: ${head}")
 endif()
+
+file(WRITE "${WORK}/s.kxcad" "{\"format\": \"skelmar\"}\n")
+run_drawing(s.kxcad --output c.dxf)
+expect_run(0 "Wrote c.dxf\n" "")
+file(READ "${WORK}/c.dxf" head LIMIT 64)
+string(FIND "${head}" "  0\nSECTION\n  2\nHEADER\n" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "c.dxf is not a DXF: ${head}")
+endif()
+file(GLOB written RELATIVE "${WORK}" "${WORK}/*")
+list(SORT written)
+if(NOT written STREQUAL "c.dxf;s.dxf;s.kxcad;s.pdf")
+  message(FATAL_ERROR "the DXF save left other files: ${written}")
+endif()
+run_drawing(c.dxf --output c.pdf --sheet Layout1)
+expect_run(0 "Wrote 1 page to c.pdf\n" "")

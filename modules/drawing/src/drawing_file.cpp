@@ -41,10 +41,6 @@ std::string readInto(engine::Drawing& drawing, const std::filesystem::path& path
   return "a drawing is a .dwg, .dxf, .dwt or .kxcad file";
 }
 
-// Until the DXF writer writes every record a drawing of sheets holds, a
-// .dxf save stays refused (below); the check after it is ready for then.
-constexpr bool kDxfSavesWritten = false;
-
 // A solid the DXF writer leaves out would be lost while the save reports
 // success, so the file is refused and the drawing kept for a .kxcad save.
 std::string writeDxfFile(const engine::Drawing& drawing, const std::filesystem::path& path) {
@@ -63,13 +59,7 @@ std::string writeOut(const engine::Drawing& drawing, const std::filesystem::path
     if (result.ok) return {};
     return result.message.empty() ? "it could not be written" : result.message;
   }
-  // The DXF writer writes no entity records, tables, layouts or header
-  // variables yet, and every drawing here holds sheets (layouts with their
-  // frames), so a file written now would lose them while reporting success.
-  if (ext == ".dxf" || ext == ".dwt") {
-    if (!kDxfSavesWritten) return "DXF files cannot be written yet";
-    return writeDxfFile(drawing, path);
-  }
+  if (ext == ".dxf" || ext == ".dwt") return writeDxfFile(drawing, path);
   if (ext == ".kxcad") return io::native::saveNative(drawing, path);
   return "a drawing is saved as .dwg, .dxf, .dwt or .kxcad";
 }

@@ -160,7 +160,7 @@ TEST(DrawingFile, FailedSaveRemovesItsNeighbourAndKeepsTheTarget) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
 }
 
-TEST(DrawingFile, DxfSaveIsRefusedLeavingOnlyTheTarget) {
+TEST(DrawingFile, DxfSaveLeavesOnlyTheTargetAndReadsBack) {
   auto made = DrawingFile::create(Standard::iso, {{"", "A3", true}});
   ASSERT_FALSE(core::isError(made));
   for (const char* name : {"Plan.DXF", "Plan.dwt"}) {
@@ -169,12 +169,15 @@ TEST(DrawingFile, DxfSaveIsRefusedLeavingOnlyTheTarget) {
     const fs::path target = folder.path() / name;
     std::ofstream(target) << "old";
     auto saved = std::get<DrawingFile>(made).save(target);
-    ASSERT_TRUE(core::isError(saved));
-    expectDrawingFileError(core::errorOf(saved), core::code::refused,
-                           std::string(name) + ": DXF files cannot be written yet");
+    ASSERT_FALSE(core::isError(saved)) << core::errorOf(saved).message;
     EXPECT_EQ(folder.names(), std::vector<std::string>{name});
-    std::ifstream kept(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    auto opened = DrawingFile::open(target);
+    ASSERT_FALSE(core::isError(opened)) << core::errorOf(opened).message;
+    const auto sheets = std::get<DrawingFile>(opened).sheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, "Sheet1");
+    EXPECT_EQ(sheets[0].size, "ISO A3");
+    EXPECT_TRUE(sheets[0].landscape);
   }
 }
 

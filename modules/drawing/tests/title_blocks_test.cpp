@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
@@ -249,12 +250,17 @@ TEST(TitleBlocks, TemplatesPassOnTheFirstSaveFailureAndLeaveNothing) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quorvane-templates-" + std::to_string(::getpid())) / "inner";
   std::filesystem::remove_all(folder.parent_path());
+  // A folder of the user's under the first template's name cannot be
+  // replaced: that save fails and nothing else is written.
+  const std::filesystem::path blocker = folder / "ISO A4.dwt";
+  std::filesystem::create_directories(blocker);
+  std::ofstream(blocker / "mine") << "mine";
   const auto written = writeTemplates(folder);
-  // The .dwt writer does not exist yet: the first template's save refuses.
   ASSERT_TRUE(core::isError(written));
-  EXPECT_EQ(core::errorOf(written).message, "ISO A4.dwt: DXF files cannot be written yet");
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(core::errorOf(written).message, "ISO A4.dwt: it cannot be put at " + blocker.string());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"ISO A4.dwt"});
   std::filesystem::remove_all(folder.parent_path());
 }
 

@@ -62,8 +62,7 @@ TEST_F(BaseViewsFiles, SavedDrawingsListTheSameViews) {
   DrawingFile file = placedDrawing();
   const auto placed = viewsOf(file);
   ASSERT_EQ(placed.size(), 2u);
-  // Drawing files in the DXF format cannot be written yet.
-  for (const char* name : {"views.kxcad"}) {
+  for (const char* name : {"views.kxcad", "views.dxf"}) {
     const auto saved = file.save(folder_ / name);
     ASSERT_FALSE(core::isError(saved)) << name << ": " << core::errorOf(saved).message;
     auto opened = DrawingFile::open(folder_ / name);

@@ -7,6 +7,7 @@
 
 #include "dxf_entities.hpp"
 #include "torv/engine/dim_style.hpp"
+#include "torv/engine/tolerance.hpp"
 
 namespace torv::io::dxf {
 namespace {
@@ -42,22 +43,8 @@ std::uint8_t symbolOfLetter(char letter) noexcept {
   return at == std::string_view::npos ? 0 : static_cast<std::uint8_t>(at);
 }
 
-std::vector<std::string> splitCells(const std::string& line) {
-  std::vector<std::string> cells;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = line.find("%%v", from);
-    if (at == std::string::npos) {
-      cells.push_back(line.substr(from));
-      return cells;
-    }
-    cells.push_back(line.substr(from, at - from));
-    from = at + 3;
-  }
-}
-
 engine::ToleranceRow rowFromCells(const std::string& line) {
-  const std::vector<std::string> cells = splitCells(line);
+  const std::vector<std::string> cells = engine::splitText(line, "%%v");
   engine::ToleranceRow row;
   const std::string& symbolCell = cells[0];
   const std::size_t font = symbolCell.find("{\\Fgdt;");

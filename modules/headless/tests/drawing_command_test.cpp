@@ -91,9 +91,8 @@ TEST(CliDrawing, AFailedPdfLeavesTheTargetAsItWas) {
   EXPECT_EQ(cliDrawingNames(folder), (std::vector<std::string>{"out.pdf", "sheets.dxf"}));
 }
 
-// A drawing's DXF save is refused until the DXF writer writes the sheets'
-// content; the command passes that refusal on and writes nothing. Once the
-// save works this becomes "Wrote sheets.dxf".
+// The command writes the DXF through the drawing's own save, which replaces
+// the target; a save that fails is passed on with nothing written.
 TEST(CliDrawing, ADxfOutputGoesThroughTheDrawingsSave) {
   TempFolder folder;
   auto made = drawing::DrawingFile::create(drawing::Standard::iso, {{"", "A3", true}});
@@ -103,10 +102,22 @@ TEST(CliDrawing, ADxfOutputGoesThroughTheDrawingsSave) {
   const std::string output = folder.file("sheets.dxf");
   std::ofstream(output) << "old";
   const Ran r = runCli({"drawing", source, "--output", output, "--sheet", "Ignored"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "The DXF could not be written: sheets.dxf: DXF files cannot be written yet.\n");
-  EXPECT_EQ(cliDrawingRead(output), "old");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote " + output + "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(cliDrawingNames(folder), (std::vector<std::string>{"sheets.dxf", "sheets.kxcad"}));
+  auto opened = drawing::DrawingFile::open(output);
+  ASSERT_FALSE(core::isError(opened)) << core::errorOf(opened).message;
+  const auto sheets = core::valueOf(opened).sheets();
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].name, "Sheet1");
+  EXPECT_EQ(sheets[0].size, "ISO A3");
+
+  const std::string nowhere = folder.file("absent") + "/sheets.dxf";
+  const Ran failed = runCli({"drawing", source, "--output", nowhere});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "The DXF could not be written: sheets.dxf: it cannot be written beside " + nowhere + ".\n");
   EXPECT_EQ(cliDrawingNames(folder), (std::vector<std::string>{"sheets.dxf", "sheets.kxcad"}));
 }
 
