@@ -6,44 +6,13 @@
 #include <numbers>
 #include <vector>
 
+#include "dxf_bit_record.hpp"
 #include "torv/engine/dxf_curve_bits.hpp"
 
 namespace torv::io::dxf {
 namespace {
 
-// Builds a bit-coded record bit by bit, most significant bit of each byte
-// first, so that each test spells out its record field by field.
-class DxfSixBits {
- public:
-  DxfSixBits& bits(std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) push(((value >> i) & 1u) != 0);
-    return *this;
-  }
-  // Raw bytes, least significant first.
-  DxfSixBits& raw(std::uint64_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) bits(static_cast<std::uint32_t>((value >> (8 * i)) & 0xFF), 8);
-    return *this;
-  }
-  DxfSixBits& rawDouble(double value) { return raw(std::bit_cast<std::uint64_t>(value), 8); }
-  // A bit-double: 01 for 1.0, 10 for 0.0, else 00 and the raw double.
-  DxfSixBits& bitDouble(double value) {
-    if (value == 1.0) return bits(0b01, 2);
-    if (value == 0.0) return bits(0b10, 2);
-    return bits(0b00, 2).rawDouble(value);
-  }
-  DxfSixBits& vector(double x, double y, double z) { return bitDouble(x).bitDouble(y).bitDouble(z); }
-  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  [[nodiscard]] std::int32_t bitCount() const { return count_; }
-
- private:
-  void push(bool bit) {
-    if (count_ % 8 == 0) bytes_.push_back(0);
-    if (bit) bytes_.back() |= static_cast<std::uint8_t>(0x80u >> (count_ % 8));
-    ++count_;
-  }
-  std::vector<std::uint8_t> bytes_;
-  std::int32_t count_ = 0;
-};
+using DxfSixBits = testing::DxfBitRecord;
 
 void expectNear(math::Vector3 actual, math::Vector3 expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-12);

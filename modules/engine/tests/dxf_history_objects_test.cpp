@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf_bit_record.hpp"
 #include "dxf_objects.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_text_writer.hpp"
@@ -24,49 +25,7 @@ namespace {
 
 using testing::DxfTextWriter;
 
-// A bit-coded curve record built field by field, most significant bit of
-// each byte first, with its bytes as the hexadecimal text of a 310 pair.
-class HistoryCurveBits {
- public:
-  HistoryCurveBits& bits(std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) push(((value >> i) & 1u) != 0);
-    return *this;
-  }
-  // Raw bytes, least significant first.
-  HistoryCurveBits& raw(std::uint64_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) bits(static_cast<std::uint32_t>((value >> (8 * i)) & 0xFF), 8);
-    return *this;
-  }
-  HistoryCurveBits& rawDouble(double value) { return raw(std::bit_cast<std::uint64_t>(value), 8); }
-  // 01 for 1.0, 10 for 0.0, else 00 and the raw double.
-  HistoryCurveBits& bitDouble(double value) {
-    if (value == 1.0) return bits(0b01, 2);
-    if (value == 0.0) return bits(0b10, 2);
-    return bits(0b00, 2).rawDouble(value);
-  }
-  HistoryCurveBits& vector(double x, double y, double z) { return bitDouble(x).bitDouble(y).bitDouble(z); }
-
-  [[nodiscard]] std::int32_t bitCount() const { return count_; }
-  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  [[nodiscard]] std::string hex() const {
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t byte : bytes_) {
-      text += kDigits[byte >> 4];
-      text += kDigits[byte & 0xF];
-    }
-    return text;
-  }
-
- private:
-  void push(bool bit) {
-    if (count_ % 8 == 0) bytes_.push_back(0);
-    if (bit) bytes_.back() |= static_cast<std::uint8_t>(0x80u >> (count_ % 8));
-    ++count_;
-  }
-  std::vector<std::uint8_t> bytes_;
-  std::int32_t count_ = 0;
-};
+using HistoryCurveBits = testing::DxfBitRecord;
 
 // Circle of radius 2 about (1, 1, 0) in the XY plane: type 18.
 HistoryCurveBits circleRecord() {
