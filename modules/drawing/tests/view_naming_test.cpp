@@ -4,7 +4,10 @@
 #include <cmath>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "torv/drawing/view_services.hpp"
+#include "torv/engine/curve_entities.hpp"
 #include "torv/engine/polyline.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/frame.hpp"

@@ -16,6 +16,7 @@
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/dxf_curve_bits.hpp"
 #include "torv/engine/dxf_read_state.hpp"
+#include "torv/engine/dxf_write_groups.hpp"
 #include "torv/engine/history_node.hpp"
 #include "torv/engine/ocs.hpp"
 #include "torv/engine/solid3d.hpp"
