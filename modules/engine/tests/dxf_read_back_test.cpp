@@ -1,3 +1,4 @@
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpineReadBackFolder {
- public:
-  SpineReadBackFolder() {
-    path_ = fs::temp_directory_path() / ("torv_dxf_read_back_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~SpineReadBackFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using SpineReadBackFolder = testing::TempFolder;
 
 TEST(SpineReadBack, WhatTheWriterWritesReadsBackWhole) {
   SpineReadBackFolder folder;

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_annotation_records.hpp"
 #include "dxf_write_entity_records.hpp"
@@ -67,23 +68,7 @@ AnnGroups annWritten(const engine::Drawing& drawing, const engine::Entity& entit
   return annGroupsOf(out.str());
 }
 
-class AnnFolder {
- public:
-  AnnFolder() {
-    path_ = fs::temp_directory_path() / ("torv_ann_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  AnnFolder(const AnnFolder&) = delete;
-  AnnFolder& operator=(const AnnFolder&) = delete;
-  ~AnnFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using AnnFolder = testing::TempFolder;
 
 engine::DimensionEntity* annAddDimension(engine::Drawing& drawing, std::uint8_t subType, math::Vector2 def1,
                                          math::Vector2 def2, math::Vector2 line) {

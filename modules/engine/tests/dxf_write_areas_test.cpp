@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_annotation_records.hpp"
 #include "dxf_write_entity_records.hpp"
@@ -79,23 +80,7 @@ AreaGroups areaWritten(const engine::Drawing& drawing, const engine::Entity& ent
   return areaGroupsOf(out.str());
 }
 
-class AreaFolder {
- public:
-  AreaFolder() {
-    path_ = fs::temp_directory_path() / ("torv_area_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  AreaFolder(const AreaFolder&) = delete;
-  AreaFolder& operator=(const AreaFolder&) = delete;
-  ~AreaFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using AreaFolder = testing::TempFolder;
 
 engine::HatchLoop areaSquare(double side) {
   engine::HatchLoop loop;

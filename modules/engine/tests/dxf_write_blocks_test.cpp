@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_blocks.hpp"
 #include "dxf_writer_context.hpp"
@@ -80,23 +81,7 @@ std::vector<BlkGroups> blkOfType(const std::vector<BlkGroups>& records, const st
 
 double blkReal(const BlkGroups& record, int code) { return std::stod(blkValue(record, code)); }
 
-class BlkFolder {
- public:
-  BlkFolder() {
-    path_ = fs::temp_directory_path() / ("torv_blk_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  BlkFolder(const BlkFolder&) = delete;
-  BlkFolder& operator=(const BlkFolder&) = delete;
-  ~BlkFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using BlkFolder = testing::TempFolder;
 
 std::string blkSaved(const engine::Drawing& drawing, const BlkFolder& folder) {
   const fs::path path = folder.path() / "blocks.dxf";

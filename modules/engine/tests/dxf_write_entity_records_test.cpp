@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
@@ -76,21 +77,7 @@ class EntRecordsCurrentWriter {
   WriterContext* before_;
 };
 
-class EntRecordsFolder {
- public:
-  EntRecordsFolder() {
-    path_ = fs::temp_directory_path() / ("torv_ent_records_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~EntRecordsFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using EntRecordsFolder = testing::TempFolder;
 
 std::string entRecordsSaved(const engine::Drawing& drawing, const fs::path& path) {
   EXPECT_EQ(saveDxf(drawing, path), "");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_structure_checker.hpp"
 #include "torv/engine/drawing.hpp"
@@ -31,23 +32,7 @@ const std::vector<std::string> fileSections{"HEADER", "CLASSES", "TABLES", "BLOC
                                             "ENTITIES", "OBJECTS", "ACDSDATA"};
 const std::vector<std::string> plainSections{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
-class HistoryFolder {
- public:
-  HistoryFolder() {
-    path_ = fs::temp_directory_path() / ("torv_history_file_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  HistoryFolder(const HistoryFolder&) = delete;
-  HistoryFolder& operator=(const HistoryFolder&) = delete;
-  ~HistoryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using HistoryFolder = testing::TempFolder;
 
 const DxfRecord* recordOfType(const std::vector<DxfRecord>& records, const std::string& type) {
   for (const DxfRecord& r : records) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "torv/engine/block.hpp"
 #include "torv/engine/block_reference.hpp"
@@ -20,23 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MoreObjectsFolder {
- public:
-  MoreObjectsFolder() {
-    path_ = fs::temp_directory_path() / ("torv_dxf_more_objects_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  MoreObjectsFolder(const MoreObjectsFolder&) = delete;
-  MoreObjectsFolder& operator=(const MoreObjectsFolder&) = delete;
-  ~MoreObjectsFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using MoreObjectsFolder = testing::TempFolder;
 
 // Every kind of object of the later OBJECTS steps at once, written, checked
 // for structure and read back.

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_objects.hpp"
 #include "torv/engine/block.hpp"
@@ -18,23 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ObjectsFolder {
- public:
-  ObjectsFolder() {
-    path_ = fs::temp_directory_path() / ("torv_dxf_objects_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ObjectsFolder(const ObjectsFolder&) = delete;
-  ObjectsFolder& operator=(const ObjectsFolder&) = delete;
-  ~ObjectsFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ObjectsFolder = testing::TempFolder;
 
 // One record of the written file: its type, section and groups in order.
 struct WrittenRecord {

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_sections.hpp"
 #include "torv/engine/block.hpp"
@@ -23,21 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TablesFolder {
- public:
-  TablesFolder() {
-    path_ = fs::temp_directory_path() / ("torv_dxf_tables_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~TablesFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TablesFolder = testing::TempFolder;
 
 using TablesGroup = std::pair<int, std::string>;
 using TablesGroups = std::vector<TablesGroup>;

@@ -1,3 +1,4 @@
+#include "temp_folder.hpp"
 #include "torv/engine/dxf_write.hpp"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DxfWriteFolder {
- public:
-  DxfWriteFolder() {
-    path_ = fs::temp_directory_path() / ("torv_dxf_write_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~DxfWriteFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using DxfWriteFolder = testing::TempFolder;
 
 std::string dxfWriteFileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

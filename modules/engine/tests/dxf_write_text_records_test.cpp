@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "temp_folder.hpp"
 #include "dxf_read_back.hpp"
 #include "dxf_write_entity_records.hpp"
 #include "dxf_writer_context.hpp"
@@ -83,21 +84,7 @@ class TextRecordsWriter {
   WriterContext* before_;
 };
 
-class TextRecordsFolder {
- public:
-  TextRecordsFolder() {
-    path_ = fs::temp_directory_path() / ("torv_text_records_" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~TextRecordsFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TextRecordsFolder = testing::TempFolder;
 
 // ---- MTEXT ----
 
