@@ -1,5 +1,6 @@
 #include "torv/drawing/view_updates.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "torv/drawing/annotation_refresh.hpp"
@@ -150,14 +151,52 @@ TEST_F(ViewLinksUpdate, ShadingGivesNothingForFailedOrMissingDesigns) {
   const auto views = viewsOf(file);
   const ShadingFunction shading = shadingFromFiles(drawingPath(), model::featureRegistry(), {}, 96);
   const ShadingFunction copy = shading;  // NOLINT: the copy shares the cache
-  // Nothing is shaded yet, so only that every way gives no picture, from
-  // copies and from another thread, can be seen here.
+  // The design does not load: every way gives no picture, from copies and
+  // from another thread.
   EXPECT_FALSE(shading(views[0]).has_value());
   fs::remove(designPath());
   EXPECT_FALSE(copy(views[0]).has_value());
   EXPECT_FALSE(copy(views[1]).has_value());
   std::thread other([&] { EXPECT_FALSE(shading(views[0]).has_value()); });
   other.join();
+}
+
+TEST_F(ViewLinksUpdate, ShadingPaintsAShadedViewFromTheDesignBesideTheDrawing) {
+  const auto design = viewLinksDesign(kViewLinksUpdateId, "one");
+  const std::string stamp = viewLinksSaveDesign(*design, designPath());
+  DrawingFile file = viewLinksDrawing();
+  ViewLink link = viewLinksLink("a.kxdesign", kViewLinksUpdateId, stamp);
+  link.definition = R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "style": "shaded"})";
+  // Placed with its curves: a view without any has nothing to shade.
+  const auto definition = definitionFromJson(link.definition);
+  ASSERT_TRUE(definition.has_value());
+  auto curves = computeView(*design, *definition);
+  ASSERT_FALSE(core::isError(curves)) << core::errorOf(curves).message;
+  ASSERT_FALSE(core::isError(
+      placeView(file, "Sheet1", "Front", *definition, std::move(core::valueOf(curves)), {100, 100}, link)));
+  const auto views = viewsOf(file);
+  ASSERT_EQ(views.size(), 1u);
+  const ShadingFunction shading = shadingFromFiles(drawingPath(), model::featureRegistry(), {}, 4);
+
+  const auto picture = shading(views[0]);
+  ASSERT_TRUE(picture.has_value());
+  ASSERT_GT(picture->width, 0);
+  ASSERT_GT(picture->height, 0);
+  EXPECT_EQ(picture->pixels.size(), static_cast<std::size_t>(picture->width) * picture->height);
+  // The block's 10 x 2 mm front at 4 pixels per millimetre covers most of
+  // the picture; the margin stays transparent.
+  const auto opaque = std::count_if(picture->pixels.begin(), picture->pixels.end(),
+                                    [](std::uint32_t pixel) { return (pixel >> 24) == 255; });
+  EXPECT_GT(opaque, picture->pixels.size() / 2);
+  EXPECT_EQ(picture->pixels.front() >> 24, 0u);
+
+  // Asked again, the kept design gives the same picture; once the file is
+  // gone the view is no longer linked and keeps its line work.
+  const auto again = shading(views[0]);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->pixels, picture->pixels);
+  fs::remove(designPath());
+  EXPECT_FALSE(shading(views[0]).has_value());
 }
 
 TEST(ViewLinksToday, IsALocalDateInDigits) {

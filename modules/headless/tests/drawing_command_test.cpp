@@ -7,6 +7,10 @@
 
 #include "fixtures.hpp"
 #include "torv/drawing/drawing_file.hpp"
+#include "torv/drawing/placed_view.hpp"
+#include "torv/drawing/view_services.hpp"
+#include "torv/geom/primitives.hpp"
+#include "torv/model/design_file.hpp"
 
 namespace torv::kest::headless::testing {
 namespace {
@@ -64,6 +68,55 @@ TEST(CliDrawing, WritesEveryOrTheNamedSheetsAsPdfPages) {
     const std::string stem = fs::path(c.output).stem().string();
     EXPECT_NE(pdf.find("/Title (" + stem + ")"), std::string::npos);
   }
+}
+
+// A drawing plan.kxcad with one shaded front view of part.kxdesign, a
+// block saved beside it.
+std::string cliDrawingShaded(const TempFolder& folder) {
+  DesignBench b;
+  (void)ok(b.d.addBody(b.d.root, ok(geom::makeBox(geom::Frame{}, 10, 5, 2)), "Block"));
+  const std::string design = b.saved(folder);
+  const auto stamp = ok(model::readDesignStamp(design));
+  drawing::ViewLink link;
+  link.design = "part.kxdesign";
+  link.designId = stamp.design;
+  link.stamp = stamp.stamp;
+  link.definition = R"({"toEye": [0, -1, 0], "up": [0, 0, 1], "style": "shaded"})";
+  auto made = drawing::DrawingFile::create(drawing::Standard::iso, {{"Sheet1", "A4", false}});
+  EXPECT_FALSE(core::isError(made));
+  if (core::isError(made)) return {};
+  drawing::DrawingFile& file = core::valueOf(made);
+  const auto definition = drawing::definitionFromJson(link.definition);
+  EXPECT_TRUE(definition.has_value());
+  // Placed with its curves: a view without any has nothing to shade.
+  if (definition) {
+    auto curves = drawing::computeView(b.d, *definition);
+    EXPECT_FALSE(core::isError(curves));
+    if (!core::isError(curves))
+      (void)ok(drawing::placeView(file, "Sheet1", "Front", *definition, std::move(core::valueOf(curves)), {100, 100},
+                                  link));
+  }
+  const std::string path = folder.file("plan.kxcad");
+  (void)ok(file.save(path));
+  return path;
+}
+
+TEST(CliDrawing, ShadedViewsArePaintedFromTheDesignFilesBesideTheDrawing) {
+  TempFolder folder;
+  const std::string source = cliDrawingShaded(folder);
+  const std::string shaded = folder.file("shaded.pdf");
+  Ran r = runCli({"drawing", source, "--output", shaded});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(cliDrawingRead(shaded).find("/Subtype /Image"), std::string::npos);
+
+  // Without the design the view keeps its line work and the PDF is still
+  // written.
+  fs::remove(folder.file("part.kxdesign"));
+  const std::string bare = folder.file("bare.pdf");
+  r = runCli({"drawing", source, "--output", bare});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote 1 page to " + bare + "\n");
+  EXPECT_EQ(cliDrawingRead(bare).find("/Subtype /Image"), std::string::npos);
 }
 
 TEST(CliDrawing, TheOutputWordIsReportedAsGiven) {
