@@ -177,8 +177,9 @@ class BaseViewsFiles : public ::testing::Test {
     return file;
   }
 
-  // The front view beside a section of it at scale 2: the cut runs level
-  // through the hole's axis, seen from above, hatched; one sheet.
+  // The front view beside a section of it at scale 2: the cut runs upright
+  // at x = 30, seen from the left, hatched, with the hole hidden behind the
+  // cut face; one sheet.
   DrawingFile sectionedDrawing() {
     auto made = DrawingFile::create(Standard::iso, {{"Sheet1", "A3", false}});
     DrawingFile file = std::move(std::get<DrawingFile>(made));
@@ -188,14 +189,15 @@ class BaseViewsFiles : public ::testing::Test {
     ViewDefinition section;
     section.kind = "section";
     section.parent = "Front";
-    section.toEye = {0, 0, 1};
-    section.up = {0, 1, 0};
+    section.toEye = {-1, 0, 0};
+    section.up = {0, 0, 1};
     section.scale = 2;
-    section.section = SectionCut{"A", {{-10, 0, 10}, {110, 0, 10}}, {0, -1, 0}, {0, 0, -1}, true, {}, {}};
+    section.section = SectionCut{"A", {{30, 0, -10}, {30, 0, 30}}, {0, -1, 0}, {1, 0, 0}, true, {}, {}};
     auto cut = computeView(design_, section);
     EXPECT_FALSE(core::isError(cut)) << core::errorOf(cut).message;
     if (!core::isError(cut)) {
       EXPECT_FALSE(core::valueOf(cut).hatches.empty());
+      EXPECT_FALSE(core::valueOf(cut).hidden.empty());
       EXPECT_FALSE(core::isError(
           placeView(file, "Sheet1", "Section A", section, std::move(core::valueOf(cut)), {300, 120}, {})));
     }
