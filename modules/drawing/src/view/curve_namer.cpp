@@ -71,7 +71,7 @@ const std::vector<std::vector<math::Vector2>>& CurveNamer::edgeSamples(std::size
     for (const auto& point : polyline) box.add(point);
     boxes.push_back(box.grown(tolerance_));
   }
-  boxes_[piece] = std::move(boxes);
+  boxes_[piece] = BoxGrid(std::move(boxes));
   depths_[piece] = std::move(depths);
   return samples_[piece] = std::move(polylines);
 }
@@ -80,18 +80,19 @@ const std::vector<std::vector<math::Vector2>>& CurveNamer::edgeSamples(std::size
 std::optional<int> CurveNamer::nearestEdge(std::size_t piece, const std::vector<math::Vector2>& samples) {
   const auto& edges = edgeSamples(piece);
   const auto& depths = depths_.at(piece);
-  const auto& boxes = boxes_.at(piece);
+  const BoxGrid& grid = boxes_.at(piece);
   math::Bounds2 reach;
   for (const auto& sample : samples) reach.add(sample);
   const math::Vector2 middle = samples[samples.size() / 2];
   double best = -kFar;
   std::optional<int> chosen;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
+  // An edge whose box holds both corners of the curve's box, in edge order.
+  (void)grid.anyHolding(reach.min, [&](std::size_t e) {
     const auto& edge = edges[e];
-    if (edge.size() < 2 || !boxes[e].contains(reach.min) || !boxes[e].contains(reach.max)) continue;
+    if (edge.size() < 2 || !grid.boxes()[e].contains(reach.max)) return false;
     const bool onEdge = std::all_of(samples.begin(), samples.end(),
                                     [&](math::Vector2 s) { return distanceToPolyline(s, edge) <= tolerance_; });
-    if (!onEdge) continue;
+    if (!onEdge) return false;
     double nearest = kFar;
     std::size_t segment = 1;
     for (std::size_t j = 1; j < edge.size(); ++j) {
@@ -108,7 +109,8 @@ std::optional<int> CurveNamer::nearestEdge(std::size_t piece, const std::vector<
       chosen = static_cast<int>(e);
       best = depth;
     }
-  }
+    return false;
+  });
   return chosen;
 }
 

@@ -21,9 +21,9 @@ using detail::ProjectionFrame;
 using detail::Shown;
 using detail::ViewPieces;
 
-std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, double tolerance);
-bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines,
-                   const std::vector<math::Bounds2>& boxes, double tolerance);
+detail::BoxGrid boxesOf(const std::vector<Polyline>& polylines, double tolerance);
+bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines, const detail::BoxGrid& boxes,
+                   double tolerance);
 
 bool startsWith(const std::vector<model::OccurrenceId>& path, const std::vector<model::OccurrenceId>& prefix) {
   return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
@@ -125,7 +125,7 @@ ProjectionFrame frameOf(const ViewDefinition& definition, const math::Bounds3& b
 
 // Projected curves of the view plane come in the frame's x and y already.
 void addHidden(ViewCurves& curves, const geom::HiddenLineCurves& piece, const std::vector<Polyline>& visible,
-               const std::vector<math::Bounds2>& boxes, double tolerance, detail::CurveNamer& namer) {
+               const detail::BoxGrid& boxes, double tolerance, detail::CurveNamer& namer) {
   for (std::size_t k = 0; k < piece.hidden.size(); ++k) {
     const Polyline& polyline = piece.hidden[k];
     if (polyline.size() < 2 || coveredWithin(polyline, visible, boxes, tolerance)) continue;
@@ -186,19 +186,19 @@ double distanceToSegment(math::Vector2 q, math::Vector2 a, math::Vector2 b) {
   return math::distance(q, a + ab * c);
 }
 
-bool nearSome(math::Vector2 q, const std::vector<Polyline>& polylines, const std::vector<math::Bounds2>& boxes,
+// Only a polyline whose box holds q can pass within the tolerance of it.
+bool nearSome(math::Vector2 q, const std::vector<Polyline>& polylines, const detail::BoxGrid& boxes,
               double tolerance) {
-  for (std::size_t p = 0; p < polylines.size(); ++p) {
-    if (!boxes[p].contains(q)) continue;  // every segment of it is too far
+  return boxes.anyHolding(q, [&](std::size_t p) {
     const auto& polyline = polylines[p];
     for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
       if (distanceToSegment(q, polyline[i], polyline[i + 1]) < tolerance) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
-std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, double tolerance) {
+detail::BoxGrid boxesOf(const std::vector<Polyline>& polylines, double tolerance) {
   std::vector<math::Bounds2> boxes;
   boxes.reserve(polylines.size());
   for (const auto& other : polylines) {
@@ -208,11 +208,11 @@ std::vector<math::Bounds2> boxesOf(const std::vector<Polyline>& polylines, doubl
     }
     boxes.push_back(box.grown(tolerance));
   }
-  return boxes;
+  return detail::BoxGrid(std::move(boxes));
 }
 
-bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines,
-                   const std::vector<math::Bounds2>& boxes, double tolerance) {
+bool coveredWithin(const Polyline& polyline, const std::vector<Polyline>& polylines, const detail::BoxGrid& boxes,
+                   double tolerance) {
   for (std::size_t j = 0; j < polyline.size(); ++j) {
     if (!nearSome(polyline[j], polylines, boxes, tolerance)) return false;
     if (j + 1 == polyline.size()) continue;

@@ -11,6 +11,7 @@
 #include "torv/geom/body.hpp"
 #include "torv/math/bounds.hpp"
 #include "torv/math/vector.hpp"
+#include "view/box_grid.hpp"
 
 namespace torv::kest::model {
 class Design;
@@ -83,8 +84,9 @@ class CurveNamer {
   std::map<std::size_t, std::vector<std::vector<math::Vector2>>> samples_;
   std::map<std::size_t, std::vector<std::vector<double>>> depths_;
   // Per edge, its samples' box grown by the tolerance: a curve outside it
-  // cannot lie on the edge, which spares the exact test on most edges.
-  std::map<std::size_t, std::vector<math::Bounds2>> boxes_;
+  // cannot lie on the edge, which spares the exact test on most edges. The
+  // grid finds the boxes around a curve without looking at every edge.
+  std::map<std::size_t, BoxGrid> boxes_;
   // Per piece, its named faces that are not planes: found once, since the
   // kind comes from a face's whole geometry, area integration included.
   std::map<std::size_t, std::vector<int>> curvedFaces_;
