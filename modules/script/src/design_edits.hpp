@@ -43,7 +43,7 @@ void removePosition(const PyDesign& d, std::int64_t id);
 void removeComponentPattern(const PyDesign& d, std::int64_t id);
 void removeRigidGroup(const PyDesign& d, std::int64_t id);
 void removeMotionLink(const PyDesign& d, std::int64_t id);
-void skipPatternInstance(const PyDesign& d, std::int64_t id, const pybind11::object& key, bool skipped);
+void skipPatternInstance(const PyDesign& d, std::uint64_t id, const pybind11::object& key, bool skipped);
 [[nodiscard]] pybind11::dict draggedOccurrence(const PyDesign& d, const PyOccurrence& occurrence,
                                                const pybind11::object& grabbed, const pybind11::object& to,
                                                std::int64_t steps);

@@ -32,14 +32,15 @@ void coreEdit(const PyDesign& d, const std::string& label, Remove remove) {
 std::uint64_t idArg(std::int64_t id) { return static_cast<std::uint64_t>(id); }
 
 // A point of a drag: three numbers in the design's length unit, given to
-// the model in millimetres.
+// the model in millimetres. A sequence of another size is refused with the
+// point's message; what is no sequence at all is a type error.
 math::Vector3 dragPointArg(const model::Design& design, const py::handle& value) {
   const char* refusal = "A point is (x, y, z).";
-  if (!PySequence_Check(value.ptr()) || py::isinstance<py::str>(value)) raiseScriptError(refusal);
-  const Py_ssize_t size = PySequence_Size(value.ptr());
+  if (py::isinstance<py::str>(value)) raiseScriptError(refusal);
+  const py::sequence items = py::reinterpret_borrow<py::object>(value);
+  const Py_ssize_t size = PySequence_Size(items.ptr());
   if (size < 0) throw py::error_already_set();
   if (size != 3) raiseScriptError(refusal);
-  auto items = py::reinterpret_borrow<py::sequence>(value);
   const double f = lengthFactor(design);
   return {items[0].cast<double>() * f, items[1].cast<double>() * f, items[2].cast<double>() * f};
 }
@@ -75,11 +76,11 @@ void removeMotionLink(const PyDesign& d, std::int64_t id) {
   coreEdit(d, "Delete motion link", [&](model::Design& design) { return design.deleteMotionLink(idArg(id)); });
 }
 
-void skipPatternInstance(const PyDesign& d, std::int64_t id, const py::object& key, bool skipped) {
-  (void)designOf(d.ref);
+void skipPatternInstance(const PyDesign& d, std::uint64_t id, const py::object& key, bool skipped) {
   const std::string place = py::str(key);
+  (void)designOf(d.ref);
   coreEdit(d, skipped ? "Leave out" : "Put back",
-          [&](model::Design& design) { return design.skipPatternInstance(idArg(id), place, skipped); });
+          [&](model::Design& design) { return design.skipPatternInstance(id, place, skipped); });
 }
 
 py::dict draggedOccurrence(const PyDesign& d, const PyOccurrence& occurrence, const py::object& grabbed,

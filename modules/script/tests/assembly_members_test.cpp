@@ -232,6 +232,7 @@ TEST(ScriptAssemblyBindings, SkippingPatternInstancesByKey) {
       {"d.skip_pattern_instance(p, 2.0)", "\"Row\" has no instance 2.0\n", "Component pattern"},
       {"d.skip_pattern_instance(p, 1, skipped=False)", "no error\n", "Put back"},
       {"d.skip_pattern_instance(p, 2)", "no error\n", "Leave out"},
+      {"d.skip_pattern_instance(-1, 2)", "TypeError\n", "Component pattern"},
   };
   for (const auto& c : cases) {
     ScriptJointsAssembly a;
@@ -264,6 +265,16 @@ TEST(ScriptAssemblyBindings, DragReadsTheTargetBeforeTheGrabbedPoint) {
   EXPECT_TRUE(run.ok) << run.error;
   EXPECT_EQ(run.output, "A point is (x, y, z).\n");
   EXPECT_TRUE(a.design.undoNames().empty());
+}
+
+TEST(ScriptAssemblyBindings, DragOfWhatIsNoSequenceIsATypeError) {
+  ScriptJointsAssembly a;
+  const auto run = a.run(scriptJointsRaised("d.drag(o2, 5, (60, 0, 0))") +
+                         scriptJointsRaised("d.drag(o2, (50, 0, 0), None)") +
+                         scriptJointsRaised("d.drag(o2, (50, 0, 0), range(60, 63))"));
+  EXPECT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.output, "TypeError\nTypeError\nno error\n");
+  EXPECT_EQ(a.design.undoNames(), std::vector<std::string>{"Drag"});
 }
 
 TEST(ScriptAssemblyBindings, PlaceJointsInsideATransactionRunsAlone) {
