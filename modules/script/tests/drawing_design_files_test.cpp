@@ -9,6 +9,7 @@
 #include "drawing_design_fixtures.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/drawing/title_blocks.hpp"
+#include "torv/model/design.hpp"
 #include "torv/engine/drawing.hpp"
 #include "torv/engine/layer.hpp"
 
@@ -123,6 +124,37 @@ TEST(ScriptDrawingDesignFiles, ABreakWithoutAGapTakesEightMillimetres) {
   EXPECT_EQ(breaks[0].gap, 8);
   EXPECT_EQ(breaks[1].gap, 3);
   EXPECT_LT(breaks[0].from, breaks[1].from);  // kept in the order given
+}
+
+TEST(ScriptDrawingDesignFiles, ViewsFollowTheirDesignsFileAndNothingElseOfItsName) {
+  HoledPlateDrawing s("design-file");
+  EXPECT_EQ(s.printed("d.save('plate.kxdesign')\n"
+                      "q.new_drawing('d.kxcad')\n"
+                      "d.add_view('d.kxcad', name='Top', orientation='top', at=(200, 150))\n"
+                      "d.add_hole_note('d.kxcad', 'Top', (189, 150), (180, 185))\n"
+                      "print(q.drawing_status('d.kxcad'))\n"),
+            "[{'name': 'Top', 'state': 'up_to_date', 'design': '" + (s.folder.path() / "plate.kxdesign").string() +
+                "'}]\n");
+
+  model::FeatureInputArgument wider = std::string("10 mm");
+  ASSERT_FALSE(core::isError(s.design.setFeatureInput(s.hole, "diameter", &wider)));
+  (void)model::regenerate(s.design);
+  EXPECT_EQ(s.printed("d.save('plate.kxdesign')\n"
+                      "print(q.drawing_status('d.kxcad')[0]['state'])\n"
+                      "print(q.update_drawing('d.kxcad'))\n"
+                      "print(q.drawing_status('d.kxcad')[0]['state'], q.hole_notes('d.kxcad')[0]['text'])\n"),
+            "out_of_date\n{'updated': ['Top'], 'left': [], 'failed': []}\nup_to_date 2X %%c10 THRU\n");
+
+  // A folder under the design's name is not read: the view is unlinked and
+  // left as it last drew.
+  std::filesystem::remove(s.folder.path() / "plate.kxdesign");
+  std::filesystem::create_directory(s.folder.path() / "plate.kxdesign");
+  const auto before = testing::drawingFileBytes(s.path);
+  EXPECT_EQ(s.printed("print([x['state'] for x in q.drawing_status('d.kxcad')])\n"
+                      "r = q.update_drawing('d.kxcad', everything=True)\n"
+                      "print(r['updated'], [x['state'] for x in r['left']], r['failed'])\n"),
+            "['unlinked']\n[] ['unlinked'] []\n");
+  EXPECT_EQ(testing::drawingFileBytes(s.path), before);
 }
 
 }  // namespace
