@@ -110,6 +110,24 @@ TEST(ScriptDrawingDesignFiles, APdfIsBlackUnlessColourIsAsked) {
   EXPECT_TRUE(colour.contains("1 0 0 RG"));
 }
 
+TEST(ScriptDrawingDesignFiles, AShadedViewIsPaintedFromItsDesignsFileOnly) {
+  HoledPlateDrawing s("shaded-pdf");
+  s.printed("d.save('plate.kxdesign')\n"
+            "q.new_drawing('d.kxcad')\n"
+            "d.add_view('d.kxcad', name='Top', orientation='top', style='shaded', at=(200, 150))\n"
+            "q.export_pdf('d.kxcad', 'shaded.pdf')\n");
+  const auto image = "/Subtype /Image";
+  EXPECT_NE(testing::drawingFileBytes(s.folder.path() / "shaded.pdf").find(image), std::string::npos);
+  // A folder under the design's name is never read: the page keeps its
+  // lines and has no picture.
+  std::filesystem::remove(s.folder.path() / "plate.kxdesign");
+  std::filesystem::create_directory(s.folder.path() / "plate.kxdesign");
+  s.printed("q.export_pdf('d.kxcad', 'bare.pdf')\n");
+  const auto bare = testing::drawingFileBytes(s.folder.path() / "bare.pdf");
+  EXPECT_EQ(bare.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(bare.find(image), std::string::npos);
+}
+
 TEST(ScriptDrawingDesignFiles, ABreakWithoutAGapTakesEightMillimetres) {
   HoledPlateDrawing s("breaks");
   s.printed(std::string("d.save('plate.kxdesign')\n"
