@@ -2,7 +2,13 @@
 // 5,000 entities. Each call opens the file, adds one note and saves it, so
 // its time should grow about linearly with the drawing's size and stay flat
 // over the 300 calls: first_ms and last_ms are the mean times of the first
-// and last 30 calls.
+// and last 30 calls, first_kb and last_kb the file's mean size after them,
+// and first_cpu_ms_per_mb and last_cpu_ms_per_mb the processor time of a
+// call for each megabyte of file (the wall times also hold the waits for
+// the disk, which a busy machine makes uneven). A note (its text with its
+// record) takes about five times the bytes of a line, so 300 notes nearly
+// quadruple the file of 500 lines and the time per call rises with it; the
+// time per megabyte is what stays flat.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -46,12 +52,17 @@ void writeDrawingOf(int count, const std::filesystem::path& path) {
 }
 
 constexpr const char* kScript =
-    "import time\n"
+    "import os, time\n"
     "times = []\n"
+    "cpus = []\n"
+    "sizes = []\n"
     "for i in range(300):\n"
     "    start = time.perf_counter()\n"
+    "    cpu = time.process_time()\n"
     "    q.add_note(path, 'NOTE %d' % i, (30 + i % 50 * 7, 250 + i // 50 * 5))\n"
-    "    times.append(time.perf_counter() - start)\n";
+    "    times.append(time.perf_counter() - start)\n"
+    "    cpus.append(time.process_time() - cpu)\n"
+    "    sizes.append(os.path.getsize(path))\n";
 
 void addNotes(benchmark::State& state) {
   if (!script::scriptHost().start()) {
@@ -72,22 +83,36 @@ void addNotes(benchmark::State& state) {
   double all = 0;
   double first = 0;
   double last = 0;
+  double firstCpu = 0;
+  double lastCpu = 0;
+  double firstBytes = 0;
+  double lastBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file(base, work, std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
     exec(code, scope);
     const auto times = scope["times"].cast<std::vector<double>>();
+    const auto cpus = scope["cpus"].cast<std::vector<double>>();
+    const auto sizes = scope["sizes"].cast<std::vector<double>>();
     for (const double t : times) all += t;
     for (int i = 0; i < 30; ++i) {
       first += times[i];
       last += times[kNotes - 1 - i];
+      firstCpu += cpus[i];
+      lastCpu += cpus[kNotes - 1 - i];
+      firstBytes += sizes[i];
+      lastBytes += sizes[kNotes - 1 - i];
     }
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["ms_per_call"] = all / kNotes / runs * 1e3;
   state.counters["first_ms"] = first / 30 / runs * 1e3;
   state.counters["last_ms"] = last / 30 / runs * 1e3;
+  state.counters["first_kb"] = firstBytes / 30 / runs / 1e3;
+  state.counters["last_kb"] = lastBytes / 30 / runs / 1e3;
+  state.counters["first_cpu_ms_per_mb"] = firstCpu / firstBytes * 1e9;
+  state.counters["last_cpu_ms_per_mb"] = lastCpu / lastBytes * 1e9;
   std::filesystem::remove_all(folder);
 }
 

@@ -57,9 +57,13 @@ TEST(ScriptDrawingViews, NewDrawingsAndSheets) {
             "'iso'}, {'name': 'B', 'size': 'ISO A3', 'width': 297.0, 'height': 420.0, 'landscape': False, 'standard': "
             "'iso'}]");
   EXPECT_EQ(s.text("q.drawing_sheets(p)"), s.text("q.drawing_sheets(p)"));
+  EXPECT_EQ(s.text("list(q.title_fields(p, 'B'))"),
+            "['COMPANY', 'DATE', 'DRAWN', 'DWGNO', 'MASS', 'MATERIAL', 'REV', 'SCALE', 'SHEET', 'TITLE']");
   const auto sheets = s.run("q.add_sheet(p)").cast<py::list>();
   ASSERT_EQ(py::len(sheets), 3u);
   EXPECT_EQ(py::str(sheets[2]["name"]).cast<std::string>(), "Sheet3");
+  // A sheet added later comes without a title block.
+  EXPECT_EQ(s.raised("q.title_fields(p, 'Sheet3')"), "Error: The sheet \"Sheet3\" has no title block.");
   EXPECT_EQ(py::len(s.run("q.drawing_sheets(p)")), 3u);
 
   EXPECT_EQ(s.raised("q.new_drawing(folder + '/b.kxcad', [3])"),
