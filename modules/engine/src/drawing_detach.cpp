@@ -61,4 +61,43 @@ std::vector<std::unique_ptr<Entity>> Drawing::detachEntitiesByHandle(const std::
   return detached;
 }
 
+bool Drawing::moveEntitiesToLayout(const std::vector<std::size_t>& positions, Layout& layout) {
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (positions[i] >= entities_.size() || (i > 0 && positions[i] <= positions[i - 1])) return false;
+  }
+  if (positions.empty()) return true;
+  // All growth comes before the first index entry is freed, and each
+  // entity enters the layout as soon as it leaves: the layout's new index
+  // entries then reuse the memory just freed, still in cache, and no large
+  // allocation has to sweep hundreds of thousands of freed entries first.
+  layout.reserve(positions.size());
+  removedPositions_.reserve(removedPositions_.size() + positions.size());
+  // The entities lie scattered on the heap: the ones a few places ahead are
+  // fetched while this one moves.
+  constexpr std::size_t kAhead = 8;
+  std::size_t kept = positions.front();
+  std::size_t next = 0;
+  for (std::size_t at = positions.front(); at < entities_.size(); ++at) {
+    std::unique_ptr<Entity>& entity = entities_[at];
+    if (next == positions.size() || positions[next] != at) {
+      entities_[kept++] = std::move(entity);
+      continue;
+    }
+    if (next + kAhead < positions.size()) __builtin_prefetch(entities_[positions[next + kAhead]].get());
+    const std::uint64_t id = entity->id;
+    entityById_.erase(id);
+    // Only while the handle still names this entity, as in removeEntity.
+    if (const auto paired = handles.idByHandle.find(entity->handle);
+        paired != handles.idByHandle.end() && paired->second == id) {
+      handles.idByHandle.erase(paired);
+    }
+    handles.handleById.erase(id);
+    removedPositions_[id] = at - next;
+    layout.add(std::move(entity));
+    ++next;
+  }
+  entities_.resize(kept);
+  return true;
+}
+
 }  // namespace torv::engine

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "dxf_entities.hpp"
 #include "torv/engine/dxf_conversions.hpp"
@@ -33,6 +34,16 @@ void attachXdata(engine::Entity& entity, PendingEntity& record, bool registerApp
   }
   record.xdata.clear();
   record.xdataApp.clear();
+}
+
+// A new entity lands at the end of model space; the layout pass takes it
+// from there when nothing has moved it by then.
+void notePaperSpaceEntity(const engine::Drawing& drawing, const engine::Entity& added) {
+  DxfReadState& state = readState();
+  state.paperSpaceHandles.push_back(added.handle);
+  const auto& entities = drawing.entities();
+  const bool last = !entities.empty() && entities.back().get() == &added;
+  state.paperSpacePositions.push_back(last ? entities.size() - 1 : SIZE_MAX);
 }
 
 }  // namespace
@@ -74,9 +85,9 @@ void buildEntity(PendingEntity& record) {
   if (entity) {
     attachXdata(*entity, record, true);
     // The drawing renumbers a handle another entity holds; the layout pass
-    // looks the entity up by the handle it ended with.
+    // finds the entity at its place, or else by the handle it ended with.
     const engine::Entity* added = record.drawing.addEntity(std::move(entity));
-    if (record.paperSpace == 1 && record.handle != 0) readState().paperSpaceHandles.push_back(added->handle);
+    if (record.paperSpace == 1 && record.handle != 0) notePaperSpaceEntity(record.drawing, *added);
   }
   record.reset();
 }

@@ -197,12 +197,28 @@ engine::Layout* paperSpaceTarget(engine::Drawing& drawing, const DxfReadState& s
   return added;
 }
 
+// Whether the positions noted while reading still hold the listed
+// entities: then these leave model space without a look-up each.
+bool positionsStillHold(const engine::Drawing& drawing, const DxfReadState& state) {
+  const std::vector<std::size_t>& positions = state.paperSpacePositions;
+  const auto& entities = drawing.entities();
+  if (positions.size() != state.paperSpaceHandles.size()) return false;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (positions[i] >= entities.size() || entities[positions[i]]->handle != state.paperSpaceHandles[i]) return false;
+  }
+  return true;
+}
+
 void movePaperSpaceEntities(engine::Drawing& drawing, const DxfReadState& state) {
   if (state.paperSpaceHandles.empty()) return;
   engine::Layout* target = paperSpaceTarget(drawing, state);
   if (target == nullptr) return;
-  const std::unordered_set<std::uint64_t> handles(state.paperSpaceHandles.begin(), state.paperSpaceHandles.end());
-  target->addEntities(drawing.detachEntitiesByHandle(handles));
+  const bool moved = positionsStillHold(drawing, state) &&
+                     drawing.moveEntitiesToLayout(state.paperSpacePositions, *target);
+  if (!moved) {
+    const std::unordered_set<std::uint64_t> handles(state.paperSpaceHandles.begin(), state.paperSpaceHandles.end());
+    target->addEntities(drawing.detachEntitiesByHandle(handles));
+  }
   if (drawing.layouts.currentName.empty()) drawing.layouts.setCurrentName(target->name);
 }
 

@@ -3,6 +3,11 @@
 
 namespace torv::engine {
 
+void Layout::reserve(std::size_t more) {
+  entities_.reserve(entities_.size() + more);
+  entityById_.reserve(entityById_.size() + more);
+}
+
 void Layout::addEntities(std::vector<std::unique_ptr<Entity>> entities) {
   // Many at once (a file's paper space): one reservation instead of the
   // repeated growth and rehashing of adding them one by one.

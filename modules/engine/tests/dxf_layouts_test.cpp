@@ -256,6 +256,65 @@ TEST(DxfSixDetach, EntitiesDetachedByHandleLeaveEveryIndexAndRememberTheirPlaces
   EXPECT_EQ(drawing.entityByHandle(handles[3])->id, ids[3]);  // the handle was free to take again
 }
 
+std::vector<std::uint64_t> handlesOf(const std::vector<std::unique_ptr<engine::Entity>>& entities) {
+  std::vector<std::uint64_t> handles;
+  for (const auto& entity : entities) handles.push_back(entity->handle);
+  return handles;
+}
+
+// Six lines with handles 100 to 105 (hex).
+void addSixLines(engine::Drawing& drawing) {
+  for (std::uint64_t i = 0; i < 6; ++i) {
+    auto line = std::make_unique<engine::LineEntity>(math::Vector2{0, 0}, math::Vector2{1, 1});
+    line->handle = 0x100 + i;
+    drawing.addEntity(std::move(line));
+  }
+}
+
+// Moving by place must leave both spaces as detaching by handle and adding
+// to the layout does, down to the places remembered for a way back.
+TEST(DxfSixDetach, MovingByPlaceMatchesDetachingByHandle) {
+  engine::Drawing byPlace;
+  engine::Drawing byHandle;
+  addSixLines(byPlace);
+  addSixLines(byHandle);
+  engine::Layout* placed = byPlace.layouts.add("Sheet");
+  engine::Layout* handled = byHandle.layouts.add("Sheet");
+  ASSERT_TRUE(byPlace.moveEntitiesToLayout({0, 2, 3, 5}, *placed));
+  handled->addEntities(byHandle.detachEntitiesByHandle({0x100, 0x102, 0x103, 0x105}));
+  EXPECT_EQ(handlesOf(byPlace.entities()), (std::vector<std::uint64_t>{0x101, 0x104}));
+  EXPECT_EQ(handlesOf(placed->entities()), (std::vector<std::uint64_t>{0x100, 0x102, 0x103, 0x105}));
+  for (engine::Drawing* drawing : {&byPlace, &byHandle}) {
+    engine::Layout* layout = drawing->layouts.findByName("Sheet");
+    for (const auto& entity : layout->entities()) {
+      EXPECT_EQ(drawing->entityByHandle(entity->handle), nullptr);
+      EXPECT_EQ(drawing->entityById(entity->id), nullptr);
+      EXPECT_EQ(layout->entityById(entity->id), entity.get());
+    }
+    EXPECT_NE(drawing->entityByHandle(0x104), nullptr);
+    // Taken back last first, each returns to its place in model space.
+    while (!layout->entities().empty()) drawing->addEntity(layout->remove(layout->entities().back()->id));
+  }
+  EXPECT_EQ(handlesOf(byPlace.entities()), handlesOf(byHandle.entities()));
+  EXPECT_EQ(handlesOf(byPlace.entities()), (std::vector<std::uint64_t>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105}));
+  EXPECT_EQ(byPlace.entityByHandle(0x103)->handle, 0x103u);
+}
+
+TEST(DxfSixDetach, MovingByPlaceRefusesPlacesOutOfOrderOrBeyondTheEnd) {
+  const std::vector<std::size_t> cases[] = {{2, 1}, {1, 1}, {0, 6}, {6}};
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<std::size_t>& positions = cases[c];
+    engine::Drawing drawing;
+    addSixLines(drawing);
+    engine::Layout* layout = drawing.layouts.add("Sheet");
+    EXPECT_FALSE(drawing.moveEntitiesToLayout(positions, *layout));
+    EXPECT_EQ(drawing.entities().size(), 6u);
+    EXPECT_TRUE(layout->entities().empty());
+    EXPECT_NE(drawing.entityByHandle(0x100), nullptr);
+  }
+}
+
 // A whole file whose ENTITIES section has paper-space lines among the
 // model-space ones.
 TEST(DxfReadPaperSpace, MovedEntitiesKeepTheirOrderAndTheirModelSpacePlace) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -138,6 +139,11 @@ class Drawing {
   // Detaches every model-space entity whose handle is listed, in one pass,
   // and returns them in draw order.
   std::vector<std::unique_ptr<Entity>> detachEntitiesByHandle(const std::unordered_set<std::uint64_t>& handles);
+  // Moves the entities at those draw positions into the layout in one pass,
+  // in draw order, each leaving as `detachEntity` has it and arriving as
+  // `Layout::add` has it; false, moving nothing, unless the positions rise
+  // strictly and stay below the entity count.
+  bool moveEntitiesToLayout(const std::vector<std::size_t>& positions, Layout& layout);
   [[nodiscard]] Entity* entityById(std::uint64_t id) const;
   // Adds handle to id for every entity of the drawing's own list that has a
   // handle.

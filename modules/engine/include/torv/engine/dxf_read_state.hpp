@@ -85,6 +85,10 @@ struct DxfReadState {
   // later destroys its entities, and an id that no longer resolves is
   // skipped.
   std::vector<std::uint64_t> paperSpaceHandles;  // as each entity ended up
+  // Where each of those entities stood in model space when it was added;
+  // the layout pass trusts them only while every one still holds its
+  // entity, else it finds the entities by handle.
+  std::vector<std::size_t> paperSpacePositions;
   std::vector<std::pair<std::string, std::string>> paperSpaceBlocks;  // layout name, owner handle
   std::vector<std::pair<std::uint64_t, std::string>> pendingEntityMaterials;  // entity id, handle
   std::vector<std::pair<std::uint64_t, std::string>> pendingViewportVisualStyles;  // entity id, handle

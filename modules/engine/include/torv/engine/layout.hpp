@@ -43,6 +43,8 @@ class Layout {
   // Adds each entity in turn as `add` does, growing the draw order and the
   // id index once for all of them.
   void addEntities(std::vector<std::unique_ptr<Entity>> entities);
+  // Room for that many more entities in the draw order and the id index.
+  void reserve(std::size_t more);
   // Null for an id the layout does not hold.
   std::unique_ptr<Entity> remove(std::uint64_t id);
   // Removes every listed entity in one pass, each as `remove` does; the
