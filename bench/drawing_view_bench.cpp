@@ -2,16 +2,30 @@
 // face per drilled hole) and on an assembly of 50 placed parts; moving a
 // computed view, which must not project again; full and offset sections of
 // the 10k plate and the assembly with a break and a break-out; and shaded
-// pictures 64, 1024 and 4098 pixels wide. Reports peak memory.
+// pictures of the 1k plate 64, 1024 and 4098 pixels wide. Reports peak
+// memory.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench_memory.hpp"
+#include "torv/core/platform.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/drawing/view_services.hpp"
+#include "torv/geom/body_io.hpp"
 #include "torv/geom/boolean.hpp"
 #include "torv/geom/frame.hpp"
 #include "torv/geom/primitives.hpp"
@@ -23,9 +37,7 @@ namespace {
 
 using namespace torv;
 
-// A square plate drilled with a grid of holes: faces = holes + 6. Built once
-// per size and process: the 10k plate's boolean takes minutes and several
-// cases share it.
+// A square plate drilled with a grid of holes: faces = holes + 6.
 geom::Body drillPlate(int holes) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes))));
   const double pitch = 6.0;
@@ -39,11 +51,45 @@ geom::Body drillPlate(int holes) {
   return core::valueOf(geom::subtract(core::valueOf(plate), tools, {})).body;
 }
 
+// The plate's saved record under the system's temporary folder. Building the
+// 10k plate takes about 16 CPU-minutes, most of it the kernel's validity
+// check of the boolean's result, and the slow cases run best one per process
+// at once: the first process to build a plate saves it, the others and later
+// runs read it back. Delete the files to build afresh.
+std::filesystem::path savedPlatePath(int holes) {
+  return std::filesystem::temp_directory_path() / ("quorvane-bench-plate-" + std::to_string(holes) + ".torvbrep");
+}
+
+std::optional<geom::Body> savedPlate(int holes) {
+  std::ifstream in(savedPlatePath(holes), std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<std::uint8_t> record{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto body = geom::loadBody(record);
+  if (core::isError(body)) return std::nullopt;
+  return core::valueOf(std::move(body));
+}
+
+void savePlate(int holes, const geom::Body& plate) {
+  auto record = geom::saveBody(plate);
+  if (core::isError(record)) return;
+  const auto& bytes = core::valueOf(record);
+  // A neighbour of this process's own, so that two processes saving at once
+  // never write into one file.
+  (void)core::platform::writeWhole(savedPlatePath(holes),
+                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                   ".saving-" + std::to_string(::getpid()));
+}
+
 geom::Body drilledPlate(int holes) {
   static std::map<int, geom::Body> made;
   auto found = made.find(holes);
-  if (found == made.end()) found = made.emplace(holes, drillPlate(holes)).first;
-  return found->second;
+  if (found != made.end()) return found->second;
+  auto plate = savedPlate(holes);
+  if (!plate) {
+    plate = drillPlate(holes);
+    savePlate(holes, *plate);
+  }
+  return made.emplace(holes, *plate).first->second;
 }
 
 struct BenchDesign {
@@ -69,6 +115,9 @@ void BM_ComputePlateView(benchmark::State& state) {
     benchmark::DoNotOptimize(curves);
   }
   state.counters["faces"] = plate.faceCount();
+  // Seconds of CPU time per face; at 10k at most twice that at 1k.
+  state.counters["s_per_face"] = benchmark::Counter(plate.faceCount(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
   state.counters["peak_MiB"] = peakRssMiB();
 }
 BENCHMARK(BM_ComputePlateView)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -96,14 +145,22 @@ void BM_MoveView(benchmark::State& state) {
   (void)bench.design.addBody(bench.design.root, drilledPlate(static_cast<int>(state.range(0)) - 6), "Plate");
   auto made = kest::drawing::DrawingFile::create(kest::drawing::Standard::iso, {{"Sheet1", "A0", false}});
   auto file = std::move(std::get<kest::drawing::DrawingFile>(made));
+  const std::clock_t computeStart = std::clock();
   auto curves = kest::drawing::computeView(bench.design, isoView());
+  const double computeSeconds = static_cast<double>(std::clock() - computeStart) / CLOCKS_PER_SEC;
   (void)kest::drawing::placeView(file, "Sheet1", "Plate", isoView(), std::move(core::valueOf(curves)), {100, 100},
                                  {});
   double x = 100;
+  const std::clock_t moveStart = std::clock();
   for (auto _ : state) {
     x = x == 100 ? 200 : 100;
     benchmark::DoNotOptimize(kest::drawing::moveView(file, "Plate", {x, 100}));
   }
+  const double moveSeconds = static_cast<double>(std::clock() - moveStart) / CLOCKS_PER_SEC;
+  // A move must cost under 1% of the computation it keeps from repeating
+  // (process CPU time of both).
+  state.counters["compute_s"] = computeSeconds;
+  state.counters["move_share_pct"] = 100 * moveSeconds / static_cast<double>(state.iterations()) / computeSeconds;
 }
 BENCHMARK(BM_MoveView)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -162,11 +219,14 @@ void BM_SectionAssemblyView(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionAssemblyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The 10k plate from above, asked at a resolution that makes the picture
-// range(0) pixels wide, margins included.
+// The 1k plate from above, asked at a resolution that makes the picture
+// range(0) pixels wide, margins included. Not the 10k plate: the kernel's
+// mesher, which a shaded picture needs whatever its size, grows past 12 GB
+// on a face with 10k holes before it is done (the 1k plate meshes in about
+// 30 s CPU within 0.7 GB).
 void BM_ShadeView(benchmark::State& state) {
   BenchDesign bench;
-  const geom::Body plate = drilledPlate(10000 - 6);
+  const geom::Body plate = drilledPlate(1000 - 6);
   (void)bench.design.addBody(bench.design.root, plate, "Plate");
   kest::drawing::PlacedView view;
   view.name = "Top";

@@ -50,8 +50,17 @@ void appendEllipsePoints(const HatchEllipseEdge& e, std::vector<Vector2>& points
   }
 }
 
+// Knots short of control points + degree + 1, or a degree the control points
+// cannot carry, leave the edge no sound parameter range: such an edge from a
+// damaged file adds nothing, so its segment stays the straight one between its
+// vertices, as when the loop is painted.
+bool hasSoundRange(const HatchSpline& s) noexcept {
+  const auto c = static_cast<long long>(s.controlPoints.size());
+  return c > 0 && s.degree < c && static_cast<long long>(s.knots.size()) >= c + s.degree + 1;
+}
+
 void appendSplinePoints(const HatchSpline& s, std::vector<Vector2>& points) {
-  if (s.controlPoints.empty()) return;
+  if (!hasSoundRange(s)) return;
   const std::size_t n = std::max<std::size_t>(16, 8 * s.controlPoints.size());
   const auto [k0, k1] = knotRangeOf(s);
   for (std::size_t k = 1; k < n; ++k)

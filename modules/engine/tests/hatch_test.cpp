@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "torv/engine/hatch.hpp"
@@ -86,11 +89,35 @@ TEST(HatchSpline, DegreesAndKnotsThatDoNotFitAreReadWithinTheVector) {
   s.knots = {0, 0};
   // No knot at the point count: the range runs to 1, along the polygon.
   EXPECT_EQ(s.pointAt(0.5), (Vector2{2, 0}));
-  HatchLoop loop;
-  loop.vertices = {{0, 0}};
-  loop.splines.push_back(s);
-  loop.splines[0].controlPoints.clear();
-  EXPECT_EQ(loop.outline().size(), 1u);
+  // In a loop's outline such an edge is left out: its segment is the straight
+  // one between the vertices. A sound edge of the same points is sampled.
+  struct Case {
+    const char* what;
+    std::int32_t degree;
+    std::vector<double> knots;
+    std::vector<Vector2> controlPoints;
+    std::size_t points;
+  };
+  const std::vector<Case> cases{
+      {"knots short of points + degree + 1", 1, {0, 0, 1}, {{0, 0}, {2, 3}, {4, 0}}, 2},
+      {"degree not below the points", 3, {0, 0, 0, 0, 1, 1, 1}, {{0, 0}, {2, 3}, {4, 0}}, 2},
+      {"knots far too short for the degree", 7, {0, 0}, {{0, 0}, {2, 3}, {4, 0}}, 2},
+      {"no control points", 1, {0, 1}, {}, 2},
+      {"sound", 1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {4, 0}}, 2 + 23},
+  };
+  for (const Case& c : cases) {
+    HatchLoop loop;
+    loop.vertices = {{0, 0}, {4, 0}};
+    HatchSpline edge;
+    edge.degree = c.degree;
+    edge.knots = c.knots;
+    edge.controlPoints = c.controlPoints;
+    loop.splines.push_back(edge);
+    const auto outline = loop.outline();
+    EXPECT_EQ(outline.size(), c.points) << c.what;
+    HatchEntity hatch({loop}, 0, "SOLID");
+    EXPECT_EQ(hatch.bounds().max.y, c.points == 2 ? 0.0 : 3.0) << c.what;
+  }
 }
 
 TEST(HatchEntity, IslandStylesDropNestedLoops) {
