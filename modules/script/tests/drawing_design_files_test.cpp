@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_design_fixtures.hpp"
+#include "torv/drawing/annotation_refresh.hpp"
 #include "torv/drawing/placed_view.hpp"
 #include "torv/drawing/title_blocks.hpp"
 #include "torv/model/design.hpp"
