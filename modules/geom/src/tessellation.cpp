@@ -133,10 +133,11 @@ std::vector<FaceTriangles> joinedByFace(std::vector<FaceTriangles> pieces, const
 // The tiles share the shape's edges and its faces not tiled; unless the shape
 // is a copy already they are meshed on a copy of their own, so that the
 // tiles' triangulations, and the edges' polygons on them, stay out of the
-// body's shared shape.
+// body's shared shape. Tiling only saves time: should the kernel fail at it,
+// the faces are meshed whole.
 core::Result<std::vector<FaceTriangles>> meshTiled(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& faces,
                                                    bool ownShape, double deflection, double angle) {
-  const TiledShape tiled = withHoledFacesTiled(shape);
+  const TiledShape tiled = occt::guardedOr(TiledShape{shape, {}, false}, [&] { return withHoledFacesTiled(shape); });
   if (!tiled.tiled) return meshFaces(shape, faces, deflection, angle);
   const TopoDS_Shape meshed = ownShape ? tiled.shape : BRepBuilderAPI_Copy(tiled.shape, true, false).Shape();
   auto pieces = meshFaces(meshed, occt::indexedFaces(meshed), deflection, angle);
