@@ -219,14 +219,13 @@ void BM_SectionAssemblyView(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionAssemblyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The 1k plate from above, asked at a resolution that makes the picture
-// range(0) pixels wide, margins included. Not the 10k plate: the kernel's
-// mesher, which a shaded picture needs whatever its size, grows past 12 GB
-// on a face with 10k holes before it is done (the 1k plate meshes in about
-// 30 s CPU within 0.7 GB).
-void BM_ShadeView(benchmark::State& state) {
+// The plate of `holes` holes seen from above, asked at a resolution that
+// makes the picture `pixels` wide, margins included. The mesher works the
+// plate's drilled top and bottom tile by tile: whole, the 1k plate took about
+// 26 s CPU within 0.7 GB, and the 10k plate grew past 12 GB without finishing.
+void shadePlate(benchmark::State& state, int holes, std::int64_t pixels) {
   BenchDesign bench;
-  const geom::Body plate = drilledPlate(1000 - 6);
+  const geom::Body plate = drilledPlate(holes);
   (void)bench.design.addBody(bench.design.root, plate, "Plate");
   kest::drawing::PlacedView view;
   view.name = "Top";
@@ -239,17 +238,25 @@ void BM_ShadeView(benchmark::State& state) {
   const math::Vector3 half = box.size() * 0.5;
   view.bounds = math::Bounds2{{-half.x, -half.y}, {half.x, half.y}};
   const double width = view.bounds.max.x - view.bounds.min.x;
-  const double resolution = static_cast<double>(state.range(0) - 2) / width;
-  std::int32_t pixels = 0;
+  const double resolution = static_cast<double>(pixels - 2) / width;
+  std::int32_t across = 0;
   for (auto _ : state) {
     auto picture = kest::drawing::shadeView(bench.design, view, resolution);
     if (core::isError(picture)) state.SkipWithError(core::errorOf(picture).message.c_str());
-    else pixels = core::valueOf(picture).width;
+    else across = core::valueOf(picture).width;
     benchmark::DoNotOptimize(picture);
   }
-  state.counters["width_px"] = pixels;
+  state.counters["faces"] = plate.faceCount();
+  state.counters["width_px"] = across;
   state.counters["peak_MiB"] = peakRssMiB();
 }
+
+// The 1k plate at range(0) pixels.
+void BM_ShadeView(benchmark::State& state) { shadePlate(state, 1000 - 6, state.range(0)); }
 BENCHMARK(BM_ShadeView)->Arg(64)->Arg(1024)->Arg(4098)->Unit(benchmark::kMillisecond);
+
+// The 10k plate at 1024 pixels.
+void BM_ShadeLargePlate(benchmark::State& state) { shadePlate(state, 10000 - 6, 1024); }
+BENCHMARK(BM_ShadeLargePlate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

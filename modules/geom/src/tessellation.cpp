@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -16,6 +17,7 @@
 #include <TopoDS_Face.hxx>
 
 #include "curve_sampling.hpp"
+#include "holed_face_tiles.hpp"
 #include "mesh_lock.hpp"
 #include "occt_bridge.hpp"
 
@@ -110,6 +112,39 @@ core::Result<std::vector<FaceTriangles>> meshFaces(const TopoDS_Shape& shape,
   return records;
 }
 
+// The tiles' meshes joined into one record per face of the input, under the
+// input's face index, in its face order.
+std::vector<FaceTriangles> joinedByFace(std::vector<FaceTriangles> pieces, const std::vector<int>& faceOf) {
+  std::map<int, FaceTriangles> joined;
+  for (FaceTriangles& piece : pieces) {
+    const int face = faceOf[static_cast<std::size_t>(piece.face)];
+    FaceTriangles& record = joined[face];
+    record.face = face;
+    const int offset = static_cast<int>(record.points.size());
+    record.points.insert(record.points.end(), piece.points.begin(), piece.points.end());
+    record.normals.insert(record.normals.end(), piece.normals.begin(), piece.normals.end());
+    for (const int index : piece.triangles) record.triangles.push_back(index + offset);
+  }
+  std::vector<FaceTriangles> records;
+  for (auto& [face, record] : joined) records.push_back(std::move(record));
+  return records;
+}
+
+// The tiles share the shape's edges and its faces not tiled; unless the shape
+// is a copy already they are meshed on a copy of their own, so that the
+// tiles' triangulations, and the edges' polygons on them, stay out of the
+// body's shared shape. Tiling only saves time: should the kernel fail at it,
+// the faces are meshed whole.
+core::Result<std::vector<FaceTriangles>> meshTiled(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& faces,
+                                                   bool ownShape, double deflection, double angle) {
+  const TiledShape tiled = occt::guardedOr(TiledShape{shape, {}, false}, [&] { return withHoledFacesTiled(shape); });
+  if (!tiled.tiled) return meshFaces(shape, faces, deflection, angle);
+  const TopoDS_Shape meshed = ownShape ? tiled.shape : BRepBuilderAPI_Copy(tiled.shape, true, false).Shape();
+  auto pieces = meshFaces(meshed, occt::indexedFaces(meshed), deflection, angle);
+  if (core::isError(pieces)) return core::errorOf(pieces);
+  return joinedByFace(std::move(core::valueOf(pieces)), tiled.faceOf);
+}
+
 bool isSeam(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
   for (TopTools_ListIteratorOfListOfShape it(faces); it.More(); it.Next()) {
     if (BRep_Tool::IsClosed(edge, TopoDS::Face(it.Value()))) return true;
@@ -158,7 +193,8 @@ core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOp
     const TopTools_IndexedMapOfShape faces = occt::indexedFaces(shape);
     const double angle = angleFor(options, faces);
     Tessellation result;
-    auto meshed = meshFaces(shape, faces, deflection, angle);
+    auto meshed = options.tileHoledFaces ? meshTiled(shape, faces, options.copyShape, deflection, angle)
+                                         : meshFaces(shape, faces, deflection, angle);
     if (core::isError(meshed)) return core::errorOf(meshed);
     result.faces = std::move(core::valueOf(meshed));
     result.edges = edgeRecords(shape, body, deflection, angle);

@@ -12,6 +12,7 @@
 #include "torv/render/scene.hpp"
 #include "view/positioned_design.hpp"
 #include "view/view_pieces.hpp"
+#include "view/view_shading.hpp"
 
 namespace torv::kest::drawing {
 namespace {
@@ -32,11 +33,15 @@ std::uint32_t colourOf(const model::Design& design, std::uint64_t id) {
   return kPlainColour;
 }
 
-// A piece the kernel cannot mesh is left out of the picture.
-std::shared_ptr<const render::SceneGeometry> meshOf(const detail::Piece& piece) {
+// A piece the kernel cannot mesh is left out of the picture. Tiling a plate
+// drilled a thousand times cuts its meshing from tens of seconds to a few
+// (and lets one drilled ten thousand times mesh at all); the seams cannot
+// show in a shaded picture, since the tiles cover the same plane.
+std::shared_ptr<const render::SceneGeometry> meshOf(const detail::Piece& piece, detail::HoledFaces holedFaces) {
   geom::TessellationOptions options;
   options.relativeDeflection = 0.001;
   options.angle = 0.35;
+  options.tileHoledFaces = holedFaces == detail::HoledFaces::tiled;
   core::Result<geom::Tessellation> made = core::refused("not meshed");
   try {
     made = geom::tessellateBody(piece.body, options);
@@ -83,7 +88,8 @@ std::int32_t pixelsAcross(double millimetres, double perMillimetre) {
   return pixels > 1 ? static_cast<std::int32_t>(pixels) : 1;
 }
 
-core::Result<ShadedPicture> shaded(const model::Design& design, const PlacedView& view, double resolution) {
+core::Result<ShadedPicture> shaded(const model::Design& design, const PlacedView& view, double resolution,
+                                   detail::HoledFaces holedFaces) {
   const ViewDefinition& definition = view.definition;
   auto made = detail::piecesFor(design, definition);
   if (core::isError(made)) return core::errorOf(made);
@@ -101,7 +107,7 @@ core::Result<ShadedPicture> shaded(const model::Design& design, const PlacedView
 
   render::Scene3D scene;
   for (const detail::Piece& piece : pieces.pieces) {
-    auto geometry = meshOf(piece);
+    auto geometry = meshOf(piece, holedFaces);
     if (geometry == nullptr) continue;
     render::ScenePiece instance;
     instance.bodyId = piece.shownIndex;
@@ -128,17 +134,27 @@ core::Result<ShadedPicture> shaded(const model::Design& design, const PlacedView
 
 }  // namespace
 
-core::Result<ShadedPicture> shadeView(const model::Design& design, const PlacedView& view, double resolution) {
+namespace detail {
+
+core::Result<ShadedPicture> shadeViewMeshing(const model::Design& design, const PlacedView& view, double resolution,
+                                             HoledFaces holedFaces) {
   if (view.bounds.min.x > view.bounds.max.x || view.bounds.min.y > view.bounds.max.y) {
     return core::refused(viewNamed(view.name) + " shows nothing to shade");
   }
   if (!(resolution > 0)) return core::refused("a shaded picture has a resolution above nothing");
   try {
     return detail::withPosition<ShadedPicture>(
-        design, view.definition, [&](const model::Design& positioned) { return shaded(positioned, view, resolution); });
+        design, view.definition,
+        [&](const model::Design& positioned) { return shaded(positioned, view, resolution, holedFaces); });
   } catch (const std::exception& error) {
     return core::refused("the view cannot be shaded: " + std::string(error.what()));
   }
+}
+
+}  // namespace detail
+
+core::Result<ShadedPicture> shadeView(const model::Design& design, const PlacedView& view, double resolution) {
+  return detail::shadeViewMeshing(design, view, resolution, detail::HoledFaces::tiled);
 }
 
 }  // namespace torv::kest::drawing

@@ -21,6 +21,11 @@ struct TessellationOptions {
   // Radians; when above 0 and every face is a plane or a cylinder, replaces
   // `angle` (clamped likewise).
   double flatAngle = 0;
+  // Mesh planar faces with many holes tile by tile (far faster on a plate
+  // drilled thousands of times); each face's triangles still come as one
+  // record under its own index, covering the same surface, but their
+  // vertices differ along the tiles' seams.
+  bool tileHoledFaces = false;
 };
 
 // The mesh of one face in world coordinates.
@@ -50,7 +55,8 @@ struct Tessellation {
   std::vector<EdgePolyline> edges;
 };
 
-// Without `copyShape` the triangulations stay in the body's shared shape.
+// Without `copyShape` the triangulations stay in the body's shared shape
+// (with `tileHoledFaces`, only when no face was tiled).
 [[nodiscard]] core::Result<Tessellation> tessellateBody(const Body& body, const TessellationOptions& options);
 
 }  // namespace torv::geom
