@@ -200,12 +200,14 @@ void BM_SectionPlateView(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionPlateView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Full (0) or offset (1) section of an assembly of range(1) parts, ten to a
+// row: the time should grow about linearly with the parts.
 void BM_SectionAssemblyView(benchmark::State& state) {
   BenchDesign bench;
   auto& design = bench.design;
   const auto part = design.newComponent("Part");
   (void)design.addBody(part, drilledPlate(20), "Body");
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < state.range(1); ++i) {
     const auto place = math::Matrix4::translation({(i % 10) * 40.0, (i / 10) * 40.0, (i % 3) * 5.0});
     (void)design.placeComponent(design.root, part, place);
   }
@@ -217,7 +219,9 @@ void BM_SectionAssemblyView(benchmark::State& state) {
   }
   state.counters["peak_MiB"] = peakRssMiB();
 }
-BENCHMARK(BM_SectionAssemblyView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionAssemblyView)
+    ->ArgsProduct({{0, 1}, {25, 50, 100}})
+    ->Unit(benchmark::kMillisecond);
 
 // The plate of `holes` holes seen from above, asked at a resolution that
 // makes the picture `pixels` wide, margins included. The mesher works the
