@@ -11,6 +11,7 @@
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_type.hpp"
+#include "shaded_view_fixture.hpp"
 #include "view/view_shading.hpp"
 
 namespace torv::kest::drawing {
@@ -32,16 +33,7 @@ struct DrilledPlate {
     (void)design.addBody(design.root, core::valueOf(geom::subtract(blank, drills, {})).body, "Plate");
   }
   PlacedView placed(ViewDefinition definition) const {
-    PlacedView view;
-    view.name = "Plate";
-    auto curves = computeView(design, definition);
-    EXPECT_FALSE(core::isError(curves)) << core::errorOf(curves).message;
-    if (!core::isError(curves)) {
-      view.bounds = core::valueOf(curves).bounds;
-      view.target = core::valueOf(curves).target;
-    }
-    view.definition = std::move(definition);
-    return view;
+    return shading_fixture::placedForShading(design, "Plate", std::move(definition));
   }
 };
 

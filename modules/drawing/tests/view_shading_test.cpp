@@ -5,6 +5,7 @@
 #include "torv/geom/primitives.hpp"
 #include "torv/model/design.hpp"
 #include "torv/model/feature_type.hpp"
+#include "shaded_view_fixture.hpp"
 
 namespace torv::kest::drawing {
 namespace {
@@ -19,17 +20,7 @@ struct DerivedShadedBlock {
   }
   // The front view at (100, 100), placed as a front end would place it.
   PlacedView placed(ViewDefinition definition) const {
-    PlacedView view;
-    view.name = "Front";
-    view.position = {100, 100};
-    auto curves = computeView(design, definition);
-    EXPECT_FALSE(core::isError(curves)) << core::errorOf(curves).message;
-    if (!core::isError(curves)) {
-      view.bounds = core::valueOf(curves).bounds;
-      view.target = core::valueOf(curves).target;
-    }
-    view.definition = std::move(definition);
-    return view;
+    return shading_fixture::placedForShading(design, "Front", std::move(definition), {100, 100});
   }
 };
 
