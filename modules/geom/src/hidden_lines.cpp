@@ -8,12 +8,15 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
 #include <HLRAlgo_Projector.hxx>
 #include <HLRBRep_Algo.hxx>
 #include <HLRBRep_HLRToShape.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include "curve_sampling.hpp"
+#include "holed_face_tiles.hpp"
 #include "occt_bridge.hpp"
 
 namespace torv::geom {
@@ -142,7 +145,35 @@ bool allFinite(const std::vector<HiddenLinePiece>& pieces) {
   return true;
 }
 
-TopoDS_Shape pieceShape(const HiddenLinePiece& piece, bool tangentEdges) {
+// A planar face is tiled only when its normal is within 60° of the direction
+// to the eye.
+constexpr double kLeastFacingToTile = 0.5;
+
+bool facesEye(const TopoDS_Face& face, const gp_Dir& toEye) {
+  TopLoc_Location location;
+  const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, location));
+  if (plane.IsNull()) return false;
+  const gp_Dir normal = plane->Axis().Direction().Transformed(location.Transformation());
+  return std::fabs(normal.Dot(toEye)) >= kLeastFacingToTile;
+}
+
+// The copy with its well-facing holed faces tiled, seams smooth; the copy
+// itself for a perspective view, whose direction to the eye changes across
+// the model.
+TopoDS_Shape tiledForView(const TopoDS_Shape& copy, const HiddenLineView& view) {
+  if (!view.tileHoledFaces || view.perspective) return copy;
+  const gp_Dir toEye(view.frame.z.x, view.frame.z.y, view.frame.z.z);
+  TilingOptions options;
+  options.smoothSeams = true;
+  options.accepts = [&toEye](const TopoDS_Face& face) { return facesEye(face, toEye); };
+  try {
+    return withHoledFacesTiled(copy, options).shape;
+  } catch (const Standard_Failure&) {
+    return copy;  // a tiling the kernel fails at only costs time
+  }
+}
+
+TopoDS_Shape pieceShape(const HiddenLinePiece& piece, const HiddenLineView& view, bool tangentEdges) {
   TopoDS_Compound compound;
   BRep_Builder builder;
   builder.MakeCompound(compound);
@@ -156,7 +187,7 @@ TopoDS_Shape pieceShape(const HiddenLinePiece& piece, bool tangentEdges) {
     // A copy: the body's own shape is never changed, and putting it in the
     // compound would already mark it as no longer free. Edges between
     // tangent faces are marked smooth on the copy.
-    TopoDS_Shape copy = BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape();
+    TopoDS_Shape copy = tiledForView(BRepBuilderAPI_Copy(piece.body->shape(), true, false).Shape(), view);
     if (!tangentEdges) BRepLib::EncodeRegularity(copy, 1e-10);
     add(copy);
   }
@@ -208,7 +239,7 @@ core::Result<std::vector<HiddenLineCurves>> projectHiddenLines(const std::vector
     Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
     std::vector<TopoDS_Shape> shapes;
     for (const auto& piece : pieces) {
-      shapes.push_back(pieceShape(piece, tangentEdges));
+      shapes.push_back(pieceShape(piece, view, tangentEdges));
       if (!shapes.back().IsNull()) algo->Add(shapes.back(), 0);
     }
     algo->Projector(projectorOf(view));

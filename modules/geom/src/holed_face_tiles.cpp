@@ -170,7 +170,7 @@ std::optional<std::size_t> cellAlong(const std::vector<double>& lines, double x)
 
 // The frame and the tiles replacing a forward face, as one compound; null
 // when the face is not to be tiled.
-TopoDS_Shape tilesOf(const TopoDS_Face& face) {
+TopoDS_Shape tilesOf(const TopoDS_Face& face, bool smoothSeams) {
   TopLoc_Location location;
   const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
   const Handle(Geom_Plane) planar = Handle(Geom_Plane)::DownCast(surface);
@@ -234,6 +234,18 @@ TopoDS_Shape tilesOf(const TopoDS_Face& face) {
     for (std::size_t j = 0; j + 1 < nv; ++j)
       tiles[i][j] = newFace(wireOf({grid.along[i][j], grid.across[i + 1][j], grid.along[i][j + 1].Reversed(),
                                     grid.across[i][j].Reversed()}));
+  if (smoothSeams) {
+    // Neighbours across every seam, the frame outside the rim.
+    const auto tileAt = [&](std::size_t i, std::size_t j, bool inside) { return inside ? tiles[i][j] : frame; };
+    for (std::size_t i = 0; i + 1 < nu; ++i)
+      for (std::size_t j = 0; j < nv; ++j)
+        builder.Continuity(grid.along[i][j], tileAt(i, j == 0 ? 0 : j - 1, j > 0), tileAt(i, j, j + 1 < nv),
+                           GeomAbs_CN);
+    for (std::size_t i = 0; i < nu; ++i)
+      for (std::size_t j = 0; j + 1 < nv; ++j)
+        builder.Continuity(grid.across[i][j], tileAt(i == 0 ? 0 : i - 1, j, i > 0), tileAt(i, j, i + 1 < nu),
+                           GeomAbs_CN);
+  }
   for (std::size_t k = 0; k < holes.size(); ++k) {
     const auto i = cellAlong(grid.u, (holeBoxes[k].u.lo + holeBoxes[k].u.hi) / 2);
     const auto j = cellAlong(grid.v, (holeBoxes[k].v.lo + holeBoxes[k].v.hi) / 2);
@@ -250,7 +262,7 @@ TopoDS_Shape tilesOf(const TopoDS_Face& face) {
 
 }  // namespace
 
-TiledShape withHoledFacesTiled(const TopoDS_Shape& shape) {
+TiledShape withHoledFacesTiled(const TopoDS_Shape& shape, const TilingOptions& options) {
   TiledShape result{shape, {}, false};
   if (shape.IsNull()) return result;
   TopTools_IndexedMapOfShape faces;
@@ -259,7 +271,8 @@ TiledShape withHoledFacesTiled(const TopoDS_Shape& shape) {
   TopTools_DataMapOfShapeInteger tileOf;
   for (int k = 1; k <= faces.Extent(); ++k) {
     const TopoDS_Face face = TopoDS::Face(faces(k).Oriented(TopAbs_FORWARD));
-    const TopoDS_Shape tiles = tilesOf(face);
+    if (options.accepts && !options.accepts(face)) continue;
+    const TopoDS_Shape tiles = tilesOf(face, options.smoothSeams);
     if (tiles.IsNull()) continue;
     reshape->Replace(face, tiles);
     for (TopExp_Explorer it(tiles, TopAbs_FACE); it.More(); it.Next()) tileOf.Bind(it.Current(), k - 1);

@@ -3,9 +3,12 @@
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 
 #include <map>
 #include <vector>
@@ -142,6 +145,49 @@ TEST(HoledFaceTiles, TilingLeavesNoMeshInTheBodysSharedShape) {
   for (int k = 1; k <= occt::indexedFaces(plate.shape()).Extent(); ++k) {
     TopLoc_Location location;
     EXPECT_TRUE(BRep_Tool::Triangulation(TopoDS::Face(occt::indexedFaces(plate.shape())(k)), location).IsNull());
+  }
+}
+
+TEST(HoledFaceTiles, OnlyAcceptedFacesAreTiledAndTheirSeamsCanBeMarkedSmooth) {
+  const Body plate = drilledPlate(8);
+  TilingOptions options;
+  options.smoothSeams = true;
+  options.accepts = [](const TopoDS_Face& face) {
+    const BRepAdaptor_Surface surface(face);
+    return surface.GetType() == GeomAbs_Plane && surface.Plane().Location().Z() > 2;
+  };
+  const TiledShape tiled = withHoledFacesTiled(plate.shape(), options);
+  ASSERT_TRUE(tiled.tiled);
+  std::map<int, int> pieces;
+  for (const int f : tiled.faceOf) ++pieces[f];
+  int split = 0;
+  for (const auto& [face, count] : pieces) split += count > 1 ? 1 : 0;
+  EXPECT_EQ(split, 1);  // the top, not the bottom
+
+  TopTools_IndexedMapOfShape edgesBefore;
+  TopExp::MapShapes(plate.shape(), TopAbs_EDGE, edgesBefore);
+  TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+  TopExp::MapShapesAndAncestors(tiled.shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+  int seams = 0;
+  for (int k = 1; k <= facesOfEdge.Extent(); ++k) {
+    if (edgesBefore.Contains(facesOfEdge.FindKey(k))) continue;
+    const TopTools_ListOfShape& faces = facesOfEdge(k);
+    ASSERT_EQ(faces.Extent(), 2);
+    EXPECT_EQ(BRep_Tool::Continuity(TopoDS::Edge(facesOfEdge.FindKey(k)), TopoDS::Face(faces.First()),
+                                    TopoDS::Face(faces.Last())),
+              GeomAbs_CN);
+    ++seams;
+  }
+  EXPECT_GT(seams, 0);
+  // Without the option the seams stay unmarked, as meshing wants them.
+  const TiledShape plain = withHoledFacesTiled(plate.shape());
+  TopTools_IndexedDataMapOfShapeListOfShape plainFaces;
+  TopExp::MapShapesAndAncestors(plain.shape, TopAbs_EDGE, TopAbs_FACE, plainFaces);
+  for (int k = 1; k <= plainFaces.Extent(); ++k) {
+    const TopoDS_Edge edge = TopoDS::Edge(plainFaces.FindKey(k));
+    if (!edgesBefore.Contains(edge)) {
+      EXPECT_FALSE(BRep_Tool::HasContinuity(edge));
+    }
   }
 }
 

@@ -148,6 +148,9 @@ core::Result<ViewCurves> compute(const model::Design& design, const ViewDefiniti
   }
   geom::HiddenLineView view;
   view.frame = geom::Frame{frame.target, frame.dir, frame.x};
+  // Same lines; a drilled plate's face split into tiles keeps the kernel's
+  // work from growing with the square of its holes.
+  view.tileHoledFaces = true;
   auto projected = geom::projectHiddenLines(items, view, 0.005, definition.tangent == TangentEdges::full);
   if (core::isError(projected)) {
     return core::refused("the view cannot be computed: " + core::errorOf(projected).message);

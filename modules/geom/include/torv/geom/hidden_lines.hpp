@@ -19,6 +19,11 @@ struct HiddenLineView {
   bool perspective = false;
   // Focal distance (mm) of a perspective projection.
   double focus = 0;
+  // Splits each planar face with many holes that faces the eye well (normal
+  // within 60° of z) into tiles before projecting, which draws the same lines
+  // far sooner. Faces seen edge-on or at a grazing angle stay whole: the
+  // kernel would draw their seams or lose slivers there. Parallel views only.
+  bool tileHoledFaces = false;
 };
 
 // One input: a body (may be null; only read), closed polygons projected as
