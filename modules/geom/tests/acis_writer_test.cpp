@@ -91,21 +91,31 @@ Body prismOver(const Handle(Geom_Curve)& conic, const gp_Vec& d) {
 
 }  // namespace
 
-// A prism over a face bounded by an arch-shaped cubic B-spline and a line.
-Body splineEdgedPrism() {
+namespace {
+
+// A single cubic span over the four poles (clamped knots): it starts at the
+// first and ends at the last.
+Handle(Geom_BSplineCurve) cubicSpan(const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
   TColgp_Array1OfPnt poles(1, 4);
-  poles(1) = gp_Pnt(0, 0, 0);
-  poles(2) = gp_Pnt(2, 4, 0);
-  poles(3) = gp_Pnt(8, 4, 0);
-  poles(4) = gp_Pnt(10, 0, 0);
+  poles(1) = a;
+  poles(2) = b;
+  poles(3) = c;
+  poles(4) = d;
   TColStd_Array1OfReal knots(1, 2);
   knots(1) = 0;
   knots(2) = 1;
   TColStd_Array1OfInteger mults(1, 2);
   mults(1) = 4;
   mults(2) = 4;
-  const Handle(Geom_BSplineCurve) spline = new Geom_BSplineCurve(poles, knots, mults, 3);
-  const TopoDS_Edge curved = BRepBuilderAPI_MakeEdge(spline);
+  return new Geom_BSplineCurve(poles, knots, mults, 3);
+}
+
+}  // namespace
+
+// A prism over a face bounded by an arch-shaped cubic B-spline and a line.
+Body splineEdgedPrism() {
+  const TopoDS_Edge curved =
+      BRepBuilderAPI_MakeEdge(cubicSpan(gp_Pnt(0, 0, 0), gp_Pnt(2, 4, 0), gp_Pnt(8, 4, 0), gp_Pnt(10, 0, 0)));
   const TopoDS_Edge back = BRepBuilderAPI_MakeEdge(gp_Pnt(10, 0, 0), gp_Pnt(0, 0, 0));
   const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(curved, back);
   return Body(BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire), gp_Vec(0, 0, 6)).Shape());
@@ -137,18 +147,7 @@ Body bezierSheet() {
 
 // A third of a turn about the Z axis of a cubic profile 5 to 8 from it.
 Body revolvedSplineSheet() {
-  TColgp_Array1OfPnt poles(1, 4);
-  poles(1) = gp_Pnt(5, 0, 0);
-  poles(2) = gp_Pnt(8, 0, 3);
-  poles(3) = gp_Pnt(6, 0, 6);
-  poles(4) = gp_Pnt(8, 0, 9);
-  TColStd_Array1OfReal knots(1, 2);
-  knots(1) = 0;
-  knots(2) = 1;
-  TColStd_Array1OfInteger mults(1, 2);
-  mults(1) = 4;
-  mults(2) = 4;
-  const Handle(Geom_Curve) profile = new Geom_BSplineCurve(poles, knots, mults, 3);
+  const Handle(Geom_Curve) profile = cubicSpan(gp_Pnt(5, 0, 0), gp_Pnt(8, 0, 3), gp_Pnt(6, 0, 6), gp_Pnt(8, 0, 9));
   const Handle(Geom_Surface) s = new Geom_SurfaceOfRevolution(profile, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
   return bodyOf(BRepBuilderAPI_MakeFace(s, 0, 2 * pi / 3, 0, 1, 1e-7).Shape());
 }
