@@ -10,6 +10,7 @@
 
 #include "dxf_bit_record.hpp"
 #include "dxf_objects.hpp"
+#include "dxf_objects_reading.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_text_writer.hpp"
 #include "torv/engine/drawing.hpp"
@@ -59,19 +60,7 @@ void nodeHead(DxfTextWriter& w, const char* type, const char* handle) {
   w.pair(100, "AcDbShHistoryNode").pair(90, 8).pair(91, 1);
 }
 
-class DxfReadHistory : public ::testing::Test {
- protected:
-  void TearDown() override { resetReadState(); }
-  const DxfReadState& read() {
-    resetReadState();
-    w.endSection();
-    std::istringstream in(w.text());
-    readObjectsSection(in, drawing);
-    return readState();
-  }
-  engine::Drawing drawing;
-  DxfTextWriter w;
-};
+class DxfReadHistory : public testing::DxfObjectsReading {};
 
 TEST_F(DxfReadHistory, HistoryNamesItsFirstGraphAndGraphsListTheirNodesByNormalisedHandle) {
   w.pair(0, "ACSH_HISTORY_CLASS").pair(5, "00b1").pair(330, "9").pair(100, "AcDbShHistory").pair(90, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dxf_objects.hpp"
+#include "dxf_objects_reading.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_text_writer.hpp"
 #include "torv/engine/drawing.hpp"
@@ -16,19 +17,7 @@ namespace {
 
 using testing::DxfTextWriter;
 
-class DxfSixStyles : public ::testing::Test {
- protected:
-  void TearDown() override { resetReadState(); }
-  const DxfReadState& read() {
-    resetReadState();
-    w.endSection();
-    std::istringstream in(w.text());
-    readObjectsSection(in, drawing);
-    return readState();
-  }
-  engine::Drawing drawing;
-  DxfTextWriter w;
-};
+class DxfSixStyles : public testing::DxfObjectsReading {};
 
 TEST_F(DxfSixStyles, SunColourComesFromIndexOrTrueColour) {
   w.pair(0, "SUN").pair(5, "000C3").pair(40, 9.0).pair(100, "AcDbSun").pair(63, 3).pair(290, 1).pair(92, 1000);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dxf_objects.hpp"
+#include "dxf_objects_reading.hpp"
 #include "dxf_sections.hpp"
 #include "dxf_text_writer.hpp"
 #include "torv/engine/drawing.hpp"
@@ -15,21 +16,7 @@ namespace {
 
 using testing::DxfTextWriter;
 
-// Reads the written objects as the body of an OBJECTS section on a fresh
-// reader state.
-class DxfSixObjects : public ::testing::Test {
- protected:
-  void TearDown() override { resetReadState(); }
-  const DxfReadState& read(bool endSection = true) {
-    resetReadState();
-    if (endSection) w.endSection();
-    std::istringstream in(w.text());
-    readObjectsSection(in, drawing);
-    return readState();
-  }
-  engine::Drawing drawing;
-  DxfTextWriter w;
-};
+class DxfSixObjects : public testing::DxfObjectsReading {};
 
 std::vector<std::pair<std::string, std::string>> entriesOf(const std::vector<DictionaryEntry>& entries) {
   std::vector<std::pair<std::string, std::string>> out;
