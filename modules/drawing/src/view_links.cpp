@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "sheet_records.hpp"
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
 #include "torv/drawing/placed_view.hpp"
@@ -47,15 +48,12 @@ std::string linkStateName(LinkState state) {
 }
 
 const engine::Entity* sheetFrameOf(const engine::Drawing& drawing) {
-  for (const std::string& sheet : sheetNames(drawing.layouts)) {
-    const auto* layout = drawing.layouts.findByName(sheet);
-    if (layout == nullptr) continue;
-    for (const auto& entity : layout->entities()) {
-      const auto record = detail::appRecordOf(*entity);
-      if (record && record->kind == "sheet") return entity.get();
-    }
-  }
-  return nullptr;
+  const engine::Entity* frame = nullptr;
+  (void)detail::anySheetRecord(drawing, [&](const engine::Entity& entity, const detail::AppRecord& record) {
+    if (record.kind == "sheet") frame = &entity;
+    return frame != nullptr;
+  });
+  return frame;
 }
 
 engine::Entity* sheetFrameOf(engine::Drawing& drawing) {

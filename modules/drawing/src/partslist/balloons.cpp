@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../sheet_records.hpp"
 #include "listing.hpp"
 #include "torv/core/error.hpp"
 #include "torv/drawing/drawing_file.hpp"
@@ -288,20 +289,16 @@ void refreshBalloonItems(DrawingFile& file, const std::string& view) {
 std::vector<PlacedBalloon> balloonsOf(const DrawingFile& file) {
   std::map<int, PlacedBalloon> byId;
   const engine::Drawing& drawing = file.drawing();
-  for (const std::string& sheet : sheetNames(drawing.layouts)) {
-    const engine::Layout* layout = drawing.layouts.findByName(sheet);
-    if (layout == nullptr) continue;
-    for (const auto& entity : layout->entities()) {
-      const auto record = detail::appRecordOf(*entity);
-      if (!record || record->kind != kBalloonKind) continue;
-      try {
-        auto balloon = detail::balloonFromRecord(*record);
-        if (balloon && !byId.contains(balloon->id)) byId.emplace(balloon->id, std::move(*balloon));
-      } catch (const nlohmann::json::exception&) {
-        // Unreadable: its id stays open for a later entity of the balloon.
-      }
+  (void)detail::anySheetRecord(drawing, [&](const engine::Entity&, const detail::AppRecord& record) {
+    if (record.kind != kBalloonKind) return false;
+    try {
+      auto balloon = detail::balloonFromRecord(record);
+      if (balloon && !byId.contains(balloon->id)) byId.emplace(balloon->id, std::move(*balloon));
+    } catch (const nlohmann::json::exception&) {
+      // Unreadable: its id stays open for a later entity of the balloon.
     }
-  }
+    return false;
+  });
   std::vector<PlacedBalloon> balloons;
   balloons.reserve(byId.size());
   for (auto& [id, balloon] : byId) balloons.push_back(std::move(balloon));

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../sheet_records.hpp"
 #include "listing.hpp"
 #include "torv/drawing/balloons.hpp"
 #include "torv/core/error.hpp"
@@ -206,17 +207,12 @@ core::Result<int> addPartsList(DrawingFile& file, const model::Design& design, c
 std::vector<PlacedPartsList> partsListsOf(const DrawingFile& file) {
   std::vector<PlacedPartsList> lists;
   const engine::Drawing& drawing = file.drawing();
-  for (const std::string& sheet : sheetNames(drawing.layouts)) {
-    const engine::Layout* layout = drawing.layouts.findByName(sheet);
-    if (layout == nullptr) continue;
-    for (const auto& entity : layout->entities()) {
-      const auto record = detail::appRecordOf(*entity);
-      if (!record) continue;
-      auto read = readPartsListRecord(*record);
-      if (!read) continue;
-      if (auto list = placedPartsListOf(*entity, std::move(*read))) lists.push_back(std::move(*list));
-    }
-  }
+  (void)detail::anySheetRecord(drawing, [&](const engine::Entity& entity, const detail::AppRecord& record) {
+    auto read = readPartsListRecord(record);
+    if (!read) return false;
+    if (auto list = placedPartsListOf(entity, std::move(*read))) lists.push_back(std::move(*list));
+    return false;
+  });
   std::stable_sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   return lists;
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../titleblock/title_block_layout.hpp"
+#include "../sheet_records.hpp"
 #include "torv/core/error.hpp"
 #include "torv/drawing/app_record.hpp"
 #include "torv/drawing/drawing_file.hpp"
@@ -304,24 +305,20 @@ core::Result<bool> removeSymbol(DrawingFile& file, int id) {
 std::vector<PlacedSymbol> symbolsOf(const DrawingFile& file) {
   std::map<int, PlacedSymbol> byId;
   const engine::Drawing& drawing = file.drawing();
-  for (const std::string& sheet : sheetNames(drawing.layouts)) {
-    const engine::Layout* layout = drawing.layouts.findByName(sheet);
-    if (layout == nullptr) continue;
-    for (const auto& entity : layout->entities()) {
-      const auto record = detail::appRecordOf(*entity);
-      if (!record || record->kind != kSymbolKind) continue;
-      const int id = detail::recordId(*record).value_or(0);
-      if (byId.contains(id)) continue;
-      try {
-        auto description = symbolSpecFromJson(record->text("spec").value_or(""));
-        if (!description) continue;
-        const auto detached = record->number("detached");
-        byId.emplace(id, PlacedSymbol{id, std::move(*description), detached && *detached != 0});
-      } catch (const nlohmann::json::exception&) {
-        // Unreadable: its id stays open for a later entity of the symbol.
-      }
+  (void)detail::anySheetRecord(drawing, [&](const engine::Entity&, const detail::AppRecord& record) {
+    if (record.kind != kSymbolKind) return false;
+    const int id = detail::recordId(record).value_or(0);
+    if (byId.contains(id)) return false;
+    try {
+      auto description = symbolSpecFromJson(record.text("spec").value_or(""));
+      if (!description) return false;
+      const auto detached = record.number("detached");
+      byId.emplace(id, PlacedSymbol{id, std::move(*description), detached && *detached != 0});
+    } catch (const nlohmann::json::exception&) {
+      // Unreadable: its id stays open for a later entity of the symbol.
     }
-  }
+    return false;
+  });
   std::vector<PlacedSymbol> symbols;
   symbols.reserve(byId.size());
   for (auto& [id, symbol] : byId) symbols.push_back(std::move(symbol));
