@@ -23,15 +23,7 @@ struct CompSkContents : testing::ReadersOneDesign {
   }
   bool holds(const std::string& expression) { return py::eval(expression, scope).cast<bool>(); }
   void run(const std::string& code) { py::exec(code, scope); }
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+  std::string raised(const std::string& code) { return testing::raisedIn(scope, code); }
   const model::Component& root() { return *design.findComponent(design.root); }
 };
 

@@ -50,15 +50,7 @@ struct ClassesTwoAssembly : testing::ReadersOneDesign {
   py::object eval(const std::string& expression) { return py::eval(expression, scope); }
   bool holds(const std::string& expression) { return eval(expression).cast<bool>(); }
   std::string text(const std::string& expression) { return eval(expression).cast<std::string>(); }
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+  std::string raised(const std::string& code) { return testing::raisedIn(scope, code); }
   model::JointOrigin origin(const std::string& expression) {
     return eval(expression).cast<const PyJointOrigin&>().origin;
   }

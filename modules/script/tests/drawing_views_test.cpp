@@ -37,17 +37,7 @@ struct ViewsScript : testing::ReadersOneDesign {
     return py::eval(code.substr(last == std::string::npos ? 0 : last + 1), scope);
   }
   std::string text(const std::string& code) { return py::repr(run(code)).cast<std::string>(); }
-  // "Error: <message>" for the module's Error, the type's name otherwise;
-  // "" when it runs.
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+  std::string raised(const std::string& code) { return testing::raisedIn(scope, code); }
 };
 
 TEST(ScriptDrawingViews, NewDrawingsAndSheets) {

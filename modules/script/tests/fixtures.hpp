@@ -24,6 +24,18 @@ inline pybind11::object eval(const char* expression) {
   return pybind11::eval(expression, pybind11::module_::import("__main__").attr("__dict__"));
 }
 
+// How running the code in the scope fails: "Error: <message>" for the
+// module's Error, the Python type's name otherwise, "" when it runs.
+inline std::string raisedIn(const pybind11::object& scope, const std::string& code) {
+  try {
+    pybind11::exec(code, scope);
+  } catch (const pybind11::error_already_set& e) {
+    const std::string type = pybind11::str(e.type().attr("__name__"));
+    return type == "Error" ? "Error: " + pybind11::str(e.value()).cast<std::string>() : type;
+  }
+  return "";
+}
+
 // How a reader fails: "Error: <message>" for a refusal of ours, the Python
 // type's name for a binding or Python error, "" when it does not fail.
 template <class F>

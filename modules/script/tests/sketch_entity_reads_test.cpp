@@ -38,15 +38,7 @@ struct CompSkEntities : testing::ReadersOneDesign {
   double number(const std::string& expression) { return py::eval(expression, scope).cast<double>(); }
   std::string text(const std::string& expression) { return py::eval(expression, scope).cast<std::string>(); }
   void run(const std::string& code) { py::exec(code, scope); }
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+  std::string raised(const std::string& code) { return testing::raisedIn(scope, code); }
   const sketch::EntityRecord& record(const char* name) {
     return *design.findSketch(s.id)->findEntity(py::eval(std::string(name) + ".id", scope).cast<std::uint64_t>());
   }

@@ -42,15 +42,7 @@ struct ClassesTwoSketch : testing::ReadersOneDesign {
   py::object eval(const std::string& expression) { return py::eval(expression, scope); }
   // "Error: <message>" for a refusal, the Python type's name for another
   // exception, "" when the snippet runs.
-  std::string raised(const std::string& code) {
-    try {
-      py::exec(code, scope);
-    } catch (const py::error_already_set& e) {
-      const std::string type = py::str(e.type().attr("__name__"));
-      return type == "Error" ? "Error: " + py::str(e.value()).cast<std::string>() : type;
-    }
-    return "";
-  }
+  std::string raised(const std::string& code) { return testing::raisedIn(scope, code); }
   std::string text(const std::string& expression) { return eval(expression).cast<std::string>(); }
 };
 
