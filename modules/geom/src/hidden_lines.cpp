@@ -166,11 +166,8 @@ TopoDS_Shape tiledForView(const TopoDS_Shape& copy, const HiddenLineView& view) 
   TilingOptions options;
   options.smoothSeams = true;
   options.accepts = [&toEye](const TopoDS_Face& face) { return facesEye(face, toEye); };
-  try {
-    return withHoledFacesTiled(copy, options).shape;
-  } catch (const Standard_Failure&) {
-    return copy;  // a tiling the kernel fails at only costs time
-  }
+  // A tiling the kernel fails at only costs time.
+  return occt::guardedOr(copy, [&] { return withHoledFacesTiled(copy, options).shape; });
 }
 
 TopoDS_Shape pieceShape(const HiddenLinePiece& piece, const HiddenLineView& view, bool tangentEdges) {
